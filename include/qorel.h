@@ -1,0 +1,252 @@
+/* qorel: settings pages from data, with TV focus navigation.
+ *
+ * One process-wide state, no handles, no threads. Every function may be
+ * called first: the state initialises itself on first use.
+ *
+ * Status codes of functions that act: 0 success; -1 a required argument is
+ * NULL or empty, memory ran out, or the template does not parse; 1 a name,
+ * file or page was not found, or content was rejected. After a non-zero
+ * status qorel_last_error() says why (TV functions answer with their own
+ * codes and do not write it).
+ *
+ * Ownership: every returned pointer is owned by the library; never free it.
+ *  - "shared buffer": valid until the next call that returns text through
+ *    the shared buffer (entry, language, translation, warning, node fields,
+ *    TV fields marked L), or qorel_cleanup.
+ *  - "TV buffer": valid until the next call that returns text through the TV
+ *    buffer (focus fields marked T, nav fields, action fields, CEC key
+ *    names), or qorel_cleanup.
+ *  - JSON views: each keeps its own text until its next call (and, for the
+ *    TV views, until the focus list is discarded), or qorel_cleanup.
+ *  - "static": valid for the life of the process.
+ */
+#ifndef QOREL_H
+#define QOREL_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define QOREL_API
+#elif defined(QOREL_BUILD)
+#define QOREL_API __attribute__((visibility("default")))
+#else
+#define QOREL_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Lifecycle and diagnostics ---------------------------------------- */
+
+/* Full reset (cleanup, then defaults); always 0. */
+QOREL_API int qorel_init(void);
+/* Frees everything, TV state included; nothing when not initialised. */
+QOREL_API void qorel_cleanup(void);
+/* "1.1.1" (static). */
+QOREL_API const char *qorel_version(void);
+/* The last failure's text (a fixed array of the library; not cleared by success). */
+QOREL_API const char *qorel_last_error(void);
+/* Number of warnings of the last load, parse or render. */
+QOREL_API int qorel_warning_count(void);
+/* Warning index (shared buffer), NULL when out of range. */
+QOREL_API const char *qorel_warning(int index);
+
+/* ---- Bundle store ----------------------------------------------------- */
+
+/* Loads a bundle (JSON object of named JSON texts, plain or zlib); status. */
+QOREL_API int qorel_load_bundle_bytes(const void *data, uint64_t length);
+/* Loads a bundle file; status. */
+QOREL_API int qorel_load_bundle_file(const char *path);
+/* Adds or replaces one entry (text not checked until parsed); status. */
+QOREL_API int qorel_add_template(const char *name, const char *json);
+/* Number of stored entries. */
+QOREL_API int qorel_entry_count(void);
+/* Name of entry index (shared buffer), NULL when out of range. */
+QOREL_API const char *qorel_entry_name(int index);
+/* Whole text of the named entry (shared buffer; may hold zero bytes), NULL when absent. */
+QOREL_API const char *qorel_entry_text(const char *name);
+/* Number of entries whose name ends with ".json". */
+QOREL_API int qorel_template_count(void);
+/* Name of the index-th ".json" entry (shared buffer), NULL when none. */
+QOREL_API const char *qorel_template_name(int index);
+/* 1 when an entry of exactly that name is stored, else 0. */
+QOREL_API int qorel_has_template(const char *name);
+/* Parses the named template now (cached); 0 parsed, -1 does not parse, 1 no such entry. */
+QOREL_API int qorel_parse_template(const char *name);
+
+/* ---- Translation ------------------------------------------------------ */
+
+/* Sets the language: 0 when the strings table has it, 1 when not, -1 empty/NULL or no memory. */
+QOREL_API int qorel_set_language(const char *language);
+/* Current language (shared buffer); NULL only when none could be allocated. */
+QOREL_API const char *qorel_language(void);
+/* Number of languages in the strings table. */
+QOREL_API int qorel_language_count(void);
+/* Name of language index (shared buffer), NULL when out of range. */
+QOREL_API const char *qorel_language_name(int index);
+/* Text of key through the fallback chain, else the key itself (shared buffer). */
+QOREL_API const char *qorel_translate(const char *key);
+
+/* ---- Render context and flags ----------------------------------------- */
+
+/* "UWP", "iOS", "tvOS", "Droid" or "SkiaMacOS" (exact); 0, 1 unknown, -1 NULL. */
+QOREL_API int qorel_set_platform(const char *platform);
+/* Device name (NULL clears); 0, -1 no memory. */
+QOREL_API int qorel_set_device(const char *device);
+/* Edition name (NULL clears); 0, -1 no memory. */
+QOREL_API int qorel_set_edition(const char *edition);
+/* Application version text (NULL clears); 0, -1 no memory. */
+QOREL_API int qorel_set_app_version(const char *version);
+/* Sets (or with value NULL removes) a runtime flag; 0, 1 not set, -1 NULL name or no memory. */
+QOREL_API int qorel_set_flag(const char *name, const char *value);
+/* Removes every runtime flag. */
+QOREL_API void qorel_clear_flags(void);
+/* Number of runtime flags. */
+QOREL_API int qorel_flag_count(void);
+/* Switches the global flags on (non-zero) or off (0); always 0. */
+QOREL_API int qorel_set_global_flags_enabled(int enabled);
+/* Adds (on non-zero) or removes (on 0) a global flag; 0, -1 NULL name or no memory. */
+QOREL_API int qorel_set_global_flag(const char *name, int on);
+/* Removes every global flag. */
+QOREL_API void qorel_clear_global_flags(void);
+/* Leaves out sections without visible items (non-zero, the default); always 0. */
+QOREL_API int qorel_set_clean_empty(int on);
+/* Sub-page levels expanded inline, negative for no limit; always 0. */
+QOREL_API int qorel_set_max_depth(int depth);
+/* Global flags set from the bundle's "ffqo.json"; 0 without it, -1 when it does not parse. */
+QOREL_API int qorel_use_bundle_feature_flags(void);
+/* 1 when "name:value" matches a runtime flag exactly, else 0. */
+QOREL_API int qorel_has_feature_flag(const char *name_value);
+/* 1 when global flags are on and name is one of them, else 0. */
+QOREL_API int qorel_eval_global_flag(const char *name);
+
+/* ---- Versions --------------------------------------------------------- */
+
+/* 0 for a valid version (2 to 4 dot-separated integers), 1 otherwise. */
+QOREL_API int qorel_version_parse(const char *text);
+/* Last qorel_version_parse result as "a.b.c.d" (shared buffer), empty after a failure. */
+QOREL_API const char *qorel_version_normalized(void);
+/* -1, 0 or 1; -2 when either is NULL or invalid. */
+QOREL_API int qorel_version_compare(const char *a, const char *b);
+
+/* ---- Rendering and nodes ---------------------------------------------- */
+
+/* Renders a page ("key/key" path, NULL or "" for the root); status. */
+QOREL_API int qorel_render(const char *template_name, const char *page);
+/* Renders only the page's settings whose Key equals section; status. */
+QOREL_API int qorel_render_section(const char *template_name, const char *page,
+                                   const char *section);
+/* Number of nodes of the last render. */
+QOREL_API int qorel_node_count(void);
+/* One field of node index (shared buffer), NULL for a bad index or name. */
+QOREL_API const char *qorel_node_field(int index, const char *name);
+/* 1 when the field is absent, 0 when present, -1 when not a field. */
+QOREL_API int qorel_node_field_is_null(int index, const char *name);
+/* Number of Values elements of node index; -1 for a bad index. */
+QOREL_API int qorel_node_value_count(int index);
+/* One field of value element value_index of node index (shared buffer), or NULL. */
+QOREL_API const char *qorel_node_value_field(int index, int value_index, const char *name);
+/* The last render as a JSON array (own text, until the next call or render), NULL on failure. */
+QOREL_API const char *qorel_result_json(void);
+
+/* ---- TV settings ------------------------------------------------------ */
+
+/* "handheld", "desktop" or "tv" (any case); 0, 1 unknown, -1 NULL. */
+QOREL_API int qorel_set_form_factor(const char *name);
+/* Current form factor name (TV buffer). */
+QOREL_API const char *qorel_form_factor(void);
+/* Column count, 0 or negative for automatic; always 0. */
+QOREL_API int qorel_set_tv_columns(int columns);
+/* Rows per page, 0 or negative for 10; always 0. */
+QOREL_API int qorel_set_tv_rows(int rows);
+/* Safe-area inset, clamped to 0..25; always 0. */
+QOREL_API int qorel_set_tv_safe_inset(int inset);
+
+/* ---- Focus list ------------------------------------------------------- */
+
+/* Renders the page and builds its focus grid; 0, -1, or the render's status. */
+QOREL_API int qorel_focus_build(const char *template_name, const char *page);
+/* Number of focus items (0 while not built). */
+QOREL_API int qorel_focus_count(void);
+/* Index of the default item, -1 for none. */
+QOREL_API int qorel_focus_default(void);
+/* Index of the focused item, -1 for none. */
+QOREL_API int qorel_focus_index(void);
+/* Focuses item index; 0, or 1 when not built or out of range. */
+QOREL_API int qorel_focus_set(int index);
+/* Effective column count. */
+QOREL_API int qorel_tv_columns(void);
+/* Effective rows per page. */
+QOREL_API int qorel_tv_rows(void);
+/* One field of focus item index (shared or TV buffer), NULL for a bad index or name. */
+QOREL_API const char *qorel_focus_field(int index, const char *name);
+/* Page path of the item's sub-page (TV buffer; empty when none), NULL for a bad index. */
+QOREL_API const char *qorel_focus_child_page(int index);
+/* Index of the item with exactly that path, -1 for none. */
+QOREL_API int qorel_focus_find(const char *path);
+/* Index of the item whose path is this item's path up to its last "/", -1 for none. */
+QOREL_API int qorel_focus_parent(int index);
+
+/* ---- Focus movement --------------------------------------------------- */
+
+/* Target of a move ("up", "down", "left", "right", "pageup", "pagedown", "first", "last"), -1 for none. */
+QOREL_API int qorel_focus_move(int index, const char *direction);
+/* Number of items not reachable from the default focus; -1 no memory. */
+QOREL_API int qorel_focus_unreachable_count(void);
+/* Path of the i-th unreachable item (TV buffer), NULL when out of range. */
+QOREL_API const char *qorel_focus_unreachable(int i);
+
+/* ---- Navigation stack ------------------------------------------------- */
+
+/* Pushes a frame (NULL texts stored empty); the new depth, or -1 no memory. */
+QOREL_API int qorel_nav_push(const char *template_name, const char *page, const char *focus_path);
+/* Number of frames. */
+QOREL_API int qorel_nav_depth(void);
+/* Removes every frame and the last restored focus. */
+QOREL_API void qorel_nav_clear(void);
+/* One field of frame index (TV buffer), or NULL. */
+QOREL_API const char *qorel_nav_field(int index, const char *name);
+/* Template at the bottom of the navigation (TV buffer). */
+QOREL_API const char *qorel_focus_root(void);
+/* Enters the sub-page of item index; 0, 1 nothing to enter, -1, or the build's status. */
+QOREL_API int qorel_focus_enter(int index);
+/* Goes back one page restoring the focus; 0, 1 empty stack, -1, or the build's status. */
+QOREL_API int qorel_focus_back(void);
+/* Same as qorel_focus_back. */
+QOREL_API int qorel_nav_back(void);
+/* The focus state as JSON (own text), NULL while no list is built. */
+QOREL_API const char *qorel_focus_json(void);
+
+/* ---- Actions and key maps --------------------------------------------- */
+
+/* Number of catalogue actions (41). */
+QOREL_API int qorel_action_count(void);
+/* Index of the action of that name (ASCII case folded), -1 for none. */
+QOREL_API int qorel_action_find(const char *name);
+/* "name", "legacy", "direction", "family" or "description" of action index (TV buffer), or NULL. */
+QOREL_API const char *qorel_action_field(int index, const char *field);
+/* Action of a Windows virtual-key code (static), or NULL. */
+QOREL_API const char *qorel_action_from_virtual_key(int code);
+/* Action of an Android key code (static), or NULL. */
+QOREL_API const char *qorel_action_from_android_keycode(int code);
+/* Action of a Linux input key code (static), or NULL. */
+QOREL_API const char *qorel_action_from_linux_keycode(int code);
+/* Action of an HDMI-CEC user-control code (static), or NULL. */
+QOREL_API const char *qorel_action_from_cec(int code);
+/* Action of a key name or number within a family (static), or NULL. */
+QOREL_API const char *qorel_action_from_key(const char *family, const char *key);
+/* Key of a family for an action (static; TV buffer for "cec"), or NULL. */
+QOREL_API const char *qorel_action_key_name(const char *family, const char *action);
+/* Applies an action to the focus; 0 handled, 1 not handled, 2 activate, 3 at root, -1 unknown. */
+QOREL_API int qorel_focus_apply(const char *action);
+/* The grid layout as JSON (own text), NULL when no memory. */
+QOREL_API const char *qorel_tv_layout_json(void);
+/* The action catalogue as JSON (own text), NULL when no memory. */
+QOREL_API const char *qorel_action_json(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QOREL_H */

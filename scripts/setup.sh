@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs what building and testing qorel needs on Debian 12; does nothing
+# when everything is already there. yyjson 0.12 is taken from Debian's
+# unstable suite (only its two packages; nothing else is upgraded).
+set -euo pipefail
+
+need_root() { if [ "$(id -u)" -ne 0 ]; then echo "sudo"; fi; }
+SUDO=$(need_root)
+
+DEBS=(build-essential cmake pkg-config zlib1g-dev libgtest-dev libgmock-dev
+      libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14 libcli11-dev
+      valgrind tmux)
+
+missing=()
+for p in "${DEBS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+yyjson_ok() {
+  local v
+  v=$(dpkg-query -W -f='${Version}' libyyjson-dev 2>/dev/null || true)
+  [ -n "$v" ] && dpkg --compare-versions "$v" ge 0.12 && dpkg --compare-versions "$v" lt 0.13
+}
+
+if ! yyjson_ok; then
+  echo "setup: fetching libyyjson0 and libyyjson-dev 0.12 from the unstable suite"
+  work=$(mktemp -d); chmod 755 "$work"
+  trap 'rm -rf "$work"' EXIT
+  src=/etc/apt/sources.list.d/debian.sources
+  # The archive URI of the system's own main suite, whatever mirror it uses.
+  uri=$(awk '/^URIs:/ {print $2; exit}' "$src")
+  keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$src")
+  mkdir -p "$work/lists/partial" "$work/debs"
+  cat > "$work/sid.sources" <<SRC
+Types: deb
+URIs: $uri
+Suites: sid
+Components: main
+Signed-By: $keyring
+SRC
+  opts=(-o "Dir::Etc::sourcelist=$work/sid.sources" -o "Dir::Etc::sourceparts=/dev/null"
+        -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::archives=$work/debs"
+        -o "APT::Get::List-Cleanup=0")
+  $SUDO apt-get "${opts[@]}" update -qq
+  (cd "$work/debs" && $SUDO apt-get "${opts[@]}" download libyyjson0 libyyjson-dev)
+  $SUDO dpkg -i "$work"/debs/libyyjson0_*.deb "$work"/debs/libyyjson-dev_*.deb
+fi

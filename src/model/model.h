@@ -1,0 +1,201 @@
+/* Template model: allocation, arena, slices, warnings, schemas, parser.
+ * Private to the library; depends on nothing but libc and yyjson. */
+#ifndef QOREL_MODEL_H
+#define QOREL_MODEL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <yyjson.h>
+
+#if YYJSON_VERSION_MAJOR != 0 || YYJSON_VERSION_MINOR < 12
+#error "qorel needs yyjson 0.12 or a later 0.x"
+#endif
+
+#if defined(__GNUC__)
+#define Q_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define Q_PRINTF(f, a)
+#endif
+
+/* ---- Allocation --------------------------------------------------------
+ * Every allocation of the library goes through these, so that a test can make
+ * any one of them fail (q_alloc_fail_at). */
+void *q_malloc(size_t size);
+void *q_calloc(size_t count, size_t size);
+void *q_realloc(void *ptr, size_t size);
+void q_free(void *ptr);
+/* Copy of len bytes plus a terminator, or NULL. */
+char *q_strndup(const char *src, size_t len);
+/* Copy of a NUL-terminated text, or NULL (also for NULL). */
+char *q_strdup(const char *src);
+/* yyjson allocator over q_malloc/q_realloc/q_free. */
+extern const yyjson_alc Q_ALC;
+
+/* Test hook: the nth allocation from now (1-based) fails; with persistent set,
+ * every later one fails too. n <= 0 disables the hook. */
+void q_alloc_fail_at(long n, int persistent);
+/* Allocations attempted since the last q_alloc_fail_at (or start). */
+long q_alloc_calls(void);
+/* Allocations that the hook has failed since the last q_alloc_fail_at. */
+long q_alloc_failures(void);
+
+/* Size arithmetic on untrusted lengths: 1 and *out set when a + b / a * b fits. */
+static inline int q_add_ok(size_t a, size_t b, size_t *out) {
+  return !__builtin_add_overflow(a, b, out);
+}
+static inline int q_mul_ok(size_t a, size_t b, size_t *out) {
+  return !__builtin_mul_overflow(a, b, out);
+}
+
+/* ---- Arena -------------------------------------------------------------- */
+
+typedef struct ArenaBlock {
+  struct ArenaBlock *next; /* older block */
+  size_t used;
+  size_t capacity;
+  /* data area follows the header */
+} ArenaBlock;
+
+typedef struct Arena {
+  ArenaBlock *head; /* newest block; NULL while empty */
+} Arena;
+
+enum { AR_BLOCK_SIZE = 65536 };
+
+/* Zero-filled area of at least size bytes (rounded up to 16; 0 becomes 16), or NULL. */
+void *ar_alloc(Arena *a, size_t size);
+/* NUL-terminated copy of len bytes (never NULL for len 0 unless out of memory). */
+char *ar_strndup(Arena *a, const char *src, size_t len);
+/* Frees every block; the arena is empty and reusable. */
+void ar_free(Arena *a);
+/* Total bytes of data area held by the arena (for measurements). */
+size_t ar_bytes(const Arena *a);
+
+/* ---- Slices ------------------------------------------------------------- */
+
+typedef struct StrSlice {
+  const char *ptr; /* NULL: absent or JSON null */
+  size_t len;
+} StrSlice;
+
+static inline StrSlice ss_null(void) {
+  StrSlice s = {NULL, 0};
+  return s;
+}
+int ss_is_null(StrSlice s);
+StrSlice ss_z(const char *z);
+int ss_eq(StrSlice a, StrSlice b);
+int ss_eqz(StrSlice a, const char *z);
+
+/* Equal lengths and equal bytes after folding ASCII A-Z to lower case. */
+int ascii_ieq_n(const char *a, size_t alen, const char *b, size_t blen);
+
+/* ---- Warnings ----------------------------------------------------------- */
+
+enum { WARN_MAX = 10000, WARN_TEXT = 512 };
+
+typedef struct WarnList {
+  char **items;
+  int32_t count;
+  int32_t capacity;
+} WarnList;
+
+/* Adds a formatted warning (cut to 511 characters); drops it silently on a
+ * NULL list, at the cap or when memory runs out. */
+void warn_add(WarnList *w, const char *fmt, ...) Q_PRINTF(2, 3);
+void warn_clear(WarnList *w);
+
+/* ---- Schemas and model objects ------------------------------------------ */
+
+typedef enum ObjKind {
+  OBJ_GROUP = 0,
+  OBJ_SETTING = 1,
+  OBJ_ITEM = 2,
+  OBJ_EXT = 3,
+  OBJ_PLAT = 4,
+  OBJ_AM = 5,
+  OBJ_TRANS = 6,
+  OBJ_DICT = 7
+} ObjKind;
+
+typedef enum MemberKind { M_SCALAR = 0, M_OBJECT = 1, M_LIST = 2, M_DICT = 3 } MemberKind;
+
+/* Child slots. */
+enum {
+  SLOT_EXTENSION = 0,
+  SLOT_GROUP = 1,
+  SLOT_ADVANCE_MENU = 2,
+  SLOT_PLACEHOLDER = 3,
+  SLOT_SUBTITLE = 4,
+  SLOT_RUNTIME_SETTINGS = 5,
+  SLOT_RUNTIME_FLAGS = 6,
+  SLOT_COMMON = 7, /* then iOS 8, tvOS 9, UWP 10, Droid 11, SkiaMacOS 12 */
+  SLOT_COUNT = 13
+};
+
+/* List slots. */
+enum { LIST_SETTINGS = 0, LIST_ITEMS = 1, LIST_VALUES = 2, LIST_COUNT = 3 };
+
+typedef struct SchemaField {
+  const char *name; /* NULL ends a table */
+  int32_t kind;     /* MemberKind */
+  int32_t child_kind;
+  int32_t slot;
+} SchemaField;
+
+typedef struct ScalarEntry {
+  const char *name;
+  StrSlice value;
+} ScalarEntry;
+
+struct ModelObject;
+
+typedef struct ModelList {
+  struct ModelObject **items; /* an element may be NULL */
+  int32_t count;
+  int32_t capacity;
+  int32_t present; /* 1 once given as a JSON array */
+} ModelList;
+
+typedef struct ModelObject {
+  int32_t kind;
+  ScalarEntry *scalars;
+  int32_t scalar_count;
+  int32_t scalar_capacity;
+  struct ModelObject *children[SLOT_COUNT];
+  ModelList lists[LIST_COUNT];
+} ModelObject;
+
+typedef struct ParseState {
+  Arena *arena;
+  WarnList *warnings; /* may be NULL */
+  int32_t oom;
+} ParseState;
+
+/* The schema table of a kind (S_NONE for kinds without rows and above 6). */
+const SchemaField *schema_of(int32_t kind);
+/* 1 for the open kinds (OBJ_EXT, OBJ_PLAT, OBJ_AM, OBJ_DICT). */
+int obj_kind_is_open(int32_t kind);
+
+ModelObject *new_obj(ParseState *ps, int32_t kind);
+/* Value of scalar member name, or the null slice. */
+StrSlice obj_get(const ModelObject *o, const char *name);
+ModelObject *obj_child(const ModelObject *o, int slot);
+const ModelList *obj_list(const ModelObject *o, int slot);
+/* Per-platform extension of an Extension object by platform name (ASCII case folded). */
+ModelObject *ext_plat(const ModelObject *ext, const char *name);
+/* Same with an explicit name length. */
+ModelObject *ext_plat_n(const ModelObject *ext, const char *name, size_t len);
+
+/* ---- Parser ------------------------------------------------------------- */
+
+enum { MODEL_MAX_DEPTH = 256 };
+
+/* Parses a template text into a tree in arena; warnings go to w. Returns the
+ * root group, or NULL with *reason one of "empty", "invalid JSON", "null",
+ * "root is not an object", "out of memory". */
+ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w,
+                         const char **reason);
+
+#endif /* QOREL_MODEL_H */

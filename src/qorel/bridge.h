@@ -1,0 +1,31 @@
+/* What the TV module may read of the library core: the render output and the
+ * render context, through these bridges only. */
+#ifndef QOREL_BRIDGE_H
+#define QOREL_BRIDGE_H
+
+#include "../rules/rules.h"
+
+typedef struct RenderNode {
+  int32_t kind; /* 0 section, 1 item */
+  const ModelObject *object;
+  const ModelObject *section;
+  int32_t depth;
+  int32_t parent;
+  Verdict verdict;
+  char *path; /* owned */
+} RenderNode;
+
+/* Nodes of the last render; *count gets their number. */
+const RenderNode *tv_nodes(int *count);
+/* Group of the page of the last successful render, or NULL. */
+const ModelObject *tv_page_group(void);
+/* The current render context. */
+const RenderContext *tv_ctx(void);
+/* Platform name of a platform value. */
+const char *tv_plat_name(int32_t platform);
+/* Copy of a slice in the shared buffer (ret_ss): never NULL. */
+const char *tv_ret(const char *ptr, size_t len);
+/* Translatable text of an object in the shared buffer: never NULL. */
+const char *tv_text(const ModelObject *o);
+
+#endif /* QOREL_BRIDGE_H */

@@ -1,0 +1,102 @@
+/* Library core: state, store, parse cache, translation, render context,
+ * rendering, node access and result JSON. Private to the library. */
+#ifndef QOREL_INT_H
+#define QOREL_INT_H
+
+#include "../../include/qorel.h"
+#include "bridge.h"
+
+enum {
+  ERR_SIZE = 1024,
+  VERSION_TEXT_SIZE = 64,
+  STORE_FIRST = 64,
+  NODES_FIRST = 256,
+  RET_MIN = 256,
+  FLAGS_FIRST = 16
+};
+
+typedef struct BundleEntry {
+  char *name;
+  char *text;
+  uint64_t text_len;
+  int32_t parse_state; /* 0 not parsed, 1 parsed, -1 failed */
+  Arena arena;
+  ModelObject *root;
+  WarnList warnings;
+  const char *parse_error; /* static */
+} BundleEntry;
+
+typedef struct TextSlot {
+  char *key; /* NULL: empty slot */
+  char *text;
+} TextSlot;
+
+typedef struct LanguageTable {
+  char *name;
+  TextSlot *slots;
+  size_t capacity; /* 0 or a power of two >= 64 */
+  size_t count;
+} LanguageTable;
+
+typedef struct LibState {
+  int32_t initialized;
+  BundleEntry *entries;
+  int32_t entry_count;
+  int32_t entry_capacity;
+  LanguageTable *languages;
+  int32_t language_count;
+  char *language;
+  RenderContext ctx;
+  RenderNode *nodes;
+  int32_t node_count;
+  int32_t node_capacity;
+  const ModelObject *page_group;
+  WarnList warnings;
+  char last_error[ERR_SIZE];
+  char *ret_buf;
+  uint64_t ret_cap;
+  char *result_json;
+  char version_text[VERSION_TEXT_SIZE];
+} LibState;
+
+extern LibState G;
+extern int32_t g_last_null;
+
+/* ---- State (state.cpp) -------------------------------------------------- */
+void lazy_init(void);
+void set_err(const char *fmt, ...) Q_PRINTF(1, 2);
+/* Copy of a NUL-terminated text in the shared buffer; NULL gives NULL. */
+const char *ret_s(const char *text);
+/* Copy of a slice in the shared buffer, setting g_last_null; never NULL. */
+const char *ret_ss(const char *ptr, size_t len);
+/* Copies every warning of src to G.warnings unchanged. */
+void warn_copy_to_g(const WarnList *src);
+
+/* ---- Store (store.cpp) -------------------------------------------------- */
+int load_json_bundle(const char *bytes, size_t len);
+int entry_add(const char *name, size_t name_len, const char *text, size_t text_len);
+void bundle_clear(void);
+BundleEntry *entry_find(const char *name);
+
+/* ---- Parse cache (cache.cpp) -------------------------------------------- */
+/* Entry with a parsed model, parsing on first use; *status 0, 1 or -1. */
+BundleEntry *get_parsed(const char *name, int *status);
+
+/* ---- Translation (strings.cpp) ------------------------------------------ */
+void load_strings(void);
+void langs_clear(void);
+const char *tool_get(const char *language, const char *key);
+const char *translate_key(const char *key);
+StrSlice translatable_text(const ModelObject *o);
+
+/* ---- Render (render.cpp, nodes.cpp, result_json.cpp) -------------------- */
+/* Frees every node path and empties the node list (the array stays). */
+void render_clear(void);
+/* render_clear, and forgets the page group: for when the model goes away. */
+void render_drop_model(void);
+/* One object field of an item-shaped object (shared buffer), or NULL. */
+const char *obj_field(const ModelObject *o, const char *name);
+/* Frees the result JSON text. */
+void result_json_free(void);
+
+#endif /* QOREL_INT_H */

@@ -1,0 +1,145 @@
+/* TV navigation: settings, focus list, movement, navigation stack, actions,
+ * key maps and the JSON views. Private to the library; reaches the core only
+ * through the bridges and the exported render call. */
+#ifndef QOREL_TV_H
+#define QOREL_TV_H
+
+#include "../../include/qorel.h"
+#include "../qorel/bridge.h"
+
+enum {
+  TV_ITEMS_FIRST = 128,
+  TV_SECTIONS_FIRST = 16,
+  TV_FRAMES_FIRST = 16,
+  TV_DEFAULT_ROWS = 10,
+  TV_DEFAULT_INSET = 5,
+  TV_MAX_INSET = 25,
+  JB_FIRST = 256
+};
+
+typedef struct FocusItem {
+  int32_t node;
+  int32_t section;
+  int32_t row;
+  int32_t col;
+  char *path; /* owned */
+} FocusItem;
+
+typedef struct FocusSection {
+  char *key; /* owned */
+  int32_t cols;
+  int32_t first;
+  int32_t count;
+} FocusSection;
+
+typedef struct NavFrame {
+  char *templ; /* owned; "template" */
+  char *page;
+  char *focus_path;
+  int32_t focus_index;
+} NavFrame;
+
+typedef struct TvState {
+  int32_t initialized;
+  int32_t form_factor; /* 0 handheld, 1 desktop, 2 tv */
+  int32_t columns;
+  int32_t rows;
+  int32_t safe_inset;
+  int32_t built;
+  FocusItem *items;
+  int32_t item_count;
+  int32_t item_capacity;
+  FocusSection *sections;
+  int32_t section_count;
+  int32_t section_capacity;
+  int32_t current;
+  int32_t default_focus;
+  int32_t *unreachable;
+  int32_t unreachable_count;
+  char *focus_json_text;
+  char *layout_json_text;
+  char *action_json_text;
+  char *template_name;
+  char *page_path;
+  NavFrame *nav;
+  int32_t nav_depth;
+  int32_t nav_capacity;
+  char *popped_path;
+  int32_t popped_index;
+  char *ret_text;
+  size_t ret_text_capacity;
+} TvState;
+
+extern TvState T;
+
+/* Form-factor names indexed by form_factor. */
+extern const char *const FORM_NAMES[3];
+
+/* ---- State and helpers (tv_state.cpp) ------------------------------------ */
+/* Brings T to its defaults when it is not initialised. */
+void tv_init(void);
+void tv_invalidate(void);
+void tv_cleanup(void);
+int ieq(const char *a, const char *b);
+int tv_true(const char *text, size_t len);
+/* Copy into T.ret_text, or NULL. */
+const char *tret(const char *text);
+const char *tret_i(int n);
+/* Integer from the start of a text (decimal or 0x hex), -1 on failure. */
+int parse_int(const char *text);
+/* Effective rows (the setting, 10 when not positive). */
+int tv_rows_eff(void);
+
+/* ---- Focus list (focus.cpp) ---------------------------------------------- */
+int push_section(const char *key, int cols);
+const char *child_page_of(int index);
+
+/* ---- Movement (move.cpp) ------------------------------------------------- */
+int move_ud(int index, int step);
+int compute_unreachable(void);
+
+/* ---- JSON text buffer (jsonbuf.cpp) -------------------------------------- */
+typedef struct JsonBuf {
+  char *data;
+  size_t cap;
+  size_t len;
+  int failed; /* set at the first failed growth: later appends do nothing */
+} JsonBuf;
+
+void jb_raw(JsonBuf *b, const char *bytes, size_t n);
+void jb_lit(JsonBuf *b, const char *z); /* jb_raw of a NUL-terminated text */
+void jb_int(JsonBuf *b, int32_t v);
+void jb_str(JsonBuf *b, const char *text);
+/* Hands the text over (NULL when it never got storage or failed); resets b. */
+char *jb_take(JsonBuf *b);
+
+/* ---- Actions and key maps (actions.cpp, keymaps.cpp) --------------------- */
+typedef struct ActionDef {
+  const char *name;
+  const char *legacy;
+  const char *direction;
+  const char *family;
+  const char *description;
+} ActionDef;
+
+enum { ACTION_COUNT = 41 };
+extern const ActionDef ACTS[ACTION_COUNT];
+
+typedef struct KeyMapEntry {
+  int32_t code;
+  const char *action;
+} KeyMapEntry;
+
+typedef struct KeyNameEntry {
+  int32_t code;
+  const char *name;
+} KeyNameEntry;
+
+extern const KeyMapEntry VK_MAP[], ANDROID_MAP[], LINUX_MAP[], CEC_MAP[], SIRI_MAP[];
+extern const KeyNameEntry VK_NAMES[], ANDROID_NAMES[], SIRI_NAMES[];
+
+/* Row index of the action named (ieq), or -1. */
+int action_index(const char *name);
+int name_code(const KeyNameEntry *table, const char *name);
+
+#endif /* QOREL_TV_H */
