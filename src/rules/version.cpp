@@ -1,0 +1,76 @@
+/* Version texts: two to four dot-separated non-negative 32-bit integers.
+ * Missing components are -1 so that 1.2 sorts before 1.2.0. */
+#include <string.h>
+
+#include "rules.h"
+
+enum { VER_MAX_PARTS = 4 };
+static const int64_t VER_LIMIT = 2147483647;
+
+static int is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+static int is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+/* One component from s[0..n): optional white space, one optional sign,
+ * digits, then white space and finally NUL padding. 1 and *out when valid. */
+static int ver_component(const char *s, size_t n, int32_t *out) {
+  size_t i = 0;
+  while (i < n && is_space(s[i])) i++;
+  if (i == n) return 0;
+  int neg = 0;
+  if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
+  if (i == n || !is_digit(s[i])) return 0;
+  int64_t v = 0;
+  while (i < n && is_digit(s[i])) {
+    v = v * 10 + (s[i++] - '0');
+    if (v > VER_LIMIT + 1) return 0;
+  }
+  while (i < n && is_space(s[i])) i++;
+  while (i < n && s[i] == 0) i++;
+  if (i != n) return 0;
+  if (neg) v = -v;
+  if (v < 0 || v > VER_LIMIT) return 0;
+  *out = (int32_t)v;
+  return 1;
+}
+
+int ver_parse(const char *text, size_t len, Version *out) {
+  if (!text) return 0;
+  int32_t part[VER_MAX_PARTS] = {-1, -1, -1, -1};
+  int32_t count = 0;
+  size_t start = 0;
+  for (;;) {
+    const char *dot = (const char *)memchr(text + start, '.', len - start);
+    size_t end = dot ? (size_t)(dot - text) : len;
+    if (count == VER_MAX_PARTS) return 0;
+    if (!ver_component(text + start, end - start, &part[count])) return 0;
+    count++;
+    if (!dot) break;
+    start = end + 1;
+  }
+  if (count < 2) return 0;
+  if (out) {
+    out->major = part[0];
+    out->minor = part[1];
+    out->build = part[2];
+    out->revision = part[3];
+    out->count = count;
+  }
+  return 1;
+}
+
+static int cmp_i32(int32_t a, int32_t b) {
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+int ver_cmp(const Version *a, const Version *b) {
+  int c = cmp_i32(a->major, b->major);
+  if (!c) c = cmp_i32(a->minor, b->minor);
+  if (!c) c = cmp_i32(a->build, b->build);
+  if (!c) c = cmp_i32(a->revision, b->revision);
+  return c;
+}
