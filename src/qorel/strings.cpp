@@ -1,0 +1,254 @@
+/* Translation: per-language hash tables from the bundle's "strings.json",
+ * the current language and the fallback chain. */
+#include <string.h>
+
+#include "qorel/qorel_int.h"
+
+static const char STRINGS_ENTRY[] = "strings.json";
+static const yyjson_read_flag STRINGS_READ_FLAGS =
+    YYJSON_READ_ALLOW_TRAILING_COMMAS | YYJSON_READ_ALLOW_COMMENTS | YYJSON_READ_NUMBER_AS_RAW |
+    YYJSON_READ_ALLOW_INVALID_UNICODE | YYJSON_READ_ALLOW_BOM;
+static const size_t TABLE_FIRST = 64;
+enum { LANG_PREFIX_MAX = 63 };
+
+static uint64_t fnv1a(const char *s) {
+  uint64_t h = 14695981039346656037ull;
+  for (; *s; s++) {
+    h ^= (unsigned char)*s;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+/* The slot holding key, or the empty slot where it belongs. Loading keeps
+ * every table at most half full, so an empty slot is always reached; the
+ * bound only guards the loop. */
+static TextSlot *slot_probe(TextSlot *slots, size_t cap, const char *key) {
+  size_t mask = cap - 1;
+  size_t i = (size_t)fnv1a(key) & mask;
+  for (size_t n = 0; n < cap; n++, i = (i + 1) & mask) {
+    TextSlot *s = &slots[i];
+    if (!s->key || strcmp(s->key, key) == 0) return s;
+  }
+  return NULL;
+}
+
+static LanguageTable *lang_find(const char *name) {
+  for (int32_t i = 0; i < G.language_count; i++)
+    if (strcmp(G.languages[i].name, name) == 0) return &G.languages[i];
+  return NULL;
+}
+
+static void table_free(LanguageTable *t) {
+  for (size_t i = 0; i < t->capacity; i++) {
+    q_free(t->slots[i].key);
+    q_free(t->slots[i].text);
+  }
+  q_free(t->slots);
+  q_free(t->name);
+}
+
+void langs_clear(void) {
+  for (int32_t i = 0; i < G.language_count; i++) table_free(&G.languages[i]);
+  q_free(G.languages);
+  G.languages = NULL;
+  G.language_count = 0;
+}
+
+/* Room for one more key; 0, or -1 when the larger array cannot be had. */
+static int table_reserve(LanguageTable *t) {
+  size_t need;
+  if (!q_mul_ok(t->count, 2, &need) || !q_add_ok(need, 2, &need)) return -1;
+  if (t->capacity >= need) return 0;
+  size_t cap = TABLE_FIRST;
+  if (t->capacity && !q_mul_ok(t->capacity, 2, &cap)) return -1;
+  TextSlot *slots = (TextSlot *)q_calloc(cap, sizeof(TextSlot));
+  if (!slots) return -1;
+  for (size_t i = 0; i < t->capacity; i++)
+    if (t->slots[i].key) *slot_probe(slots, cap, t->slots[i].key) = t->slots[i];
+  q_free(t->slots);
+  t->slots = slots;
+  t->capacity = cap;
+  return 0;
+}
+
+/* Stores one key's text; a member that cannot be copied is skipped whole,
+ * so every occupied slot is counted and holds a text. */
+static void table_put(LanguageTable *t, const char *key, size_t key_len, const char *text,
+                      size_t text_len) {
+  if (table_reserve(t) != 0) return;
+  char *k = q_strndup(key, key_len);
+  if (!k) return;
+  TextSlot *s = slot_probe(t->slots, t->capacity, k);
+  char *v = s ? q_strndup(text, text_len) : NULL;
+  if (!v) {
+    q_free(k);
+    return;
+  }
+  if (s->key) {
+    q_free(k);
+    q_free(s->text);
+  } else {
+    s->key = k;
+    t->count++;
+  }
+  s->text = v;
+}
+
+/* The language of exactly that name, appended when new; NULL when there is
+ * no room or its name cannot be copied. */
+static LanguageTable *lang_get(const char *name, size_t len, size_t room) {
+  for (int32_t i = 0; i < G.language_count; i++) {
+    LanguageTable *t = &G.languages[i];
+    if (strlen(t->name) == len && memcmp(t->name, name, len) == 0) return t;
+  }
+  if ((size_t)G.language_count >= room) return NULL;
+  char *copy = q_strndup(name, len);
+  if (!copy) return NULL;
+  LanguageTable *t = &G.languages[G.language_count++];
+  memset(t, 0, sizeof(*t));
+  t->name = copy;
+  return t;
+}
+
+static int value_text(yyjson_val *v, const char **text, size_t *len) {
+  if (yyjson_is_str(v)) {
+    *text = yyjson_get_str(v);
+  } else if (yyjson_is_raw(v)) {
+    *text = yyjson_get_raw(v);
+  } else {
+    return 0;
+  }
+  *len = yyjson_get_len(v);
+  return 1;
+}
+
+static void lang_fill(LanguageTable *t, yyjson_val *obj) {
+  size_t i, n;
+  yyjson_val *k, *v;
+  yyjson_obj_foreach(obj, i, n, k, v) {
+    const char *text;
+    size_t len;
+    if (value_text(v, &text, &len)) table_put(t, yyjson_get_str(k), yyjson_get_len(k), text, len);
+  }
+}
+
+static void langs_load(yyjson_val *root) {
+  size_t members = yyjson_obj_size(root);
+  if (members > INT32_MAX) members = INT32_MAX;
+  if (members == 0) members = 1;
+  G.languages = (LanguageTable *)q_calloc(members, sizeof(LanguageTable));
+  if (!G.languages) return;
+  size_t i, n;
+  yyjson_val *k, *v;
+  yyjson_obj_foreach(root, i, n, k, v) {
+    if (!yyjson_is_obj(v)) continue;
+    LanguageTable *t = lang_get(yyjson_get_str(k), yyjson_get_len(k), members);
+    if (!t) return;
+    lang_fill(t, v);
+  }
+}
+
+void load_strings(void) {
+  langs_clear();
+  BundleEntry *e = entry_find(STRINGS_ENTRY);
+  if (!e) return;
+  yyjson_read_err err;
+  yyjson_doc *doc =
+      yyjson_read_opts(e->text, (size_t)e->text_len, STRINGS_READ_FLAGS, &Q_ALC, &err);
+  if (!doc) {
+    warn_add(&G.warnings, "strings.json is not valid JSON — translation disabled");
+    return;
+  }
+  yyjson_val *root = yyjson_doc_get_root(doc);
+  if (yyjson_is_obj(root)) langs_load(root);
+  yyjson_doc_free(doc);
+}
+
+const char *tool_get(const char *language, const char *key) {
+  if (!language || !key) return key;
+  LanguageTable *t = lang_find(language);
+  if (!t || t->capacity == 0) return key;
+  TextSlot *s = slot_probe(t->slots, t->capacity, key);
+  if (!s || !s->key || !s->text || !s->text[0]) return key;
+  return s->text;
+}
+
+/* The text of key in one language when it differs from the key, else NULL. */
+static const char *lang_text(const char *language, const char *key) {
+  const char *t = tool_get(language, key);
+  return t != key && strcmp(t, key) != 0 ? t : NULL;
+}
+
+const char *translate_key(const char *key) {
+  if (!key) return key;
+  const char *t = NULL;
+  if (G.language) {
+    t = lang_text(G.language, key);
+    const char *dash = strchr(G.language, '-');
+    if (!t && dash) {
+      char prefix[LANG_PREFIX_MAX + 1];
+      size_t n = (size_t)(dash - G.language);
+      if (n > LANG_PREFIX_MAX) n = LANG_PREFIX_MAX;
+      memcpy(prefix, G.language, n);
+      prefix[n] = 0;
+      t = lang_text(prefix, key);
+    }
+  }
+  if (!t) t = lang_text("en-US", key);
+  if (!t) t = lang_text("en", key);
+  return t ? t : key;
+}
+
+StrSlice translatable_text(const ModelObject *o) {
+  if (!o) return ss_null();
+  StrSlice key = obj_get(o, "Key");
+  StrSlice name = obj_get(o, "DisplayName");
+  if (key.ptr && key.len && !memchr(key.ptr, 0, key.len)) {
+    const char *t = translate_key(key.ptr);
+    if (strcmp(t, key.ptr) != 0) return ss_z(t);
+  }
+  return name.ptr ? name : key;
+}
+
+extern "C" {
+
+int qorel_set_language(const char *language) {
+  lazy_init();
+  if (!language || !language[0]) {
+    set_err("language is empty");
+    return -1;
+  }
+  char *copy = q_strdup(language);
+  if (!copy) {
+    set_err("out of memory");
+    return -1;
+  }
+  q_free(G.language);
+  G.language = copy;
+  return lang_find(copy) ? 0 : 1;
+}
+
+const char *qorel_language(void) {
+  lazy_init();
+  return G.language ? ret_s(G.language) : NULL;
+}
+
+int qorel_language_count(void) {
+  lazy_init();
+  return G.language_count;
+}
+
+const char *qorel_language_name(int index) {
+  lazy_init();
+  if (index < 0 || index >= G.language_count) return NULL;
+  return ret_s(G.languages[index].name);
+}
+
+const char *qorel_translate(const char *key) {
+  lazy_init();
+  if (!key || !key[0]) return ret_s("");
+  return ret_s(translate_key(key));
+}
+
+} /* extern "C" */
