@@ -5,7 +5,9 @@
 
 #include <zlib.h>
 
-std::string source_path(const std::string &rel) { return std::string(QOREL_SOURCE_DIR) + "/" + rel; }
+std::string source_path(const std::string &rel) {
+  return std::string(QOREL_SOURCE_DIR) + "/" + rel;
+}
 
 std::string read_file(const std::string &path) {
   std::ifstream in(path, std::ios::binary);

@@ -20,7 +20,7 @@ static int round16(size_t size, size_t *out) {
 static void *ar_take(Arena *a, size_t n) {
   ArenaBlock *b = a->head;
   if (!b || b->capacity - b->used < n) {
-    size_t cap = n > AR_BLOCK_SIZE ? n : AR_BLOCK_SIZE;
+    size_t cap = n > (size_t)AR_BLOCK_SIZE ? n : (size_t)AR_BLOCK_SIZE;
     size_t total;
     if (!q_add_ok(sizeof(ArenaBlock), cap, &total)) return NULL;
     b = (ArenaBlock *)q_malloc(total);

@@ -65,6 +65,8 @@ extern int32_t g_last_null;
 /* ---- State (state.cpp) -------------------------------------------------- */
 void lazy_init(void);
 void set_err(const char *fmt, ...) Q_PRINTF(1, 2);
+/* Copy of len bytes in the shared buffer (static empty text when it cannot grow). */
+const char *ret_n(const char *ptr, size_t len);
 /* Copy of a NUL-terminated text in the shared buffer; NULL gives NULL. */
 const char *ret_s(const char *text);
 /* Copy of a slice in the shared buffer, setting g_last_null; never NULL. */

@@ -1,0 +1,116 @@
+/* Library state G: lifecycle, last-error text, warnings and the shared
+ * returned-text buffer. */
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "qorel_int.h"
+#include "../tv/tv.h"
+
+LibState G;
+int32_t g_last_null;
+
+/* Returned when the shared buffer cannot grow: never NULL, never freed. */
+static char s_empty[1];
+
+static void state_init(void) {
+  memset(&G, 0, sizeof G);
+  G.initialized = 1;
+  G.ctx.global_flags_enabled = 1;
+  G.ctx.clean_empty = 1;
+  G.ctx.max_depth = -1;
+  G.language = q_strdup("en"); /* may stay NULL: seen as no language */
+}
+
+void lazy_init(void) {
+  if (!G.initialized) state_init();
+}
+
+void set_err(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(G.last_error, sizeof G.last_error, fmt, ap);
+  va_end(ap);
+}
+
+/* Makes room for n bytes plus a terminator; 0 when the buffer cannot grow. */
+static int ret_reserve(size_t n) {
+  size_t need;
+  if (!q_add_ok(n, 1, &need)) return 0;
+  if (G.ret_cap >= need) return 1;
+  if (need < RET_MIN) need = RET_MIN;
+  char *buf = (char *)q_realloc(G.ret_buf, need);
+  if (!buf) return 0;
+  G.ret_buf = buf;
+  G.ret_cap = need;
+  return 1;
+}
+
+const char *ret_n(const char *ptr, size_t len) {
+  if (!ret_reserve(len)) return s_empty;
+  if (len) memcpy(G.ret_buf, ptr, len);
+  G.ret_buf[len] = 0;
+  return G.ret_buf;
+}
+
+const char *ret_s(const char *text) {
+  return text ? ret_n(text, strlen(text)) : NULL;
+}
+
+const char *ret_ss(const char *ptr, size_t len) {
+  g_last_null = ptr ? 0 : 1;
+  return ptr ? ret_n(ptr, len) : ret_n("", 0);
+}
+
+void warn_copy_to_g(const WarnList *src) {
+  for (int32_t i = 0; i < src->count; i++) warn_add(&G.warnings, "%s", src->items[i]);
+}
+
+extern "C" {
+
+int qorel_init(void) {
+  if (G.initialized) qorel_cleanup();
+  state_init();
+  return 0;
+}
+
+void qorel_cleanup(void) {
+  if (!G.initialized) return;
+  bundle_clear();
+  q_free(G.nodes);
+  G.nodes = NULL;
+  G.node_count = G.node_capacity = 0;
+  warn_clear(&G.warnings);
+  flags_clear(&G.ctx.runtime_flags);
+  flags_clear(&G.ctx.global_flags);
+  q_free(G.ctx.device);
+  q_free(G.ctx.edition);
+  q_free(G.ctx.app_version);
+  q_free(G.language);
+  q_free(G.ret_buf);
+  tv_cleanup();
+  result_json_free();
+  memset(&G, 0, sizeof G);
+}
+
+const char *qorel_version(void) {
+  return "1.1.1";
+}
+
+const char *qorel_last_error(void) {
+  lazy_init();
+  return G.last_error;
+}
+
+int qorel_warning_count(void) {
+  lazy_init();
+  return G.warnings.count;
+}
+
+const char *qorel_warning(int index) {
+  lazy_init();
+  if (index < 0 || index >= G.warnings.count || !G.warnings.items[index]) return NULL;
+  return ret_s(G.warnings.items[index]);
+}
+
+} /* extern "C" */

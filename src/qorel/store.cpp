@@ -1,0 +1,430 @@
+/* Bundle loading (plain or zlib) and the template store. */
+#include <stdio.h>
+#include <string.h>
+
+#include <zlib.h>
+
+#include "qorel_int.h"
+
+/* Trailing commas, invalid UTF-8 and a BOM; nothing else lenient. */
+static const yyjson_read_flag BUNDLE_READ_FLAGS =
+    YYJSON_READ_ALLOW_TRAILING_COMMAS | YYJSON_READ_ALLOW_INVALID_UNICODE | YYJSON_READ_ALLOW_BOM;
+
+static const uint64_t INFLATE_CAP = 134217728; /* 128 MiB */
+static const uint64_t INFLATE_RATIO = 1040;    /* beyond DEFLATE's best ratio */
+static const uint64_t INFLATE_SLACK = 65536;
+static const size_t FILE_FIRST = 1048576;   /* 1 MiB */
+static const size_t FILE_LIMIT = 536870912; /* 512 MiB: reaching it fails */
+static const int BUNDLE_NAME_QUOTE = 60;
+
+/* ---- Entries -------------------------------------------------------------- */
+
+BundleEntry *entry_find(const char *name) {
+  if (!name) return NULL;
+  for (int32_t i = 0; i < G.entry_count; i++)
+    if (strcmp(G.entries[i].name, name) == 0) return &G.entries[i];
+  return NULL;
+}
+
+/* Forgets the parsed model and its warnings: the text changed or goes away. */
+static void entry_reset_cache(BundleEntry *e) {
+  ar_free(&e->arena);
+  warn_clear(&e->warnings);
+  e->parse_state = 0;
+  e->root = NULL;
+  e->parse_error = NULL;
+}
+
+static int entries_reserve(void) {
+  if (G.entry_count < G.entry_capacity) return 0;
+  int32_t cap = G.entry_capacity ? G.entry_capacity * 2 : STORE_FIRST;
+  size_t bytes;
+  if (cap < G.entry_capacity || !q_mul_ok((size_t)cap, sizeof(BundleEntry), &bytes)) return -1;
+  BundleEntry *grown = (BundleEntry *)q_realloc(G.entries, bytes);
+  if (!grown) return -1;
+  G.entries = grown;
+  G.entry_capacity = cap;
+  return 0;
+}
+
+int entry_add(const char *name, size_t name_len, const char *text, size_t text_len) {
+  char *name_copy = q_strndup(name, name_len);
+  if (!name_copy) return -1;
+  char *text_copy = q_strndup(text, text_len);
+  if (!text_copy) {
+    q_free(name_copy);
+    return -1;
+  }
+  BundleEntry *e = entry_find(name_copy);
+  if (e) {
+    q_free(name_copy);
+    q_free(e->text);
+    e->text = text_copy;
+    e->text_len = text_len;
+    entry_reset_cache(e);
+    return 0;
+  }
+  if (entries_reserve() != 0) {
+    q_free(name_copy);
+    q_free(text_copy);
+    return -1;
+  }
+  e = &G.entries[G.entry_count++];
+  memset(e, 0, sizeof *e);
+  e->name = name_copy;
+  e->text = text_copy;
+  e->text_len = text_len;
+  return 0;
+}
+
+void bundle_clear(void) {
+  render_drop_model();
+  for (int32_t i = 0; i < G.entry_count; i++) {
+    BundleEntry *e = &G.entries[i];
+    q_free(e->name);
+    q_free(e->text);
+    entry_reset_cache(e);
+    memset(e, 0, sizeof *e);
+  }
+  q_free(G.entries);
+  G.entries = NULL;
+  G.entry_count = G.entry_capacity = 0;
+  langs_clear();
+}
+
+/* ---- Plain bundles -------------------------------------------------------- */
+
+/* 0 when every member's value is a string, else reports the first offender. */
+static int bundle_validate(yyjson_val *root) {
+  yyjson_obj_iter it = yyjson_obj_iter_with(root);
+  yyjson_val *key;
+  while ((key = yyjson_obj_iter_next(&it))) {
+    if (yyjson_is_str(yyjson_obj_iter_get_val(key))) continue;
+    size_t len = yyjson_get_len(key);
+    int quoted = len < (size_t)BUNDLE_NAME_QUOTE ? (int)len : BUNDLE_NAME_QUOTE;
+    set_err(
+        "not a bundle: value of \"%.*s\" is not a string (is this a single template? use "
+        "qorel_add_template)",
+        quoted, yyjson_get_str(key));
+    return 1;
+  }
+  return 0;
+}
+
+static int bundle_store(yyjson_val *root) {
+  yyjson_obj_iter it = yyjson_obj_iter_with(root);
+  yyjson_val *key;
+  while ((key = yyjson_obj_iter_next(&it))) {
+    yyjson_val *val = yyjson_obj_iter_get_val(key);
+    if (entry_add(yyjson_get_str(key), yyjson_get_len(key), yyjson_get_str(val),
+                  yyjson_get_len(val)) != 0)
+      return -1;
+  }
+  return 0;
+}
+
+int load_json_bundle(const char *bytes, size_t len) {
+  yyjson_read_err err;
+  yyjson_doc *doc = yyjson_read_opts((char *)bytes, len, BUNDLE_READ_FLAGS, &Q_ALC, &err);
+  if (!doc) {
+    if (err.code == YYJSON_READ_ERROR_MEMORY_ALLOCATION) {
+      set_err("out of memory");
+      return -1;
+    }
+    set_err("bundle is not valid JSON (byte %zu: %s)", err.pos, err.msg ? err.msg : "?");
+    return 1;
+  }
+  yyjson_val *root = yyjson_doc_get_root(doc);
+  if (!yyjson_is_obj(root)) {
+    yyjson_doc_free(doc);
+    set_err("bundle root is not a JSON object");
+    return 1;
+  }
+  if (bundle_validate(root) != 0) {
+    yyjson_doc_free(doc);
+    return 1;
+  }
+  bundle_clear();
+  warn_clear(&G.warnings);
+  int rc = bundle_store(root);
+  yyjson_doc_free(doc);
+  if (rc != 0) {
+    set_err("out of memory");
+    return -1;
+  }
+  load_strings();
+  return 0;
+}
+
+/* ---- zlib bundles ---------------------------------------------------------- */
+
+static int is_zlib(const unsigned char *p, uint64_t len) {
+  return len >= 2 && (p[0] & 0x0f) == 8 && ((unsigned)p[0] * 256u + p[1]) % 31u == 0;
+}
+
+/* min(len x 1040 + 65536, 128 MiB) without wrapping, whatever size_t is. */
+static uint64_t inflate_cap(uint64_t len) {
+  if (len > (INFLATE_CAP - INFLATE_SLACK) / INFLATE_RATIO) return INFLATE_CAP;
+  uint64_t cap = len * INFLATE_RATIO + INFLATE_SLACK;
+  return cap < INFLATE_CAP ? cap : INFLATE_CAP;
+}
+
+static uint64_t inflate_first(uint64_t len, uint64_t cap) {
+  uint64_t first = len > cap / 4 ? cap : len * 4;
+  if (first < INFLATE_SLACK) first = INFLATE_SLACK;
+  return first < cap ? first : cap;
+}
+
+static voidpf z_alloc(voidpf opaque, uInt items, uInt size) {
+  size_t bytes;
+  return q_mul_ok(items, size, &bytes) ? q_malloc(bytes) : NULL;
+}
+static void z_free(voidpf opaque, voidpf ptr) {
+  q_free(ptr);
+}
+
+typedef struct Inflater {
+  z_stream zs;
+  const unsigned char *in;
+  uint64_t in_left;
+  char *out;
+  uint64_t cap;   /* bytes the buffer holds, without the terminator */
+  uint64_t limit; /* the cap for this input */
+  uint64_t produced;
+} Inflater;
+
+/* Offers the pending input (in pieces zlib's 32-bit counters can hold). */
+static void inflater_feed(Inflater *f) {
+  if (f->zs.avail_in == 0 && f->in_left > 0) {
+    uInt piece = f->in_left > (1u << 30) ? (1u << 30) : (uInt)f->in_left;
+    f->zs.next_in = (Bytef *)f->in;
+    f->zs.avail_in = piece;
+    f->in += piece;
+    f->in_left -= piece;
+  }
+}
+
+/* One inflate call into out[produced..cap); returns zlib's code. */
+static int inflater_step(Inflater *f) {
+  inflater_feed(f);
+  uint64_t room = f->cap - f->produced;
+  uInt avail = room > (1u << 30) ? (1u << 30) : (uInt)room;
+  f->zs.next_out = (Bytef *)f->out + f->produced;
+  f->zs.avail_out = avail;
+  int rc = inflate(&f->zs, Z_NO_FLUSH);
+  f->produced += avail - f->zs.avail_out;
+  return rc;
+}
+
+static int input_exhausted(const Inflater *f) {
+  return f->zs.avail_in == 0 && f->in_left == 0;
+}
+
+/* At the cap: does the stream end without another output byte? */
+static int ends_within_cap(Inflater *f) {
+  unsigned char probe;
+  inflater_feed(f);
+  f->zs.next_out = &probe;
+  f->zs.avail_out = 1;
+  int rc = inflate(&f->zs, Z_NO_FLUSH);
+  return rc == Z_STREAM_END && f->zs.avail_out == 1;
+}
+
+/* Runs the stream to its end: 0 done, 1 reported failure, -1 out of memory. */
+static int inflater_run(Inflater *f) {
+  for (;;) {
+    int rc = inflater_step(f);
+    if (rc == Z_STREAM_END) return 0;
+    if (rc == Z_MEM_ERROR) {
+      set_err("out of memory");
+      return -1;
+    }
+    if (rc != Z_OK && rc != Z_BUF_ERROR) break; /* bad data, dictionary, ... */
+    if (f->produced < f->cap) {
+      if (input_exhausted(f)) break; /* the stream was cut short */
+      continue;
+    }
+    if (f->cap >= f->limit) {
+      if (ends_within_cap(f)) return 0;
+      set_err(
+          "inflated bundle exceeds the DEFLATE ratio or %zu-byte cap (zlib bomb or truncated "
+          "stream)",
+          (size_t)INFLATE_CAP);
+      return 1;
+    }
+    uint64_t grown = f->cap * 2 < f->limit ? f->cap * 2 : f->limit;
+    char *out = (char *)q_realloc(f->out, (size_t)grown + 1);
+    if (!out) {
+      set_err("out of memory");
+      return -1;
+    }
+    f->out = out;
+    f->cap = grown;
+  }
+  set_err("zlib inflate failed (corrupt or truncated stream)");
+  return 1;
+}
+
+static int load_zlib_bundle(const unsigned char *data, uint64_t len) {
+  Inflater f;
+  memset(&f, 0, sizeof f);
+  f.in = data;
+  f.in_left = len;
+  f.limit = inflate_cap(len);
+  f.cap = inflate_first(len, f.limit);
+  f.out = (char *)q_malloc((size_t)f.cap + 1);
+  if (!f.out) {
+    set_err("out of memory");
+    return -1;
+  }
+  f.zs.zalloc = z_alloc;
+  f.zs.zfree = z_free;
+  int rc;
+  if (inflateInit(&f.zs) != Z_OK) {
+    set_err("out of memory");
+    rc = -1;
+  } else {
+    rc = inflater_run(&f);
+    inflateEnd(&f.zs);
+  }
+  if (rc == 0) {
+    f.out[f.produced] = 0;
+    rc = load_json_bundle(f.out, (size_t)f.produced);
+  }
+  q_free(f.out);
+  return rc;
+}
+
+/* ---- Files ----------------------------------------------------------------- */
+
+/* Reads the whole file into *out (*len bytes): 0, 1 too large, -1 no memory. */
+static int read_file(FILE *fp, char **out, size_t *len) {
+  size_t cap = FILE_FIRST, used = 0;
+  char *buf = (char *)q_malloc(cap);
+  if (!buf) return -1;
+  for (;;) {
+    if (used == cap) {
+      if (cap >= FILE_LIMIT) {
+        q_free(buf);
+        return 1;
+      }
+      char *grown = (char *)q_realloc(buf, cap * 2);
+      if (!grown) {
+        q_free(buf);
+        return -1;
+      }
+      buf = grown;
+      cap *= 2;
+    }
+    size_t n = fread(buf + used, 1, cap - used, fp);
+    if (n == 0) break;
+    used += n;
+  }
+  *out = buf;
+  *len = used;
+  return 0;
+}
+
+extern "C" {
+
+int qorel_load_bundle_bytes(const void *data, uint64_t length) {
+  lazy_init();
+  if (!data || length == 0) {
+    set_err("empty buffer");
+    return -1;
+  }
+  if (length > (uint64_t)SIZE_MAX) {
+    set_err("out of memory");
+    return -1;
+  }
+  const unsigned char *p = (const unsigned char *)data;
+  if (is_zlib(p, length)) return load_zlib_bundle(p, length);
+  return load_json_bundle((const char *)data, (size_t)length);
+}
+
+int qorel_load_bundle_file(const char *path) {
+  lazy_init();
+  if (!path) {
+    set_err("path is NULL");
+    return -1;
+  }
+  FILE *fp = fopen(path, "rb");
+  if (!fp) {
+    set_err("cannot open %s", path);
+    return 1;
+  }
+  char *buf = NULL;
+  size_t len = 0;
+  int rc = read_file(fp, &buf, &len);
+  fclose(fp);
+  if (rc == 1) {
+    set_err("file too large");
+    return 1;
+  }
+  if (rc != 0) {
+    set_err("out of memory");
+    return -1;
+  }
+  rc = qorel_load_bundle_bytes(buf, len);
+  q_free(buf);
+  return rc;
+}
+
+int qorel_add_template(const char *name, const char *json) {
+  lazy_init();
+  if (!name || !json || !name[0]) {
+    set_err("name and json are required");
+    return -1;
+  }
+  render_drop_model(); /* the entry's model may be freed below */
+  if (entry_add(name, strlen(name), json, strlen(json)) != 0) {
+    set_err("out of memory");
+    return -1;
+  }
+  if (strcmp(name, "strings.json") == 0) load_strings();
+  return 0;
+}
+
+int qorel_entry_count(void) {
+  lazy_init();
+  return G.entry_count;
+}
+
+const char *qorel_entry_name(int index) {
+  lazy_init();
+  if (index < 0 || index >= G.entry_count) return NULL;
+  return ret_s(G.entries[index].name);
+}
+
+const char *qorel_entry_text(const char *name) {
+  lazy_init();
+  BundleEntry *e = entry_find(name);
+  return e ? ret_n(e->text, (size_t)e->text_len) : NULL;
+}
+
+static int is_template_name(const char *name) {
+  size_t n = strlen(name);
+  return n >= 5 && memcmp(name + n - 5, ".json", 5) == 0;
+}
+
+int qorel_template_count(void) {
+  lazy_init();
+  int count = 0;
+  for (int32_t i = 0; i < G.entry_count; i++) count += is_template_name(G.entries[i].name);
+  return count;
+}
+
+const char *qorel_template_name(int index) {
+  lazy_init();
+  if (index < 0) return NULL;
+  for (int32_t i = 0; i < G.entry_count; i++)
+    if (is_template_name(G.entries[i].name) && index-- == 0) return ret_s(G.entries[i].name);
+  return NULL;
+}
+
+int qorel_has_template(const char *name) {
+  lazy_init();
+  return entry_find(name) ? 1 : 0;
+}
+
+} /* extern "C" */

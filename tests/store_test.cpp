@@ -1,0 +1,411 @@
+// Library state, bundle store and loading (plain, zlib, file).
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "support.h"
+#include "model/model.h"
+#include "qorel/qorel_int.h"
+
+namespace {
+
+using Store = QorelTest;
+
+int load(const std::string &bytes) {
+  return qorel_load_bundle_bytes(bytes.data(), bytes.size());
+}
+
+std::string err() {
+  return qorel_last_error();
+}
+
+std::vector<std::string> names() {
+  std::vector<std::string> out;
+  for (int i = 0; i < qorel_entry_count(); i++) out.push_back(qorel_entry_name(i));
+  return out;
+}
+
+const std::string kBundle = R"({"a.json":"{\"Key\":\"A\"}","strings.json":"{}","b.json":"[1]"})";
+
+TEST(Lifecycle, VersionNeedsNoState) {
+  EXPECT_STREQ(qorel_version(), "1.1.1");
+  EXPECT_EQ(G.initialized, 0);
+}
+
+TEST(Lifecycle, CleanupResetsAndReinitialisesLazily) {
+  qorel_cleanup();  // harmless when not initialised
+  ASSERT_STREQ(qorel_last_error(), "");
+  ASSERT_EQ(load(kBundle), 0);
+  EXPECT_EQ(qorel_add_template("", "{}"), -1);
+  EXPECT_EQ(qorel_entry_count(), 3);
+  qorel_cleanup();
+  qorel_cleanup();
+  EXPECT_EQ(G.initialized, 0);
+  EXPECT_EQ(qorel_entry_count(), 0);
+  EXPECT_STREQ(qorel_language(), "en");
+  EXPECT_STREQ(qorel_last_error(), "");
+  EXPECT_EQ(qorel_warning_count(), 0);
+  qorel_cleanup();
+}
+
+TEST_F(Store, InitIsAFullReset) {
+  ASSERT_EQ(load(kBundle), 0);
+  qorel_load_bundle_bytes(nullptr, 0);
+  ASSERT_STRNE(qorel_last_error(), "");
+  EXPECT_EQ(qorel_init(), 0);
+  EXPECT_EQ(qorel_entry_count(), 0);
+  EXPECT_EQ(qorel_language_count(), 0);
+  EXPECT_STREQ(qorel_last_error(), "");
+}
+
+TEST_F(Store, LastErrorSurvivesSuccess) {
+  EXPECT_EQ(qorel_load_bundle_file(nullptr), -1);
+  EXPECT_EQ(load("{}"), 0);
+  EXPECT_EQ(err(), "path is NULL");
+}
+
+TEST_F(Store, LastErrorIsCutAt1023Bytes) {
+  std::string path(2000, 'p');
+  EXPECT_EQ(qorel_load_bundle_file(path.c_str()), 1);
+  EXPECT_EQ(err().size(), 1023u);
+  EXPECT_EQ(err().substr(0, 12), "cannot open ");
+}
+
+TEST_F(Store, SharedBufferGrowsAndIsReused) {
+  std::string big(300, 'x');
+  ASSERT_EQ(qorel_add_template(big.c_str(), "{}"), 0);
+  ASSERT_EQ(qorel_add_template("s.json", "{}"), 0);
+  const char *first = qorel_entry_name(0);
+  EXPECT_EQ(strlen(first), 300u);
+  EXPECT_EQ(G.ret_cap, 301u);
+  const char *second = qorel_entry_name(1);
+  EXPECT_EQ(first, second);  // same buffer, overwritten
+  EXPECT_STREQ(second, "s.json");
+  EXPECT_EQ(G.ret_cap, 301u);
+}
+
+TEST_F(Store, SharedBufferFailureGivesStaticEmptyText) {
+  ASSERT_EQ(qorel_add_template("t.json", "{}"), 0);
+  q_alloc_fail_at(1, 0);
+  const char *name = qorel_entry_name(0);
+  q_alloc_fail_at(0, 0);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "");
+  EXPECT_STREQ(qorel_entry_name(0), "t.json");
+}
+
+TEST_F(Store, WarningIndexBounds) {
+  EXPECT_EQ(qorel_warning(-1), nullptr);
+  EXPECT_EQ(qorel_warning(0), nullptr);
+  ASSERT_EQ(qorel_add_template("strings.json", "not json"), 0);
+  ASSERT_EQ(qorel_warning_count(), 1);
+  EXPECT_NE(qorel_warning(0), nullptr);
+  EXPECT_EQ(qorel_warning(1), nullptr);
+}
+
+// Every rejection of a bundle: status, exact message, and the previous store untouched.
+TEST_F(Store, RejectedBundlesKeepThePreviousStore) {
+  const std::string long_name(70, 'n');
+  struct Case {
+    std::string bytes;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"", -1, "empty buffer"},
+      {"[1,2]", 1, "bundle root is not a JSON object"},
+      {"\"text\"", 1, "bundle root is not a JSON object"},
+      {R"({"a.json":"{}","b.json":{"Key":1}})", 1,
+       "not a bundle: value of \"b.json\" is not a string (is this a single template? use "
+       "qorel_add_template)"},
+      {"{\"" + long_name + "\":5}", 1,
+       "not a bundle: value of \"" + long_name.substr(0, 60) +
+           "\" is not a string (is this a single template? use qorel_add_template)"},
+      {"80", 1, "zlib inflate failed (corrupt or truncated stream)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bytes);
+    ASSERT_EQ(load(kBundle), 0);
+    ASSERT_EQ(qorel_add_template("strings.json", "nonsense"), 0);  // leaves a warning
+    ASSERT_EQ(qorel_warning_count(), 1);
+    EXPECT_EQ(qorel_load_bundle_bytes(c.bytes.empty() ? nullptr : c.bytes.data(), c.bytes.size()),
+              c.status);
+    EXPECT_EQ(err(), c.message);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.json", "strings.json", "b.json"}));
+    EXPECT_EQ(qorel_warning_count(), 1);
+  }
+}
+
+TEST_F(Store, BundleReaderIsStrict) {
+  struct Case {
+    const char *json;
+    int status;
+  } cases[] = {
+      {"\xEF\xBB\xBF{\"a.json\":\"{}\",}", 0},  // BOM and trailing comma
+      {"{\"a.json\":\"\xff\xfe\"}", 0},         // invalid UTF-8 kept
+      {"{\"a.json\":\"{}\" /* c */}", 1},
+      {"{'a.json':\"{}\"}", 1},
+      {"{a:\"{}\"}", 1},
+      {"{\"a.json\":NaN}", 1},
+      {"{} {}", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(load(c.json), c.status);
+    if (c.status == 1) EXPECT_EQ(err().rfind("bundle is not valid JSON (byte ", 0), 0u) << err();
+  }
+}
+
+TEST_F(Store, EntriesKeepFirstPositionAndLastText) {
+  ASSERT_EQ(load(R"({"x.json":"1","y.json":"2","x.json":"3"})"), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"x.json", "y.json"}));
+  EXPECT_STREQ(qorel_entry_text("x.json"), "3");
+  EXPECT_EQ(qorel_entry_name(2), nullptr);
+  EXPECT_EQ(qorel_entry_name(-1), nullptr);
+}
+
+TEST_F(Store, EmptyObjectLoadsAnEmptyStore) {
+  ASSERT_EQ(load(kBundle), 0);
+  ASSERT_EQ(load("{}"), 0);
+  EXPECT_EQ(qorel_entry_count(), 0);
+  EXPECT_EQ(qorel_language_count(), 0);
+}
+
+TEST_F(Store, EntryTextKeepsBytesAfterZero) {
+  ASSERT_EQ(load(R"({"z.json":"ab\u0000cd"})"), 0);
+  const char *text = qorel_entry_text("z.json");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text, 5), std::string("ab\0cd", 5));
+  EXPECT_EQ(qorel_entry_text("missing"), nullptr);
+  EXPECT_EQ(qorel_entry_text(nullptr), nullptr);
+}
+
+TEST_F(Store, TemplateListing) {
+  ASSERT_EQ(
+      load(R"({"a.json":"","B.JSON":"","strings.json":"","json":"",".json":"","ffqo.json":""})"),
+      0);
+  EXPECT_EQ(qorel_template_count(), 4);
+  const char *want[] = {"a.json", "strings.json", ".json", "ffqo.json"};
+  for (int i = 0; i < 4; i++) EXPECT_STREQ(qorel_template_name(i), want[i]);
+  EXPECT_EQ(qorel_template_name(4), nullptr);
+  EXPECT_EQ(qorel_template_name(-1), nullptr);
+  EXPECT_EQ(qorel_has_template("B.JSON"), 1);
+  EXPECT_EQ(qorel_has_template("b.json"), 0);
+  EXPECT_EQ(qorel_has_template(nullptr), 0);
+}
+
+TEST_F(Store, AddTemplate) {
+  EXPECT_EQ(qorel_add_template(nullptr, "{}"), -1);
+  EXPECT_EQ(err(), "name and json are required");
+  EXPECT_EQ(qorel_add_template("a.json", nullptr), -1);
+  EXPECT_EQ(qorel_add_template("", "{}"), -1);
+  EXPECT_EQ(qorel_add_template("a.json", ""), 0);  // not looked at until parsed
+  ASSERT_EQ(qorel_add_template("b.json", "{}"), 0);
+  ASSERT_EQ(qorel_add_template("a.json", "{\"Key\":1}"), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.json", "b.json"}));
+  EXPECT_STREQ(qorel_entry_text("a.json"), "{\"Key\":1}");
+}
+
+TEST_F(Store, StoreGrowsPast64Entries) {
+  for (int i = 0; i < 200; i++) {
+    std::string name = "t" + std::to_string(i) + ".json";
+    ASSERT_EQ(qorel_add_template(name.c_str(), "{}"), 0);
+  }
+  EXPECT_EQ(qorel_entry_count(), 200);
+  EXPECT_EQ(G.entry_capacity, 256);
+  EXPECT_STREQ(qorel_entry_name(199), "t199.json");
+}
+
+// ---- zlib -------------------------------------------------------------------
+
+// A raw zlib stream built with deflate, optionally with a preset dictionary.
+std::string deflate_with_dict(const std::string &bytes, const std::string &dict) {
+  z_stream zs{};
+  deflateInit(&zs, Z_DEFAULT_COMPRESSION);
+  deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(dict.data()), dict.size());
+  std::string out(compressBound(bytes.size()) + 64, '\0');
+  zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data()));
+  zs.avail_in = bytes.size();
+  zs.next_out = reinterpret_cast<Bytef *>(out.data());
+  zs.avail_out = out.size();
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+TEST_F(Store, ZlibBundleLoadsLikeThePlainOne) {
+  ASSERT_EQ(load(zlib_compress(kBundle)), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.json", "strings.json", "b.json"}));
+  EXPECT_STREQ(qorel_entry_text("a.json"), "{\"Key\":\"A\"}");
+}
+
+TEST_F(Store, ZlibEdgeStreams) {
+  const std::string z = zlib_compress(kBundle);
+  std::string corrupt_adler = z;
+  corrupt_adler.back() ^= 0x01;
+  std::string corrupt_data = z;
+  corrupt_data[z.size() / 2] ^= 0x55;
+  struct Case {
+    const char *what;
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"trailing garbage ignored", z + "garbage after the end", 0},
+      {"cut by one byte", z.substr(0, z.size() - 1), 1},
+      {"cut to the header", z.substr(0, 2), 1},
+      {"adler mismatch", corrupt_adler, 1},
+      {"corrupt data", corrupt_data, 1},
+      {"preset dictionary", deflate_with_dict(kBundle, "dictionary"), 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(qorel_add_template("keep.json", "{}"), 0);
+    qorel_load_bundle_bytes(nullptr, 0);
+    EXPECT_EQ(load(c.bytes), c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(qorel_entry_count(), 3);
+      qorel_init();
+    } else {
+      EXPECT_EQ(err(), "zlib inflate failed (corrupt or truncated stream)");
+      EXPECT_EQ(names(), (std::vector<std::string>{"keep.json"}));
+    }
+  }
+}
+
+// A zlib stream of n zero bytes, deflated piecewise so the test never holds n bytes.
+std::string zlib_of_zeros(size_t n) {
+  z_stream zs{};
+  deflateInit(&zs, Z_BEST_SPEED);
+  std::string chunk(1 << 20, '\0'), out, buf(1 << 16, '\0');
+  for (size_t left = n; left > 0 || zs.avail_in > 0;) {
+    size_t piece = left < chunk.size() ? left : chunk.size();
+    zs.next_in = reinterpret_cast<Bytef *>(chunk.data());
+    zs.avail_in = piece;
+    left -= piece;
+    int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      zs.next_out = reinterpret_cast<Bytef *>(buf.data());
+      zs.avail_out = buf.size();
+      deflate(&zs, flush);
+      out.append(buf.data(), buf.size() - zs.avail_out);
+    } while (zs.avail_out == 0);
+    if (flush == Z_FINISH) break;
+  }
+  deflateEnd(&zs);
+  return out;
+}
+
+TEST_F(Store, ZlibBombHitsTheSizeCap) {
+  std::string z = zlib_of_zeros((size_t)134217728 + 4096);
+  ASSERT_EQ(qorel_add_template("keep.json", "{}"), 0);
+  EXPECT_EQ(load(z), 1);
+  EXPECT_EQ(err(),
+            "inflated bundle exceeds the DEFLATE ratio or 134217728-byte cap (zlib bomb or "
+            "truncated stream)");
+  EXPECT_EQ(names(), (std::vector<std::string>{"keep.json"}));
+}
+
+TEST_F(Store, ZlibOutputGrowsTheBufferUpToTheRatioCap) {
+  // From 64 KiB the buffer doubles, then stops at length x 1040 + 65536.
+  std::string json = "{\"a.json\":\"" + std::string(300000, 'x') + "\"}";
+  std::string z = zlib_compress(json);
+  ASSERT_EQ(load(z), 0);
+  EXPECT_EQ(strlen(qorel_entry_text("a.json")), 300000u);
+}
+
+// ---- files --------------------------------------------------------------------
+
+std::string temp_file(const std::string &bytes) {
+  char path[] = "/tmp/qorel_store_XXXXXX";
+  int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+  close(fd);
+  return path;
+}
+
+TEST_F(Store, LoadFromFile) {
+  std::string big = "{\"a.json\":\"" + std::string(3 << 20, 'y') + "\"}";  // several doublings
+  std::string path = temp_file(big);
+  EXPECT_EQ(qorel_load_bundle_file(path.c_str()), 0);
+  EXPECT_EQ(strlen(qorel_entry_text("a.json")), 3u << 20);
+  unlink(path.c_str());
+
+  std::string empty = temp_file("");
+  EXPECT_EQ(qorel_load_bundle_file(empty.c_str()), -1);
+  EXPECT_EQ(err(), "empty buffer");
+  unlink(empty.c_str());
+
+  EXPECT_EQ(qorel_load_bundle_file("/nonexistent/bundle.json"), 1);
+  EXPECT_EQ(err(), "cannot open /nonexistent/bundle.json");
+  // A directory opens but reads nothing.
+  EXPECT_EQ(qorel_load_bundle_file("/tmp"), -1);
+  EXPECT_EQ(err(), "empty buffer");
+}
+
+TEST_F(Store, FileOf512MiBIsTooLarge) {
+  char path[] = "/tmp/qorel_big_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 536870912), 0);  // sparse: costs no disk
+  close(fd);
+  EXPECT_EQ(qorel_load_bundle_file(path), 1);
+  EXPECT_EQ(err(), "file too large");
+  unlink(path);
+}
+
+// ---- allocation failures ------------------------------------------------------
+
+// Fails each allocation of a scenario in turn: the status is -1 with "out of
+// memory" (or success when that allocation was optional), the previous store
+// is intact after a failure before the store was replaced, and the library
+// works afterwards.
+void each_allocation_fails(const std::string &bytes) {
+  qorel_init();
+  q_alloc_fail_at(0, 0);
+  ASSERT_EQ(load(bytes), 0);
+  qorel_init();
+  q_alloc_fail_at(1000000000, 0);
+  load(bytes);
+  long total = q_alloc_calls();
+  ASSERT_GT(total, 3);
+  for (long n = 1; n <= total; n++) {
+    SCOPED_TRACE(n);
+    qorel_init();
+    ASSERT_EQ(qorel_add_template("keep.json", "{}"), 0);
+    q_alloc_fail_at(n, 0);
+    int rc = load(bytes);
+    q_alloc_fail_at(0, 0);
+    if (rc != 0) {
+      EXPECT_EQ(rc, -1);
+      EXPECT_EQ(err(), "out of memory");
+    }
+    EXPECT_EQ(load(bytes), 0);
+  }
+  qorel_init();
+}
+
+TEST_F(Store, EveryAllocationOfAPlainLoadCanFail) {
+  each_allocation_fails(kBundle);
+}
+
+TEST_F(Store, EveryAllocationOfAZlibLoadCanFail) {
+  each_allocation_fails(zlib_compress(kBundle));
+}
+
+TEST_F(Store, FailedEntryGrowthKeepsEntriesStored) {
+  for (int i = 0; i < 64; i++)
+    ASSERT_EQ(qorel_add_template(("t" + std::to_string(i)).c_str(), "{}"), 0);
+  q_alloc_fail_at(3, 0);  // name, text, then the array growth
+  EXPECT_EQ(qorel_add_template("t64", "{}"), -1);
+  q_alloc_fail_at(0, 0);
+  EXPECT_EQ(qorel_entry_count(), 64);
+  EXPECT_EQ(qorel_add_template("t64", "{}"), 0);
+  EXPECT_EQ(qorel_entry_count(), 65);
+}
+
+}  // namespace
