@@ -1,0 +1,33 @@
+/* The reads the TV module makes of the library core. They keep no state of
+ * their own. */
+#include "qorel_int.h"
+
+const RenderNode *tv_nodes(int *count) {
+  if (count) *count = G.node_count;
+  return G.nodes;
+}
+
+const ModelObject *tv_page_group(void) {
+  return G.page_group;
+}
+
+const RenderContext *tv_ctx(void) {
+  return &G.ctx;
+}
+
+const char *tv_plat_name(int32_t platform) {
+  return platform >= 0 && platform < PLAT_COUNT ? PLAT_NAMES[platform] : NULL;
+}
+
+const char *tv_ret(const char *ptr, size_t len) {
+  /* The shared buffer belongs to an initialised state: a buffer grown before
+   * initialisation would be lost when it zeroes the state. */
+  lazy_init();
+  return ret_ss(ptr, len);
+}
+
+const char *tv_text(const ModelObject *o) {
+  lazy_init();
+  StrSlice s = translatable_text(o);
+  return ret_ss(s.ptr, s.len);
+}

@@ -1,0 +1,230 @@
+/* Page rendering: resolves a page path through the items' sub-pages and
+ * flattens the page into render nodes, depth first in document order. */
+#include <stdint.h>
+#include <string.h>
+
+#include "qorel_int.h"
+#include "../tv/tv.h"
+
+/* Longest segment quoted in a warning; the warning is cut at this length anyway. */
+static const size_t SEGMENT_QUOTE_MAX = WARN_TEXT - 1;
+
+void render_clear(void) {
+  for (int32_t i = 0; i < G.node_count; i++) {
+    q_free(G.nodes[i].path);
+    G.nodes[i].path = NULL;
+  }
+  G.node_count = 0;
+}
+
+void render_drop_model(void) {
+  render_clear();
+  G.page_group = NULL;
+}
+
+/* Grows the node array for one more node; 0 or -1. */
+static int nodes_reserve(void) {
+  if (G.node_count < G.node_capacity) return 0;
+  if (G.node_capacity > INT32_MAX / 2) return -1;
+  int32_t cap = G.node_capacity ? G.node_capacity * 2 : NODES_FIRST;
+  size_t bytes;
+  if (!q_mul_ok((size_t)cap, sizeof(RenderNode), &bytes)) return -1;
+  RenderNode *grown = (RenderNode *)q_realloc(G.nodes, bytes);
+  if (!grown) return -1;
+  G.nodes = grown;
+  G.node_capacity = cap;
+  return 0;
+}
+
+/* Path of a new node: the parent item's path, and for an item "/" (when that
+ * path is not empty) and its Key up to the first zero byte. */
+static char *node_path(int32_t kind, const ModelObject *object, int32_t parent) {
+  const char *p = parent >= 0 ? G.nodes[parent].path : "";
+  size_t plen = strlen(p);
+  StrSlice key = obj_get(object, "Key");
+  size_t klen = key.ptr ? strnlen(key.ptr, key.len) : 0;
+  size_t total;
+  if (!q_add_ok(plen, klen, &total) || !q_add_ok(total, 2, &total)) return NULL;
+  char *path = (char *)q_malloc(total);
+  if (!path) return NULL;
+  memcpy(path, p, plen);
+  size_t n = plen;
+  if (kind == 1) {
+    if (plen) path[n++] = '/';
+    if (klen) memcpy(path + n, key.ptr, klen);
+    n += klen;
+  }
+  path[n] = 0;
+  return path;
+}
+
+/* Appends one node; its index or -1 when memory ran out. */
+static int32_t push_node(int32_t kind, const ModelObject *object, const ModelObject *section,
+                         int32_t depth, int32_t parent, Verdict verdict) {
+  if (nodes_reserve() != 0) return -1;
+  char *path = node_path(kind, object, parent);
+  if (!path) return -1;
+  RenderNode *n = &G.nodes[G.node_count];
+  n->kind = kind;
+  n->object = object;
+  n->section = section;
+  n->depth = depth;
+  n->parent = parent;
+  n->verdict = verdict;
+  n->path = path;
+  return G.node_count++;
+}
+
+static int item_visible(const ModelObject *item) {
+  return verdict_visible(item_verdict(item, &G.ctx));
+}
+
+static int32_t visible_items(const ModelList *items) {
+  int32_t count = 0;
+  if (!items || !items->present) return 0;
+  for (int32_t k = 0; k < items->count; k++)
+    if (items->items[k] && item_visible(items->items[k])) count++;
+  return count;
+}
+
+static int expand_allowed(int32_t depth) {
+  return G.ctx.max_depth < 0 || depth < G.ctx.max_depth;
+}
+
+static int emit_group(const ModelObject *group, int32_t depth, int32_t parent,
+                      const char *section_key, const char *name);
+
+/* Emits the visible items of one Setting, each followed by its sub-page. */
+static int emit_items(const ModelObject *setting, int32_t i, int32_t depth, int32_t parent,
+                      const char *name) {
+  const ModelList *items = obj_list(setting, LIST_ITEMS);
+  if (!items || !items->present) return 0;
+  for (int32_t k = 0; k < items->count; k++) {
+    const ModelObject *item = items->items[k];
+    if (!item) {
+      warn_add(&G.warnings,
+               "%s: Settings[%d].Items[%d] is null (legacy throws NullReferenceException) — "
+               "skipped",
+               name, i, k);
+      continue;
+    }
+    Verdict v = item_verdict(item, &G.ctx);
+    if (!verdict_visible(v)) continue;
+    int32_t index = push_node(1, item, setting, depth, parent, v);
+    if (index < 0) return -1;
+    const ModelObject *sub = obj_child(item, SLOT_GROUP);
+    if (sub && expand_allowed(depth) && emit_group(sub, depth + 1, index, NULL, name) != 0)
+      return -1;
+  }
+  return 0;
+}
+
+/* Flattens one group; 0, or -1 when memory ran out. */
+static int emit_group(const ModelObject *group, int32_t depth, int32_t parent,
+                      const char *section_key, const char *name) {
+  const ModelList *settings = obj_list(group, LIST_SETTINGS);
+  if (!settings || !settings->present) return 0;
+  for (int32_t i = 0; i < settings->count; i++) {
+    const ModelObject *setting = settings->items[i];
+    if (!setting) {
+      warn_add(&G.warnings,
+               "%s: Settings[%d] is null (legacy Clean throws NullReferenceException) — skipped",
+               name, i);
+      continue;
+    }
+    if (section_key && !ss_eqz(obj_get(setting, "Key"), section_key)) continue;
+    if (G.ctx.clean_empty && visible_items(obj_list(setting, LIST_ITEMS)) == 0) continue;
+    if (push_node(0, setting, setting, depth, parent, ss_null()) < 0) return -1;
+    if (emit_items(setting, i, depth, parent, name) != 0) return -1;
+  }
+  return 0;
+}
+
+/* First item of the group's Settings whose Key is exactly the segment and
+ * which has a sub-page; NULL when there is none. */
+static const ModelObject *find_page_item(const ModelObject *group, const char *seg, size_t len) {
+  const ModelList *settings = obj_list(group, LIST_SETTINGS);
+  if (!settings) return NULL;
+  for (int32_t i = 0; i < settings->count; i++) {
+    const ModelList *items = obj_list(settings->items[i], LIST_ITEMS);
+    if (!items) continue;
+    for (int32_t k = 0; k < items->count; k++) {
+      const ModelObject *item = items->items[k];
+      if (!item || !obj_child(item, SLOT_GROUP)) continue;
+      StrSlice key = obj_get(item, "Key");
+      if (key.ptr && key.len == len && (len == 0 || memcmp(key.ptr, seg, len) == 0)) return item;
+    }
+  }
+  return NULL;
+}
+
+/* Walks the page path down from the root; the page's group, or NULL after
+ * reporting the path as not found. */
+static const ModelObject *resolve_page(const ModelObject *root, const char *page,
+                                       const char *name) {
+  const ModelObject *group = root;
+  const char *seg = page;
+  while (*seg) {
+    const char *slash = strchr(seg, '/');
+    size_t len = slash ? (size_t)(slash - seg) : strlen(seg);
+    const ModelObject *item = find_page_item(group, seg, len);
+    if (!item) {
+      set_err("page '%s' not found in %s", page, name);
+      return NULL;
+    }
+    group = obj_child(item, SLOT_GROUP);
+    if (!item_visible(item)) {
+      int quoted = (int)(len < SEGMENT_QUOTE_MAX ? len : SEGMENT_QUOTE_MAX);
+      warn_add(&G.warnings, "page '%.*s' is hidden on this platform/flags; rendered anyway", quoted,
+               seg);
+    }
+    seg += len;
+    if (*seg == '/') seg++;
+  }
+  return group;
+}
+
+static int do_render(const char *name, const char *page, const char *section_key) {
+  lazy_init();
+  render_clear();
+  result_json_free();
+  warn_clear(&G.warnings);
+
+  int status = 0;
+  BundleEntry *entry = get_parsed(name, &status);
+  /* A template that failed to parse still hands over its parse warnings. */
+  const BundleEntry *source = entry ? entry : (name ? entry_find(name) : NULL);
+  if (source) warn_copy_to_g(&source->warnings);
+  if (!entry) return status;
+
+  const ModelObject *group = entry->root;
+  if (page && *page) {
+    group = resolve_page(entry->root, page, name);
+    if (!group) return 1;
+  }
+  if (emit_group(group, 0, -1, section_key, name) != 0) {
+    render_clear();
+    set_err("out of memory");
+    return -1;
+  }
+  G.page_group = group;
+  tv_invalidate();
+  return 0;
+}
+
+extern "C" {
+
+int qorel_render(const char *template_name, const char *page) {
+  return do_render(template_name, page, NULL);
+}
+
+int qorel_render_section(const char *template_name, const char *page, const char *section) {
+  if (!section) {
+    lazy_init();
+    set_err("section is NULL");
+    return -1;
+  }
+  return do_render(template_name, page, section);
+}
+
+} /* extern "C" */
