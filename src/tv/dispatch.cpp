@@ -1,0 +1,41 @@
+/* Feeds one remote action to focus navigation: a move, entering the focused
+ * item, one step back, or back to the root page. */
+#include "tv.h"
+
+enum { APPLY_UNHANDLED = 1, APPLY_ACTIVATE = 2, APPLY_AT_ROOT = 3 };
+
+static int apply_home(void) {
+  if (T.nav_depth == 0) return APPLY_AT_ROOT;
+  while (T.nav_depth > 0) {
+    int status = qorel_focus_back();
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
+extern "C" {
+
+int qorel_focus_apply(const char *action) {
+  tv_init();
+  if (!action) return -1;
+  int row = action_index(action);
+  if (row < 0) return -1;
+  const char *dir = ACTS[row].direction;
+  if (!dir || !*dir) return APPLY_UNHANDLED;
+  if (ieq(dir, "back")) {
+    int status = qorel_focus_back();
+    return status == 1 ? APPLY_AT_ROOT : status;
+  }
+  if (ieq(dir, "home")) return apply_home();
+  if (!T.built || T.current < 0) return APPLY_UNHANDLED;
+  if (ieq(dir, "confirm")) {
+    int status = qorel_focus_enter(T.current);
+    return status == 1 ? APPLY_ACTIVATE : status;
+  }
+  int to = qorel_focus_move(T.current, dir);
+  if (to < 0) return APPLY_UNHANDLED;
+  T.current = to;
+  return 0;
+}
+
+} /* extern "C" */

@@ -1,0 +1,404 @@
+/* Focus list: the focusable items of a rendered page in sections and a grid,
+ * and the queries on it. Items refer to render nodes by index; every read of
+ * a node checks that index against the current render output, since a bundle
+ * load or a template change empties that output under a built list. */
+#include <string.h>
+
+#include "tv.h"
+
+enum { PARENT_PATH_MAX = 511, SUGGEST_COLS_MAX = 32, GRID_DEFAULT_COLS = 5 };
+
+/* Render node of focus item index, or NULL when the render output no longer
+ * holds it. */
+static const RenderNode *item_node(int index) {
+  int n = 0;
+  const RenderNode *nodes = tv_nodes(&n);
+  int32_t node = T.items[index].node;
+  if (!nodes || node < 0 || node >= n) return NULL;
+  return &nodes[node];
+}
+
+static int valid_item(int index) {
+  return T.built && index >= 0 && index < T.item_count;
+}
+
+static const char *current_plat_name(void) {
+  const RenderContext *c = tv_ctx();
+  return c ? tv_plat_name(c->platform) : NULL;
+}
+
+/* Member name of the item's extension object for one platform. */
+static StrSlice plat_member(const ModelObject *o, const char *plat, const char *name) {
+  return obj_get(ext_plat(obj_child(o, SLOT_EXTENSION), plat), name);
+}
+
+int push_section(const char *key, int cols) {
+  if (T.section_count == T.section_capacity) {
+    int32_t cap = T.section_capacity ? T.section_capacity * 2 : TV_SECTIONS_FIRST;
+    if (T.section_capacity > INT32_MAX / 2) return -1;
+    void *p = q_realloc(T.sections, (size_t)cap * sizeof(FocusSection));
+    if (!p) return -1;
+    T.sections = (FocusSection *)p;
+    T.section_capacity = cap;
+  }
+  char *k = q_strdup(key ? key : "");
+  if (!k) return -1;
+  FocusSection *s = &T.sections[T.section_count];
+  s->key = k;
+  s->cols = cols >= 2 ? cols : 1;
+  s->first = -1;
+  s->count = 0;
+  return T.section_count++;
+}
+
+static int push_item(int32_t node, int32_t section, int32_t row, int32_t col, const char *path) {
+  if (T.item_count == T.item_capacity) {
+    int32_t cap = T.item_capacity ? T.item_capacity * 2 : TV_ITEMS_FIRST;
+    if (T.item_capacity > INT32_MAX / 2) return -1;
+    void *p = q_realloc(T.items, (size_t)cap * sizeof(FocusItem));
+    if (!p) return -1;
+    T.items = (FocusItem *)p;
+    T.item_capacity = cap;
+  }
+  char *copy = q_strdup(path ? path : "");
+  if (!copy) return -1;
+  FocusItem *it = &T.items[T.item_count];
+  it->node = node;
+  it->section = section;
+  it->row = row;
+  it->col = col;
+  it->path = copy;
+  return T.item_count++;
+}
+
+/* Copies first, so a text that aliases the field stays readable. */
+static int replace_text(char **field, const char *text) {
+  char *copy = q_strdup(text ? text : "");
+  q_free(*field);
+  *field = copy;
+  return copy ? 0 : -1;
+}
+
+/* A positive setting wins; otherwise a grid page suggests its count through
+ * the iOS extension, which the templates use for every platform. */
+static int choose_columns(void) {
+  if (T.columns > 0) return T.columns;
+  const ModelObject *g = tv_page_group();
+  if (!g) return 1;
+  StrSlice grid = obj_get(g, "UseGrid");
+  if (!tv_true(grid.ptr, grid.len)) return 1;
+  StrSlice s = obj_get(ext_plat(obj_child(g, SLOT_EXTENSION), "iOS"), "SuggestColumnCount");
+  int n = parse_int(s.ptr);
+  return n >= 1 && n <= SUGGEST_COLS_MAX ? n : GRID_DEFAULT_COLS;
+}
+
+static int item_excluded(const ModelObject *o, const char *plat) {
+  StrSlice f = plat_member(o, plat, "Focusable");
+  if (f.ptr && f.len > 0 && !tv_true(f.ptr, f.len)) return 1;
+  StrSlice t = obj_get(o, "Type");
+  return t.ptr && t.len >= 10 && memcmp(t.ptr + t.len - 10, "PreProcess", 10) == 0;
+}
+
+/* Lays the page's own items (depth 0) out in rows of cols; 0 or -1. */
+static int fill_list(const RenderNode *nodes, int n, int cols, const char *plat) {
+  int open = -1;
+  int64_t row = 0, col = 0;
+  for (int i = 0; i < n; i++) {
+    const RenderNode *nd = &nodes[i];
+    if (nd->depth != 0) continue;
+    if (nd->kind == 0) {
+      open = push_section(obj_get(nd->object, "Key").ptr, cols);
+      if (open < 0) return -1;
+      row = col = 0;
+      continue;
+    }
+    if (nd->kind != 1 || item_excluded(nd->object, plat)) continue;
+    if (open < 0) {
+      open = push_section("", cols);
+      if (open < 0) return -1;
+      row = col = 0;
+    }
+    int idx = push_item(i, open, (int32_t)row, (int32_t)col, nd->path);
+    if (idx < 0) return -1;
+    FocusSection *s = &T.sections[open];
+    if (s->first < 0) s->first = idx;
+    s->count++;
+    if (++col >= s->cols) {
+      col = 0;
+      row++;
+    }
+  }
+  return 0;
+}
+
+static int32_t find_default(const RenderNode *nodes, const char *plat) {
+  for (int32_t i = 0; i < T.item_count; i++) {
+    StrSlice d = plat_member(nodes[T.items[i].node].object, plat, "DefaultFocus");
+    if (tv_true(d.ptr, d.len)) return i;
+  }
+  return T.item_count > 0 ? 0 : -1;
+}
+
+/* Translatable text of an item's child (subtitle, placeholder). */
+static const char *child_text(const ModelObject *o, int slot) {
+  return tv_text(obj_child(o, slot));
+}
+
+static const char *slice_ret(StrSlice s) {
+  return tv_ret(s.ptr, s.len);
+}
+
+static const char *handler_of(const ModelObject *o) {
+  StrSlice t = obj_get(o, "Type");
+  if (t.ptr && t.len >= 13 && memcmp(t.ptr, "NativeHandler", 13) == 0)
+    return slice_ret(obj_get(o, "DefaultValue"));
+  return slice_ret(obj_get(obj_child(o, SLOT_ADVANCE_MENU), "NativeHandlerCode"));
+}
+
+const char *child_page_of(int index) {
+  if (!valid_item(index)) return NULL;
+  const RenderNode *nd = item_node(index);
+  if (!nd || !obj_child(nd->object, SLOT_GROUP)) return tret("");
+  StrSlice key = obj_get(nd->object, "Key");
+  if (!key.ptr || key.len == 0) return tret("");
+  const char *page = T.page_path ? T.page_path : "";
+  const char *path = T.items[index].path;
+  if (!*page) return tret(path);
+  size_t a = strlen(page), b = strlen(path), total;
+  if (!q_add_ok(a, b, &total) || !q_add_ok(total, 2, &total)) return NULL;
+  char *joined = (char *)q_malloc(total);
+  if (!joined) return NULL;
+  memcpy(joined, page, a);
+  joined[a] = '/';
+  memcpy(joined + a + 1, path, b + 1);
+  const char *r = tret(joined);
+  q_free(joined);
+  return r;
+}
+
+typedef enum FocusField {
+  FF_INDEX,
+  FF_FOCUS_INDEX,
+  FF_KEY,
+  FF_TYPE,
+  FF_DISPLAY,
+  FF_TEXT,
+  FF_SUBTITLE,
+  FF_PLACEHOLDER,
+  FF_PATH,
+  FF_SECTION,
+  FF_SECTION_INDEX,
+  FF_SECTIONS,
+  FF_ROW,
+  FF_COL,
+  FF_COLS,
+  FF_ROWS,
+  FF_PAGE,
+  FF_GRID,
+  FF_HAS_GROUP,
+  FF_CHILD_PAGE,
+  FF_HANDLER,
+  FF_FAKE_BUTTON,
+  FF_ENABLED,
+  FF_URL,
+  FF_ICON,
+  FF_FOCUSED
+} FocusField;
+
+static const struct {
+  const char *name;
+  FocusField field;
+} FOCUS_FIELDS[] = {
+    {"index", FF_INDEX},
+    {"focus_index", FF_FOCUS_INDEX},
+    {"key", FF_KEY},
+    {"type", FF_TYPE},
+    {"display", FF_DISPLAY},
+    {"text", FF_TEXT},
+    {"subtitle", FF_SUBTITLE},
+    {"placeholder", FF_PLACEHOLDER},
+    {"path", FF_PATH},
+    {"section", FF_SECTION},
+    {"section_index", FF_SECTION_INDEX},
+    {"sections", FF_SECTIONS},
+    {"row", FF_ROW},
+    {"col", FF_COL},
+    {"cols", FF_COLS},
+    {"rows", FF_ROWS},
+    {"page", FF_PAGE},
+    {"grid", FF_GRID},
+    {"has_group", FF_HAS_GROUP},
+    {"child_page", FF_CHILD_PAGE},
+    {"handler", FF_HANDLER},
+    {"fake_button", FF_FAKE_BUTTON},
+    {"enabled", FF_ENABLED},
+    {"url", FF_URL},
+    {"icon", FF_ICON},
+    {"focused", FF_FOCUSED},
+};
+
+static int field_of(const char *name) {
+  for (size_t i = 0; i < sizeof FOCUS_FIELDS / sizeof FOCUS_FIELDS[0]; i++)
+    if (strcmp(name, FOCUS_FIELDS[i].name) == 0) return FOCUS_FIELDS[i].field;
+  return -1;
+}
+
+static const char *item_field(int index, int field, const ModelObject *o) {
+  const FocusItem *it = &T.items[index];
+  const FocusSection *s = &T.sections[it->section];
+  switch (field) {
+    case FF_INDEX:
+      return tret_i(it->node);
+    case FF_FOCUS_INDEX:
+      return tret_i(index);
+    case FF_KEY:
+      return slice_ret(obj_get(o, "Key"));
+    case FF_TYPE:
+      return slice_ret(obj_get(o, "Type"));
+    case FF_DISPLAY:
+      return slice_ret(obj_get(o, "DisplayName"));
+    case FF_TEXT:
+      return tv_text(o);
+    case FF_SUBTITLE:
+      return child_text(o, SLOT_SUBTITLE);
+    case FF_PLACEHOLDER:
+      return child_text(o, SLOT_PLACEHOLDER);
+    case FF_PATH:
+      return tret(it->path);
+    case FF_SECTION:
+      return tret(s->key);
+    case FF_SECTION_INDEX:
+      return tret_i(it->section);
+    case FF_SECTIONS:
+      return tret_i(T.section_count);
+    case FF_ROW:
+      return tret_i(it->row);
+    case FF_COL:
+      return tret_i(it->col);
+    case FF_COLS:
+      return tret_i(s->cols);
+    case FF_ROWS:
+      return tret_i(tv_rows_eff());
+    case FF_PAGE:
+      return tret_i(it->row / tv_rows_eff());
+    case FF_GRID:
+      return tret_i(s->cols >= 2);
+    case FF_HAS_GROUP:
+      return tret_i(obj_child(o, SLOT_GROUP) != NULL);
+    case FF_CHILD_PAGE:
+      return child_page_of(index);
+    case FF_HANDLER:
+      return handler_of(o);
+    case FF_FAKE_BUTTON:
+      return slice_ret(plat_member(o, "iOS", "FakeButton"));
+    case FF_ENABLED:
+      return slice_ret(plat_member(o, "iOS", "Enabled"));
+    case FF_URL:
+      return slice_ret(obj_get(obj_child(o, SLOT_ADVANCE_MENU), "Url"));
+    case FF_ICON:
+      return slice_ret(plat_member(o, current_plat_name(), "Icon"));
+    case FF_FOCUSED:
+      return tret_i(index == T.current);
+    default:
+      return NULL;
+  }
+}
+
+extern "C" {
+
+int qorel_focus_build(const char *template_name, const char *page) {
+  tv_init();
+  if (!template_name) return -1;
+  int status = qorel_render(template_name, page);
+  if (status != 0) return status;
+  int names = replace_text(&T.template_name, template_name);
+  if (replace_text(&T.page_path, page) != 0) names = -1;
+  int cols = choose_columns();
+  tv_invalidate();
+  if (names != 0) return -1;
+  int n = 0;
+  const RenderNode *nodes = tv_nodes(&n);
+  if (nodes && n > 0) {
+    const char *plat = current_plat_name();
+    if (fill_list(nodes, n, cols, plat) != 0) {
+      tv_invalidate();
+      return -1;
+    }
+    T.default_focus = find_default(nodes, plat);
+  }
+  T.built = 1;
+  T.current = T.default_focus;
+  return 0;
+}
+
+int qorel_focus_count(void) {
+  tv_init();
+  return T.built ? T.item_count : 0;
+}
+
+int qorel_focus_default(void) {
+  tv_init();
+  return T.built ? T.default_focus : -1;
+}
+
+int qorel_focus_index(void) {
+  tv_init();
+  return T.built ? T.current : -1;
+}
+
+int qorel_focus_set(int index) {
+  tv_init();
+  if (!valid_item(index)) return 1;
+  T.current = index;
+  return 0;
+}
+
+int qorel_tv_columns(void) {
+  tv_init();
+  if (T.built && T.section_count > 0) return T.sections[0].cols;
+  return T.columns >= 2 ? T.columns : 1;
+}
+
+int qorel_tv_rows(void) {
+  tv_init();
+  return tv_rows_eff();
+}
+
+const char *qorel_focus_field(int index, const char *name) {
+  tv_init();
+  if (!valid_item(index) || !name) return NULL;
+  int field = field_of(name);
+  if (field < 0) return NULL;
+  const RenderNode *nd = item_node(index);
+  if (!nd) return NULL;
+  return item_field(index, field, nd->object);
+}
+
+const char *qorel_focus_child_page(int index) {
+  return child_page_of(index);
+}
+
+int qorel_focus_find(const char *path) {
+  tv_init();
+  if (!path || !T.built) return -1;
+  for (int32_t i = 0; i < T.item_count; i++)
+    if (strcmp(T.items[i].path, path) == 0) return i;
+  return -1;
+}
+
+int qorel_focus_parent(int index) {
+  tv_init();
+  if (!valid_item(index)) return -1;
+  const char *path = T.items[index].path;
+  const char *slash = strrchr(path, '/');
+  if (!slash) return -1;
+  size_t n = (size_t)(slash - path);
+  if (n > PARENT_PATH_MAX) return -1;
+  for (int32_t i = 0; i < T.item_count; i++) {
+    const char *p = T.items[i].path;
+    if (strncmp(p, path, n) == 0 && p[n] == 0) return i;
+  }
+  return -1;
+}
+
+} /* extern "C" */

@@ -1,0 +1,190 @@
+/* TV state: defaults, discarding the focus list, the settings and the small
+ * helpers every TV source shares. */
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "tv.h"
+
+TvState T;
+
+const char *const FORM_NAMES[3] = {"handheld", "desktop", "tv"};
+
+void tv_init(void) {
+  if (T.initialized) return;
+  /* The returned-text buffer is used by the catalogue calls before any
+   * initialisation, so it survives it. */
+  char *keep_text = T.ret_text;
+  size_t keep_cap = T.ret_text_capacity;
+  memset(&T, 0, sizeof T);
+  T.ret_text = keep_text;
+  T.ret_text_capacity = keep_cap;
+  T.initialized = 1;
+  T.form_factor = 1;
+  T.rows = TV_DEFAULT_ROWS;
+  T.safe_inset = TV_DEFAULT_INSET;
+  T.current = -1;
+  T.default_focus = -1;
+  T.popped_index = -1;
+}
+
+void tv_invalidate(void) {
+  for (int32_t i = 0; i < T.item_count; i++) q_free(T.items[i].path);
+  q_free(T.items);
+  T.items = NULL;
+  T.item_count = 0;
+  T.item_capacity = 0;
+  for (int32_t i = 0; i < T.section_count; i++) q_free(T.sections[i].key);
+  q_free(T.sections);
+  T.sections = NULL;
+  T.section_count = 0;
+  T.section_capacity = 0;
+  q_free(T.unreachable);
+  T.unreachable = NULL;
+  T.unreachable_count = 0;
+  q_free(T.focus_json_text);
+  q_free(T.layout_json_text);
+  q_free(T.action_json_text);
+  T.focus_json_text = NULL;
+  T.layout_json_text = NULL;
+  T.action_json_text = NULL;
+  T.built = 0;
+  T.current = -1;
+  T.default_focus = -1;
+}
+
+void tv_cleanup(void) {
+  tv_invalidate();
+  for (int32_t i = 0; i < T.nav_depth; i++) {
+    q_free(T.nav[i].templ);
+    q_free(T.nav[i].page);
+    q_free(T.nav[i].focus_path);
+  }
+  q_free(T.nav);
+  q_free(T.popped_path);
+  q_free(T.template_name);
+  q_free(T.page_path);
+  q_free(T.ret_text);
+  memset(&T, 0, sizeof T);
+}
+
+int ieq(const char *a, const char *b) {
+  if (!a || !b) return 0;
+  return ascii_ieq_n(a, strlen(a), b, strlen(b));
+}
+
+static int is_trim_byte(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0;
+}
+
+int tv_true(const char *text, size_t len) {
+  if (!text) return 0;
+  size_t a = 0, b = len;
+  while (a < b && is_trim_byte(text[a])) a++;
+  while (b > a && is_trim_byte(text[b - 1])) b--;
+  return ascii_ieq_n(text + a, b - a, "true", 4);
+}
+
+const char *tret(const char *text) {
+  if (!text) return NULL;
+  size_t n = strlen(text);
+  if (T.ret_text_capacity < n + 1) {
+    size_t cap;
+    if (!q_add_ok(n, 128, &cap)) return NULL;
+    char *p = (char *)q_realloc(T.ret_text, cap);
+    if (!p) return NULL;
+    T.ret_text = p;
+    T.ret_text_capacity = cap;
+  }
+  /* The text may already lie in the buffer (a field read back). */
+  memmove(T.ret_text, text, n + 1);
+  return T.ret_text;
+}
+
+const char *tret_i(int n) {
+  char tmp[24];
+  snprintf(tmp, sizeof tmp, "%d", n);
+  return tret(tmp);
+}
+
+static int digit_value(char c, int base) {
+  int d;
+  if (c >= '0' && c <= '9')
+    d = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    d = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    d = c - 'A' + 10;
+  else
+    return -1;
+  return d < base ? d : -1;
+}
+
+int parse_int(const char *text) {
+  if (!text) return -1;
+  const char *p = text;
+  while (*p == ' ' || *p == '\t') p++;
+  int neg = 0;
+  if (*p == '-') {
+    neg = 1;
+    p++;
+  }
+  int base = 10;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    base = 16;
+    p += 2;
+  }
+  if (digit_value(*p, base) < 0) return -1;
+  int64_t v = 0;
+  for (int d; (d = digit_value(*p, base)) >= 0; p++) {
+    v = v * base + d;
+    if (v > INT_MAX) return -1;
+  }
+  return (int)(neg ? -v : v);
+}
+
+int tv_rows_eff(void) {
+  return T.rows > 0 ? T.rows : TV_DEFAULT_ROWS;
+}
+
+extern "C" {
+
+int qorel_set_form_factor(const char *name) {
+  tv_init();
+  if (!name) return -1;
+  for (int i = 0; i < 3; i++) {
+    if (ieq(name, FORM_NAMES[i])) {
+      T.form_factor = i;
+      tv_invalidate();
+      return 0;
+    }
+  }
+  return 1;
+}
+
+const char *qorel_form_factor(void) {
+  tv_init();
+  return tret(FORM_NAMES[T.form_factor]);
+}
+
+int qorel_set_tv_columns(int n) {
+  tv_init();
+  T.columns = n > 0 ? n : 0;
+  tv_invalidate();
+  return 0;
+}
+
+int qorel_set_tv_rows(int n) {
+  tv_init();
+  T.rows = n > 0 ? n : TV_DEFAULT_ROWS;
+  tv_invalidate();
+  return 0;
+}
+
+int qorel_set_tv_safe_inset(int n) {
+  tv_init();
+  T.safe_inset = n < 0 ? 0 : (n > TV_MAX_INSET ? TV_MAX_INSET : n);
+  return 0;
+}
+
+} /* extern "C" */

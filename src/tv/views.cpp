@@ -1,0 +1,101 @@
+/* The focus and layout JSON views, written straight from the TV state. */
+#include "tv.h"
+
+/* Pages of a section; the page size is taken in 64 bits since neither
+ * setting has an upper bound. */
+static int32_t section_pages(const FocusSection *s, int rows) {
+  if (s->count <= 0) return 0;
+  int64_t size = (int64_t)s->cols * rows;
+  return (int32_t)(((int64_t)s->count + size - 1) / size);
+}
+
+static void put_int(JsonBuf *b, const char *label, int32_t v) {
+  jb_lit(b, label);
+  jb_int(b, v);
+}
+
+static void focus_section(JsonBuf *b, const FocusSection *s) {
+  jb_lit(b, "{\"key\":");
+  jb_str(b, s->key);
+  put_int(b, ",\"cols\":", s->cols);
+  put_int(b, ",\"items\":", s->count);
+  put_int(b, ",\"first\":", s->first);
+  jb_lit(b, "}");
+}
+
+static void focus_node(JsonBuf *b, const FocusItem *it) {
+  jb_lit(b, "{\"path\":");
+  jb_str(b, it->path);
+  put_int(b, ",\"row\":", it->row);
+  put_int(b, ",\"col\":", it->col);
+  put_int(b, ",\"section\":", it->section);
+  jb_lit(b, "}");
+}
+
+static void layout_section(JsonBuf *b, const FocusSection *s, int rows) {
+  jb_lit(b, "{\"key\":");
+  jb_str(b, s->key);
+  put_int(b, ",\"cols\":", s->cols);
+  put_int(b, ",\"rows\":", rows);
+  put_int(b, ",\"items\":", s->count);
+  put_int(b, ",\"pages\":", section_pages(s, rows));
+  put_int(b, ",\"first\":", s->first);
+  jb_lit(b, "}");
+}
+
+extern "C" {
+
+const char *qorel_focus_json(void) {
+  tv_init();
+  q_free(T.focus_json_text);
+  T.focus_json_text = NULL;
+  if (!T.built) return NULL;
+  /* The form name goes out through the returned-text buffer, as the other
+   * form readers do; without it the text cannot be written. */
+  const char *form = tret(FORM_NAMES[T.form_factor]);
+  if (!form) return NULL;
+  JsonBuf b = {NULL, 0, 0, 0};
+  jb_lit(&b, "{\"form\":");
+  jb_str(&b, form);
+  put_int(&b, ",\"columns\":", qorel_tv_columns());
+  put_int(&b, ",\"rows\":", tv_rows_eff());
+  put_int(&b, ",\"default\":", T.default_focus);
+  put_int(&b, ",\"current\":", T.current);
+  jb_lit(&b, ",\"sections\":[");
+  for (int32_t i = 0; i < T.section_count; i++) {
+    if (i) jb_lit(&b, ",");
+    focus_section(&b, &T.sections[i]);
+  }
+  jb_lit(&b, "],\"nodes\":[");
+  for (int32_t i = 0; i < T.item_count; i++) {
+    if (i) jb_lit(&b, ",");
+    focus_node(&b, &T.items[i]);
+  }
+  jb_lit(&b, "]}");
+  T.focus_json_text = jb_take(&b);
+  return T.focus_json_text;
+}
+
+const char *qorel_tv_layout_json(void) {
+  tv_init();
+  q_free(T.layout_json_text);
+  T.layout_json_text = NULL;
+  int rows = tv_rows_eff();
+  JsonBuf b = {NULL, 0, 0, 0};
+  jb_lit(&b, "{\"form\":");
+  jb_str(&b, FORM_NAMES[T.form_factor]);
+  put_int(&b, ",\"columns\":", qorel_tv_columns());
+  put_int(&b, ",\"rows\":", rows);
+  put_int(&b, ",\"safe_inset\":", T.safe_inset);
+  jb_lit(&b, ",\"sections\":[");
+  int32_t sections = T.built ? T.section_count : 0;
+  for (int32_t i = 0; i < sections; i++) {
+    if (i) jb_lit(&b, ",");
+    layout_section(&b, &T.sections[i], rows);
+  }
+  jb_lit(&b, "]}");
+  T.layout_json_text = jb_take(&b);
+  return T.layout_json_text;
+}
+
+} /* extern "C" */
