@@ -1,0 +1,37 @@
+/* The whole action catalogue and the key families as one JSON text. */
+#include "../model/model.h"
+#include "tv.h"
+
+static void append_action(JsonBuf *b, const ActionDef *a) {
+  jb_lit(b, "{\"name\":");
+  jb_str(b, a->name);
+  jb_lit(b, ",\"legacy\":");
+  jb_str(b, a->legacy);
+  jb_lit(b, ",\"direction\":");
+  jb_str(b, a->direction);
+  jb_lit(b, ",\"family\":");
+  jb_str(b, a->family);
+  jb_lit(b, ",\"description\":");
+  jb_str(b, a->description);
+  jb_lit(b, "}");
+}
+
+extern "C" {
+
+const char *qorel_action_json(void) {
+  tv_init();
+  q_free(T.action_json_text);
+  T.action_json_text = NULL;
+  JsonBuf b = {NULL, 0, 0, 0};
+  jb_lit(&b, "{\"actions\":[");
+  for (int i = 0; i < ACTION_COUNT; i++) {
+    if (i) jb_lit(&b, ",");
+    append_action(&b, &ACTS[i]);
+  }
+  /* The families that qorel_action_from_key and qorel_action_key_name accept. */
+  jb_lit(&b, "],\"maps\":[\"keyboard\",\"xbox\",\"siri\",\"androidtv\",\"cec\"]}");
+  T.action_json_text = jb_take(&b);
+  return T.action_json_text;
+}
+
+} /* extern "C" */

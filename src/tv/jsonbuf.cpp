@@ -1,0 +1,112 @@
+/* Growable text buffer of the TV JSON views. The views write their text in
+ * one pass; a buffer that once failed to grow stays failed, so a view never
+ * hands out a text with a piece missing. */
+#include <stdio.h>
+#include <string.h>
+
+#include "../model/model.h"
+#include "tv.h"
+
+/* Makes room for n more bytes plus the terminator; 0 when the buffer is or
+ * becomes failed. Sizes are checked so that nothing wraps on 32-bit size_t. */
+static int jb_reserve(JsonBuf *b, size_t n) {
+  if (b->failed) return 0;
+  size_t need;
+  if (!q_add_ok(b->len, n, &need) || !q_add_ok(need, 1, &need)) {
+    b->failed = 1;
+    return 0;
+  }
+  if (b->cap >= need) return 1;
+  size_t cap = b->cap ? b->cap : (size_t)JB_FIRST;
+  while (cap < need) {
+    if (!q_mul_ok(cap, 2, &cap)) {
+      b->failed = 1;
+      return 0;
+    }
+  }
+  char *p = (char *)q_realloc(b->data, cap);
+  if (!p) {
+    b->failed = 1;
+    return 0;
+  }
+  b->data = p;
+  b->cap = cap;
+  return 1;
+}
+
+void jb_raw(JsonBuf *b, const char *bytes, size_t n) {
+  if (!jb_reserve(b, n)) return;
+  if (n) memcpy(b->data + b->len, bytes, n);
+  b->len += n;
+  b->data[b->len] = 0;
+}
+
+void jb_lit(JsonBuf *b, const char *z) {
+  if (z) jb_raw(b, z, strlen(z));
+}
+
+void jb_int(JsonBuf *b, int32_t v) {
+  char tmp[24];
+  int n = snprintf(tmp, sizeof tmp, "%d", (int)v);
+  if (n > 0) jb_raw(b, tmp, (size_t)n);
+}
+
+/* The escape of byte c into out (at least 8 bytes); its length, or 0 when
+ * the byte is copied unchanged. */
+static size_t jb_escape(unsigned char c, char *out) {
+  switch (c) {
+    case '\t':
+      memcpy(out, "\\t", 2);
+      return 2;
+    case '\n':
+      memcpy(out, "\\n", 2);
+      return 2;
+    case '\r':
+      memcpy(out, "\\r", 2);
+      return 2;
+    case '"':
+      memcpy(out, "\\\"", 2);
+      return 2;
+    case '\\':
+      memcpy(out, "\\\\", 2);
+      return 2;
+    default:
+      break;
+  }
+  if (c >= 32) return 0;
+  snprintf(out, 8, "\\u%04x", (unsigned)c);
+  return 6;
+}
+
+void jb_str(JsonBuf *b, const char *text) {
+  if (!jb_reserve(b, 2)) return;
+  jb_raw(b, "\"", 1);
+  if (text) {
+    const char *run = text;
+    const char *p = text;
+    char esc[8];
+    for (; *p; p++) {
+      size_t n = jb_escape((unsigned char)*p, esc);
+      if (!n) continue;
+      /* Plain bytes go out in runs; the result is the same as byte by byte. */
+      jb_raw(b, run, (size_t)(p - run));
+      jb_raw(b, esc, n);
+      run = p + 1;
+    }
+    jb_raw(b, run, (size_t)(p - run));
+  }
+  jb_raw(b, "\"", 1);
+}
+
+char *jb_take(JsonBuf *b) {
+  char *text = b->data;
+  if (b->failed) {
+    q_free(text);
+    text = NULL;
+  }
+  b->data = NULL;
+  b->cap = 0;
+  b->len = 0;
+  b->failed = 0;
+  return text;
+}

@@ -1,0 +1,205 @@
+// The text buffer of the TV JSON views: growth, escapes and failed growth.
+#include <limits.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+
+#include "model/model.h"
+#include "support.h"
+#include "tv/tv.h"
+
+namespace {
+
+// A buffer that is always released, whatever the test does with it.
+class JsonBufTest : public ::testing::Test {
+ protected:
+  JsonBuf b = {nullptr, 0, 0, 0};
+  void TearDown() override {
+    q_alloc_fail_at(0, 0);
+    q_free(jb_take(&b));
+  }
+  std::string text() const { return b.data ? std::string(b.data, b.len) : "<none>"; }
+};
+
+TEST_F(JsonBufTest, StringEscapes) {
+  struct Case {
+    const char *in;
+    const char *out;
+  } cases[] = {
+      {nullptr, "\"\""},
+      {"", "\"\""},
+      {"plain", "\"plain\""},
+      {"\"\\\t\n\r", "\"\\\"\\\\\\t\\n\\r\""},
+      {"\x01", "\"\\u0001\""},
+      {"\b", "\"\\u0008\""},
+      {"\f", "\"\\u000c\""},
+      {"\x0b", "\"\\u000b\""},
+      {"\x1f", "\"\\u001f\""},
+      {"a\x1b[0m", "\"a\\u001b[0m\""},
+      {" ", "\" \""},
+      {"\x7f", "\"\x7f\""},
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+      {"\xff\x80", "\"\xff\x80\""},
+      {"a/b", "\"a/b\""},
+      {"</script>", "\"</script>\""},
+      {"x\ty\"z", "\"x\\ty\\\"z\""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.out);
+    JsonBuf one = {nullptr, 0, 0, 0};
+    jb_str(&one, c.in);
+    char *s = jb_take(&one);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::string(s), c.out);
+    q_free(s);
+  }
+}
+
+TEST_F(JsonBufTest, StringEndsAtAZeroByte) {
+  const std::string with_zero("ab\0cd", 5);
+  jb_str(&b, with_zero.c_str());
+  EXPECT_EQ(text(), "\"ab\"");
+}
+
+TEST_F(JsonBufTest, Integers) {
+  struct Case {
+    int32_t v;
+    const char *out;
+  } cases[] = {
+      {0, "0"}, {-1, "-1"}, {42, "42"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
+  };
+  for (const Case &c : cases) {
+    JsonBuf one = {nullptr, 0, 0, 0};
+    jb_int(&one, c.v);
+    char *s = jb_take(&one);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s, c.out);
+    q_free(s);
+  }
+}
+
+TEST_F(JsonBufTest, PiecesJoinInOrder) {
+  jb_lit(&b, "{\"k\":");
+  jb_str(&b, "v\n");
+  jb_raw(&b, ",\"n\":xyz", 5);
+  jb_int(&b, -7);
+  jb_lit(&b, nullptr);
+  jb_lit(&b, "}");
+  EXPECT_EQ(text(), "{\"k\":\"v\\n\",\"n\":-7}");
+  EXPECT_EQ(b.data[b.len], 0);
+}
+
+TEST_F(JsonBufTest, CapacityDoublesFrom256) {
+  struct Case {
+    size_t bytes;  // written in one append; the need is one more
+    size_t cap;
+  } cases[] = {
+      {0, 256},   {1, 256},    {255, 256},   {256, 512},   {299, 512},
+      {511, 512}, {512, 1024}, {1099, 2048}, {5000, 8192},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bytes);
+    JsonBuf one = {nullptr, 0, 0, 0};
+    std::string bytes(c.bytes, 'x');
+    jb_raw(&one, bytes.data(), bytes.size());
+    EXPECT_EQ(one.cap, c.cap);
+    EXPECT_EQ(one.len, c.bytes);
+    q_free(jb_take(&one));
+  }
+}
+
+TEST_F(JsonBufTest, SmallAppendsOnlyEverDouble) {
+  size_t last = 0;
+  for (int i = 0; i < 1099; i++) {
+    jb_raw(&b, "y", 1);
+    if (b.cap != last) {
+      EXPECT_TRUE(last == 0 ? b.cap == 256 : b.cap == 2 * last) << b.cap << " after " << last;
+      last = b.cap;
+    }
+  }
+  EXPECT_EQ(b.cap, 2048u);
+  EXPECT_EQ(b.len, 1099u);
+}
+
+TEST_F(JsonBufTest, EscapesCountTowardsGrowth) {
+  // 200 control bytes become 1200 characters, plus quotes and terminator.
+  std::string controls(200, '\x01');
+  jb_str(&b, controls.c_str());
+  EXPECT_EQ(b.len, 1202u);
+  EXPECT_EQ(b.cap, 2048u);
+}
+
+TEST_F(JsonBufTest, FailedFirstGrowthKeepsTheBufferEmpty) {
+  q_alloc_fail_at(1, 0);  // only the first allocation fails
+  jb_lit(&b, "{\"a\":");
+  jb_int(&b, 1);
+  jb_lit(&b, "}");
+  EXPECT_EQ(b.data, nullptr);
+  EXPECT_EQ(b.cap, 0u);
+  // A later append that could allocate must not start a text with a gap.
+  EXPECT_EQ(jb_take(&b), nullptr);
+}
+
+TEST_F(JsonBufTest, FailedGrowthStopsLaterAppends) {
+  std::string head(200, 'h');
+  jb_raw(&b, head.data(), head.size());
+  ASSERT_EQ(b.cap, 256u);
+  q_alloc_fail_at(1, 0);
+  std::string more(100, 'm');
+  jb_raw(&b, more.data(), more.size());
+  EXPECT_TRUE(b.failed);
+  EXPECT_EQ(b.cap, 256u);
+  EXPECT_EQ(b.len, 200u);
+  // Fits in the old storage, yet the text already lacks a piece.
+  jb_raw(&b, "z", 1);
+  jb_str(&b, "s");
+  jb_int(&b, 5);
+  EXPECT_EQ(b.len, 200u);
+  EXPECT_EQ(text(), head);
+  EXPECT_EQ(jb_take(&b), nullptr);
+  EXPECT_EQ(b.data, nullptr);
+  // The buffer is reusable after the hand-over.
+  jb_lit(&b, "ok");
+  EXPECT_EQ(text(), "ok");
+}
+
+TEST_F(JsonBufTest, StringFailingMidwayFailsTheBuffer) {
+  jb_lit(&b, "[");
+  std::string tabs(300, '\t');
+  q_alloc_fail_at(1, 0);
+  jb_str(&b, tabs.c_str());
+  EXPECT_TRUE(b.failed);
+  EXPECT_LE(b.len, b.cap);
+  EXPECT_EQ(jb_take(&b), nullptr);
+}
+
+TEST_F(JsonBufTest, SizesThatWouldWrapFailInsteadOfWriting) {
+  jb_lit(&b, "abc");
+  // len + n + 1 wraps: nothing may be read from the source or written.
+  jb_raw(&b, "x", SIZE_MAX);
+  EXPECT_TRUE(b.failed);
+  EXPECT_EQ(b.len, 3u);
+  EXPECT_EQ(b.cap, 256u);
+  EXPECT_EQ(jb_take(&b), nullptr);
+
+  // The need fits, but doubling up to it would wrap.
+  jb_raw(&b, "x", SIZE_MAX / 2 + 2);
+  EXPECT_TRUE(b.failed);
+  EXPECT_EQ(b.data, nullptr);
+  EXPECT_EQ(jb_take(&b), nullptr);
+}
+
+TEST_F(JsonBufTest, TakeHandsOverAndResets) {
+  jb_lit(&b, "x");
+  char *s = jb_take(&b);
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s, "x");
+  EXPECT_EQ(b.data, nullptr);
+  EXPECT_EQ(b.cap, 0u);
+  EXPECT_EQ(b.len, 0u);
+  q_free(s);
+  EXPECT_EQ(jb_take(&b), nullptr);  // never had storage
+}
+
+}  // namespace
