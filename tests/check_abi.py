@@ -23,7 +23,7 @@ def main(lib, symbols_file):
     defined = {}
     for line in readelf("--dyn-syms", lib).splitlines():
         cols = line.split()
-        if len(cols) < 8 or not cols[0].endswith(":") or cols[6] == "UND":
+        if len(cols) < 8 or not cols[0][:-1].isdigit() or cols[6] == "UND":
             continue
         if cols[6] == "ABS" and cols[7].startswith("QOREL_"):
             continue  # the version definition itself
