@@ -51,30 +51,38 @@ void jb_int(JsonBuf *b, int32_t v) {
   if (n > 0) jb_raw(b, tmp, (size_t)n);
 }
 
-/* The escape of byte c into out (at least 8 bytes); its length, or 0 when
- * the byte is copied unchanged. */
+static const char JB_HEX[] = "0123456789abcdef";
+
+/* The escape of a byte that JSON does not take as it is (below 32, quote,
+ * backslash) into out; its length. Other control bytes get the \u00XX form. */
 static size_t jb_escape(unsigned char c, char *out) {
+  const char *short_form = NULL;
   switch (c) {
     case '\t':
-      memcpy(out, "\\t", 2);
-      return 2;
+      short_form = "\\t";
+      break;
     case '\n':
-      memcpy(out, "\\n", 2);
-      return 2;
+      short_form = "\\n";
+      break;
     case '\r':
-      memcpy(out, "\\r", 2);
-      return 2;
+      short_form = "\\r";
+      break;
     case '"':
-      memcpy(out, "\\\"", 2);
-      return 2;
+      short_form = "\\\"";
+      break;
     case '\\':
-      memcpy(out, "\\\\", 2);
-      return 2;
+      short_form = "\\\\";
+      break;
     default:
       break;
   }
-  if (c >= 32) return 0;
-  snprintf(out, 8, "\\u%04x", (unsigned)c);
+  if (short_form) {
+    memcpy(out, short_form, 2);
+    return 2;
+  }
+  memcpy(out, "\\u00", 4);
+  out[4] = JB_HEX[c >> 4];
+  out[5] = JB_HEX[c & 15];
   return 6;
 }
 
@@ -86,8 +94,9 @@ void jb_str(JsonBuf *b, const char *text) {
     const char *p = text;
     char esc[8];
     for (; *p; p++) {
-      size_t n = jb_escape((unsigned char)*p, esc);
-      if (!n) continue;
+      unsigned char c = (unsigned char)*p;
+      if (c >= 32 && c != '"' && c != '\\') continue;
+      size_t n = jb_escape(c, esc);
       /* Plain bytes go out in runs; the result is the same as byte by byte. */
       jb_raw(b, run, (size_t)(p - run));
       jb_raw(b, esc, n);
