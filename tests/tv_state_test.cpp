@@ -1,0 +1,243 @@
+// TV settings, their clamping and the shared TV helpers.
+#include <climits>
+#include <cstring>
+
+#include "model/model.h"
+#include "tv/tv.h"
+#include "tv_fixture.h"
+
+class TvState_ : public QorelTest {
+ protected:
+  void build_grid() { ASSERT_EQ(0, tv_add_and_build("grid", tv_grid_template())); }
+};
+
+TEST_F(TvState_, FormFactorNames) {
+  struct Case {
+    const char *name;
+    int rc;
+    const char *after;
+  } cases[] = {
+      {"tv", 0, "tv"},           {"TV", 0, "tv"},
+      {"Desktop", 0, "desktop"}, {"hAnDhElD", 0, "handheld"},
+      {" tv", 1, "desktop"},     {"tv ", 1, "desktop"},
+      {"", 1, "desktop"},        {"tvx", 1, "desktop"},
+      {"t", 1, "desktop"},       {nullptr, -1, "desktop"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(tv_str(c.name));
+    qorel_init();
+    EXPECT_EQ(c.rc, qorel_set_form_factor(c.name));
+    EXPECT_STREQ(c.after, qorel_form_factor());
+  }
+}
+
+TEST_F(TvState_, DefaultsBeforeAndAfterCleanup) {
+  EXPECT_STREQ("desktop", qorel_form_factor());
+  ASSERT_EQ(0, qorel_set_form_factor("tv"));
+  qorel_set_tv_columns(4);
+  qorel_set_tv_rows(3);
+  qorel_set_tv_safe_inset(9);
+  qorel_cleanup();
+  EXPECT_EQ(0, T.initialized);
+  qorel_last_error();  // the library state again, so the next cleanup reaches T
+  EXPECT_STREQ("desktop", qorel_form_factor());
+  EXPECT_EQ(0, T.columns);
+  EXPECT_EQ(10, T.rows);
+  EXPECT_EQ(5, T.safe_inset);
+  EXPECT_EQ(-1, T.current);
+  EXPECT_EQ(-1, T.default_focus);
+  EXPECT_EQ(-1, T.popped_index);
+}
+
+// Setter, argument -> stored value and what the getters then give (no list built).
+TEST_F(TvState_, SettingsAreClamped) {
+  enum Which { COLS, ROWS, INSET };
+  struct Case {
+    Which which;
+    int in;
+    int stored;
+  } cases[] = {
+      {COLS, 4, 4},
+      {COLS, 1, 1},
+      {COLS, 0, 0},
+      {COLS, -3, 0},
+      {COLS, INT_MIN, 0},
+      {COLS, INT_MAX, INT_MAX},
+      {ROWS, 3, 3},
+      {ROWS, 0, 10},
+      {ROWS, -5, 10},
+      {ROWS, INT_MIN, 10},
+      {ROWS, INT_MAX, INT_MAX},
+      {INSET, 12, 12},
+      {INSET, 40, 25},
+      {INSET, -1, 0},
+      {INSET, 25, 25},
+      {INSET, INT_MAX, 25},
+      {INSET, INT_MIN, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.which << " " << c.in);
+    int rc = c.which == COLS   ? qorel_set_tv_columns(c.in)
+             : c.which == ROWS ? qorel_set_tv_rows(c.in)
+                               : qorel_set_tv_safe_inset(c.in);
+    EXPECT_EQ(0, rc);
+    if (c.which == COLS) {
+      EXPECT_EQ(c.stored, T.columns);
+      EXPECT_EQ(c.stored >= 2 ? c.stored : 1, qorel_tv_columns());
+    } else if (c.which == ROWS) {
+      EXPECT_EQ(c.stored, T.rows);
+      EXPECT_EQ(c.stored, qorel_tv_rows());
+    } else {
+      EXPECT_EQ(c.stored, T.safe_inset);
+    }
+  }
+}
+
+// Form factor, columns and rows discard a built list, the inset does not.
+TEST_F(TvState_, WhichSettersDiscardTheList) {
+  struct Case {
+    const char *what;
+    void (*set)();
+    bool keeps;
+  } cases[] = {
+      {"same form factor", [] { qorel_set_form_factor("desktop"); }, false},
+      {"other form factor", [] { qorel_set_form_factor("tv"); }, false},
+      {"columns", [] { qorel_set_tv_columns(-3); }, false},
+      {"rows", [] { qorel_set_tv_rows(0); }, false},
+      {"inset", [] { qorel_set_tv_safe_inset(40); }, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    build_grid();
+    ASSERT_EQ(15, qorel_focus_count());
+    ASSERT_NE(nullptr, qorel_focus_json());
+    c.set();
+    EXPECT_EQ(c.keeps ? 15 : 0, qorel_focus_count());
+    EXPECT_EQ(c.keeps ? 1 : 0, T.built);
+    if (!c.keeps) {
+      EXPECT_EQ(nullptr, T.focus_json_text);
+      EXPECT_EQ(-1, qorel_focus_index());
+    }
+  }
+}
+
+TEST_F(TvState_, InvalidateKeepsSettingsNamesAndStack) {
+  qorel_set_tv_rows(4);
+  build_grid();
+  ASSERT_EQ(1, qorel_nav_push("t", "p", "f"));
+  tv_invalidate();
+  EXPECT_EQ(0, T.built);
+  EXPECT_EQ(0, T.item_count);
+  EXPECT_EQ(nullptr, T.items);
+  EXPECT_EQ(0, T.section_count);
+  EXPECT_EQ(4, T.rows);
+  EXPECT_STREQ("grid", T.template_name);
+  EXPECT_STREQ("", T.page_path);
+  EXPECT_EQ(1, qorel_nav_depth());
+}
+
+TEST(TvStateRaw, InvalidateAndCleanupOnUninitialisedState) {
+  tv_cleanup();
+  ASSERT_EQ(0, T.initialized);
+  tv_invalidate();
+  tv_cleanup();
+  EXPECT_EQ(0, T.initialized);
+  EXPECT_EQ(nullptr, T.ret_text);
+}
+
+TEST_F(TvState_, TruthTest) {
+  struct Case {
+    const char *text;
+    size_t len;
+    int want;
+  } cases[] = {
+      {"true", 4, 1},   {"TRUE", 4, 1},   {"True", 4, 1},     {" \t\ntrue\r\v\f", 10, 1},
+      {"true\0", 5, 1}, {"\0true", 5, 1}, {"1", 1, 0},        {"yes", 3, 0},
+      {"truex", 5, 0},  {"true x", 6, 0}, {"tru", 3, 0},      {"", 0, 0},
+      {nullptr, 0, 0},  {"false", 5, 0},  {"truetrue", 4, 1}, {"t rue", 5, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << tv_str(c.text) << "/" << c.len);
+    EXPECT_EQ(c.want, tv_true(c.text, c.len));
+  }
+}
+
+TEST_F(TvState_, CaseFoldedEquality) {
+  struct Case {
+    const char *a, *b;
+    int want;
+  } cases[] = {
+      {"nav_up", "NAV_UP", 1},
+      {"Up", "uP", 1},
+      {"", "", 1},
+      {"up", "up ", 0},
+      {"up", nullptr, 0},
+      {nullptr, nullptr, 0},
+      {"\xc3\x89", "\xc3\xa9", 0},
+      {"[", "{", 0},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.want, ieq(c.a, c.b)) << tv_str(c.a) << " " << tv_str(c.b);
+}
+
+TEST_F(TvState_, ParseInt) {
+  struct Case {
+    const char *text;
+    int want;
+  } cases[] = {
+      {"33", 33},
+      {"0x10", 16},
+      {"0XfF", 255},
+      {"3abc", 3},
+      {"  \t-12", -12},
+      {"010", 10},
+      {"0", 0},
+      {"-0", 0},
+      {"2147483647", INT_MAX},
+      {"2147483648", -1},
+      {"99999999999999999999", -1},
+      {"-2147483647", -2147483647},
+      {"-2147483648", -1},
+      {"0x7fffffff", INT_MAX},
+      {"0x80000000", -1},
+      {"-", -1},
+      {"+5", -1},
+      {"", -1},
+      {"0x", -1},
+      {"0xg", -1},
+      {"x1", -1},
+      {"\n5", -1},
+      {"1.5", 1},
+      {nullptr, -1},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.want, parse_int(c.text)) << tv_str(c.text);
+}
+
+TEST_F(TvState_, ReturnedTextBuffer) {
+  EXPECT_EQ(nullptr, tret(nullptr));
+  const char *a = tret("abc");
+  ASSERT_STREQ("abc", a);
+  EXPECT_EQ(3u + 128u, T.ret_text_capacity);
+  // A longer text that still fits keeps the buffer where it is.
+  EXPECT_EQ(a, tret(std::string(100, 'x').c_str()));
+  EXPECT_EQ(131u, T.ret_text_capacity);
+  EXPECT_STREQ("-2147483647", tret_i(-2147483647));
+  // A text read back from the buffer itself.
+  EXPECT_STREQ("-2147483647", tret(T.ret_text));
+
+  std::string big(500, 'y');
+  q_alloc_fail_at(1, 0);
+  EXPECT_EQ(nullptr, tret(big.c_str()));
+  q_alloc_fail_at(0, 0);
+  EXPECT_STREQ("-2147483647", T.ret_text);
+  EXPECT_EQ(131u, T.ret_text_capacity);
+  EXPECT_STREQ(big.c_str(), tret(big.c_str()));
+  EXPECT_EQ(628u, T.ret_text_capacity);
+}
+
+TEST_F(TvState_, FormFactorReaderFailsOnlyWithoutBuffer) {
+  tv_cleanup();
+  q_alloc_fail_at(1, 0);
+  EXPECT_EQ(nullptr, qorel_form_factor());
+  q_alloc_fail_at(0, 0);
+  EXPECT_STREQ("desktop", qorel_form_factor());
+}
