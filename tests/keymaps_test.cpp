@@ -628,14 +628,20 @@ TEST(KeyMaps, ActionFromKeyText) {
   }
 }
 
-TEST(KeyMaps, ActionsFromCodesAreTheCatalogueTexts) {
-  // Constant texts: valid for the library's lifetime and never copied.
+TEST(KeyMaps, ActionsFromKeysAreConstantTexts) {
+  // Not copies in a buffer: they outlive other lookups and a cleanup.
   const char *a = qorel_action_from_virtual_key(38);
   const char *b = qorel_action_from_key("xbox", "GamepadDPadUp");
+  const char *c = qorel_action_key_name("keyboard", "nav_up");
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a, b);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  qorel_action_field(40, "description");
+  qorel_action_key_name("cec", "number_9");
   qorel_cleanup();
   EXPECT_STREQ(a, "nav_up");
+  EXPECT_STREQ(b, "nav_up");
+  EXPECT_STREQ(c, "Up");
 }
 
 class KeyNames : public QorelTest {};
@@ -666,6 +672,8 @@ TEST_F(KeyNames, KeyNameOfAnAction) {
       {"cec", "volume_up", "0x41"},
       {"cec", "home", "0x09"},
       {"cec", "blue", "0x71"},
+      {"cec", "menu", "0x0a"},  // lower-case hexadecimal
+      {"CEC", "BACK", "0x0d"},
       {"cec", "number_9", "0x29"},
       {"cec", "search", nullptr},
       {"linux", "confirm", nullptr},
