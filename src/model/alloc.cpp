@@ -6,7 +6,7 @@
 #include "model.h"
 
 static long s_calls;
-static long s_fail_at;  /* 0: off */
+static long s_fail_at; /* 0: off */
 static long s_failures;
 static int s_persistent;
 
@@ -17,8 +17,12 @@ void q_alloc_fail_at(long n, int persistent) {
   s_persistent = persistent;
 }
 
-long q_alloc_calls(void) { return s_calls; }
-long q_alloc_failures(void) { return s_failures; }
+long q_alloc_calls(void) {
+  return s_calls;
+}
+long q_alloc_failures(void) {
+  return s_failures;
+}
 
 /* 1 when this allocation is to fail. */
 static int should_fail(void) {
@@ -31,7 +35,9 @@ static int should_fail(void) {
   return 0;
 }
 
-void *q_malloc(size_t size) { return should_fail() ? NULL : malloc(size ? size : 1); }
+void *q_malloc(size_t size) {
+  return should_fail() ? NULL : malloc(size ? size : 1);
+}
 
 void *q_calloc(size_t count, size_t size) {
   return should_fail() ? NULL : calloc(count ? count : 1, size ? size : 1);
@@ -41,7 +47,9 @@ void *q_realloc(void *ptr, size_t size) {
   return should_fail() ? NULL : realloc(ptr, size ? size : 1);
 }
 
-void q_free(void *ptr) { free(ptr); }
+void q_free(void *ptr) {
+  free(ptr);
+}
 
 char *q_strndup(const char *src, size_t len) {
   size_t n;
@@ -53,12 +61,18 @@ char *q_strndup(const char *src, size_t len) {
   return p;
 }
 
-char *q_strdup(const char *src) { return src ? q_strndup(src, strlen(src)) : NULL; }
+char *q_strdup(const char *src) {
+  return src ? q_strndup(src, strlen(src)) : NULL;
+}
 
-static void *alc_malloc(void *ctx, size_t size) { return q_malloc(size); }
+static void *alc_malloc(void *ctx, size_t size) {
+  return q_malloc(size);
+}
 static void *alc_realloc(void *ctx, void *ptr, size_t old_size, size_t size) {
   return q_realloc(ptr, size);
 }
-static void alc_free(void *ctx, void *ptr) { q_free(ptr); }
+static void alc_free(void *ctx, void *ptr) {
+  q_free(ptr);
+}
 
 const yyjson_alc Q_ALC = {alc_malloc, alc_realloc, alc_free, NULL};

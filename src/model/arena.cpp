@@ -7,7 +7,9 @@
 
 /* ---- Arena ---------------------------------------------------------------- */
 
-static unsigned char *block_data(ArenaBlock *b) { return (unsigned char *)(b + 1); }
+static unsigned char *block_data(ArenaBlock *b) {
+  return (unsigned char *)(b + 1);
+}
 
 static int round16(size_t size, size_t *out) {
   if (size == 0) size = 16;
@@ -71,7 +73,9 @@ size_t ar_bytes(const Arena *a) {
 
 /* ---- Slices --------------------------------------------------------------- */
 
-int ss_is_null(StrSlice s) { return s.ptr == NULL; }
+int ss_is_null(StrSlice s) {
+  return s.ptr == NULL;
+}
 
 StrSlice ss_z(const char *z) {
   StrSlice s = {z, z ? strlen(z) : 0};
@@ -83,7 +87,9 @@ int ss_eq(StrSlice a, StrSlice b) {
   return a.len == b.len && (a.len == 0 || memcmp(a.ptr, b.ptr, a.len) == 0);
 }
 
-int ss_eqz(StrSlice a, const char *z) { return ss_eq(a, ss_z(z)); }
+int ss_eqz(StrSlice a, const char *z) {
+  return ss_eq(a, ss_z(z));
+}
 
 static unsigned char fold(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;

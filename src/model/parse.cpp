@@ -1,0 +1,451 @@
+/* Template parser: lenient JSON into the model tree, with the tolerance rules
+ * of the earlier settings engine. Where that engine threw on a member, the
+ * member is treated as null and a warning says so. */
+#include <stdio.h>
+#include <string.h>
+
+#include "model.h"
+
+/* Stop after the root, trailing commas, comments, NaN/Infinity, numbers as
+ * source text, invalid UTF-8, BOM, single-quoted strings, unquoted keys. */
+static const yyjson_read_flag READ_FLAGS =
+    YYJSON_READ_STOP_WHEN_DONE | YYJSON_READ_ALLOW_TRAILING_COMMAS | YYJSON_READ_ALLOW_COMMENTS |
+    YYJSON_READ_ALLOW_INF_AND_NAN | YYJSON_READ_NUMBER_AS_RAW | YYJSON_READ_ALLOW_INVALID_UNICODE |
+    YYJSON_READ_ALLOW_BOM | YYJSON_READ_ALLOW_SINGLE_QUOTED_STR | YYJSON_READ_ALLOW_UNQUOTED_KEY;
+static_assert(0x317e == (unsigned)(YYJSON_READ_STOP_WHEN_DONE | YYJSON_READ_ALLOW_TRAILING_COMMAS |
+                                   YYJSON_READ_ALLOW_COMMENTS | YYJSON_READ_ALLOW_INF_AND_NAN |
+                                   YYJSON_READ_NUMBER_AS_RAW | YYJSON_READ_ALLOW_INVALID_UNICODE |
+                                   YYJSON_READ_ALLOW_BOM | YYJSON_READ_ALLOW_SINGLE_QUOTED_STR |
+                                   YYJSON_READ_ALLOW_UNQUOTED_KEY),
+              "template read flags");
+
+/* First argument of every member-level warning. */
+static const char TPL[] = "template";
+
+/* ---- Name index ------------------------------------------------------------
+ * Finding an existing scalar by name is a scan of the object's entries. An
+ * object with thousands of members would make that quadratic, so objects from
+ * INDEX_FROM entries on are also entered in a hash table that lives for one
+ * parse. */
+
+enum { INDEX_FROM = 16, INDEX_FIRST = 64 };
+
+typedef struct NameSlot {
+  const ModelObject *obj; /* NULL: free slot */
+  int32_t idx;
+  uint32_t hash;
+} NameSlot;
+
+/* The parse state plus the index; ParseState comes first so the inner
+ * operations can take the ParseState and still reach the index. */
+typedef struct Parser {
+  ParseState ps;
+  NameSlot *slots;
+  size_t cap; /* power of two, or 0 */
+  size_t used;
+} Parser;
+
+static Parser *parser_of(ParseState *ps) {
+  return (Parser *)ps;
+}
+
+static unsigned char lower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
+}
+
+/* Runtime dictionaries compare names byte for byte, all other kinds fold case. */
+static int folds(const ModelObject *o) {
+  return o->kind != OBJ_DICT;
+}
+
+static uint32_t name_hash(const ModelObject *o, const char *s, size_t n) {
+  uint64_t h = 1469598103934665603ull ^ ((uint64_t)(uintptr_t)o * 0x9e3779b97f4a7c15ull);
+  int f = folds(o);
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = (unsigned char)s[i];
+    h ^= f ? lower(c) : c;
+    h *= 1099511628211ull;
+  }
+  return (uint32_t)(h ^ (h >> 32));
+}
+
+/* A stored name (NUL-terminated) against a key of klen bytes. */
+static int name_matches(const ModelObject *o, const char *stored, const char *key, size_t klen) {
+  if (strnlen(stored, klen + 1) != klen) return 0;
+  if (!folds(o)) return memcmp(stored, key, klen) == 0;
+  return ascii_ieq_n(stored, klen, key, klen);
+}
+
+static void index_put(NameSlot *slots, size_t cap, NameSlot s) {
+  size_t mask = cap - 1;
+  size_t i = s.hash & mask;
+  while (slots[i].obj) i = (i + 1) & mask;
+  slots[i] = s;
+}
+
+static int index_grow(Parser *p) {
+  size_t cap = p->cap ? p->cap * 2 : (size_t)INDEX_FIRST;
+  size_t bytes;
+  if (!q_mul_ok(cap, sizeof(NameSlot), &bytes)) return 0;
+  NameSlot *slots = (NameSlot *)q_calloc(cap, sizeof(NameSlot));
+  if (!slots) return 0;
+  for (size_t i = 0; i < p->cap; i++)
+    if (p->slots[i].obj) index_put(slots, cap, p->slots[i]);
+  q_free(p->slots);
+  p->slots = slots;
+  p->cap = cap;
+  return 1;
+}
+
+/* Enters entry idx of o; 0 when memory ran out. */
+static int index_add(Parser *p, const ModelObject *o, int32_t idx) {
+  if ((p->used + 1) * 2 > p->cap && !index_grow(p)) return 0;
+  const char *name = o->scalars[idx].name;
+  NameSlot s = {o, idx, name_hash(o, name, strlen(name))};
+  index_put(p->slots, p->cap, s);
+  p->used++;
+  return 1;
+}
+
+static void index_free(Parser *p) {
+  q_free(p->slots);
+  p->slots = NULL;
+  p->cap = p->used = 0;
+}
+
+/* The entry of o named like the key, or NULL. */
+static ScalarEntry *find_scalar(Parser *p, ModelObject *o, const char *key, size_t klen) {
+  if (o->scalar_count < INDEX_FROM) {
+    for (int32_t i = 0; i < o->scalar_count; i++)
+      if (name_matches(o, o->scalars[i].name, key, klen)) return &o->scalars[i];
+    return NULL;
+  }
+  if (!p->slots) return NULL; /* only after a failed index allocation */
+  uint32_t h = name_hash(o, key, klen);
+  size_t mask = p->cap - 1;
+  for (size_t i = h & mask; p->slots[i].obj; i = (i + 1) & mask) {
+    const NameSlot *s = &p->slots[i];
+    if (s->obj == o && s->hash == h && name_matches(o, o->scalars[s->idx].name, key, klen))
+      return &o->scalars[s->idx];
+  }
+  return NULL;
+}
+
+/* ---- Building --------------------------------------------------------------- */
+
+static void set_scalar(ParseState *ps, ModelObject *o, const char *key, size_t klen,
+                       const char *stored, StrSlice value) {
+  Parser *p = parser_of(ps);
+  ScalarEntry *e = find_scalar(p, o, key, klen);
+  if (e) {
+    e->value = value; /* keeps its place and first-written name */
+    return;
+  }
+  if (o->scalar_count == o->scalar_capacity) {
+    int32_t cap = o->scalar_capacity ? o->scalar_capacity * 2 : 8;
+    ScalarEntry *arr = (ScalarEntry *)ar_alloc(ps->arena, (size_t)cap * sizeof(ScalarEntry));
+    if (!arr) {
+      ps->oom = 1;
+      return;
+    }
+    if (o->scalar_count) memcpy(arr, o->scalars, (size_t)o->scalar_count * sizeof(ScalarEntry));
+    o->scalars = arr;
+    o->scalar_capacity = cap;
+  }
+  const char *name = stored ? stored : ar_strndup(ps->arena, key, klen);
+  if (!name) {
+    ps->oom = 1;
+    return;
+  }
+  int32_t idx = o->scalar_count++;
+  o->scalars[idx].name = name;
+  o->scalars[idx].value = value;
+  if (o->scalar_count == INDEX_FROM) {
+    for (int32_t i = 0; i < o->scalar_count; i++)
+      if (!index_add(p, o, i)) ps->oom = 1;
+  } else if (o->scalar_count > INDEX_FROM && !index_add(p, o, idx)) {
+    ps->oom = 1;
+  }
+}
+
+static void list_push(ParseState *ps, ModelList *l, ModelObject *elem) {
+  if (l->count == l->capacity) {
+    int32_t cap = l->capacity ? l->capacity * 2 : 8;
+    ModelObject **arr = (ModelObject **)ar_alloc(ps->arena, (size_t)cap * sizeof(ModelObject *));
+    if (!arr) {
+      ps->oom = 1;
+      return;
+    }
+    if (l->count) memcpy(arr, l->items, (size_t)l->count * sizeof(ModelObject *));
+    l->items = arr;
+    l->capacity = cap;
+  }
+  l->items[l->count++] = elem;
+}
+
+static void list_empty(ModelList *l) {
+  l->items = NULL;
+  l->count = 0;
+  l->capacity = 0;
+  l->present = 0;
+}
+
+static StrSlice arena_copy(ParseState *ps, const char *s, size_t len) {
+  char *c = ar_strndup(ps->arena, s, len);
+  if (!c) {
+    ps->oom = 1;
+    return ss_null();
+  }
+  StrSlice out = {c, len};
+  return out;
+}
+
+/* 1 and the value's text for a scalar (null gives the null slice); 0 for an
+ * object or array. A failed copy sets the out-of-memory flag. */
+static int scalar_of(ParseState *ps, yyjson_val *v, StrSlice *out) {
+  *out = ss_null();
+  switch (yyjson_get_type(v)) {
+    case YYJSON_TYPE_STR:
+      *out = arena_copy(ps, unsafe_yyjson_get_str(v), unsafe_yyjson_get_len(v));
+      return 1;
+    case YYJSON_TYPE_RAW:
+      *out = arena_copy(ps, unsafe_yyjson_get_raw(v), unsafe_yyjson_get_len(v));
+      return 1;
+    case YYJSON_TYPE_NUM: {
+      char buf[64];
+      int n;
+      switch (yyjson_get_subtype(v)) {
+        case YYJSON_SUBTYPE_SINT:
+          n = snprintf(buf, sizeof buf, "%lld", (long long)unsafe_yyjson_get_sint(v));
+          break;
+        case YYJSON_SUBTYPE_UINT:
+          n = snprintf(buf, sizeof buf, "%llu", (unsigned long long)unsafe_yyjson_get_uint(v));
+          break;
+        default:
+          n = snprintf(buf, sizeof buf, "%.17g", unsafe_yyjson_get_real(v));
+          break;
+      }
+      if (n < 0) n = 0;
+      if ((size_t)n >= sizeof buf) n = (int)sizeof buf - 1;
+      *out = arena_copy(ps, buf, (size_t)n);
+      return 1;
+    }
+    case YYJSON_TYPE_BOOL:
+      *out = unsafe_yyjson_get_bool(v) ? ss_z("true") : ss_z("false");
+      return 1;
+    case YYJSON_TYPE_NULL:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+static int null_or_empty(yyjson_val *v) {
+  return yyjson_is_null(v) || (yyjson_is_str(v) && unsafe_yyjson_get_len(v) == 0);
+}
+
+static void populate(ParseState *ps, ModelObject *o, yyjson_val *obj, int depth);
+
+static void populate_dict(ParseState *ps, ModelObject *d, yyjson_val *obj) {
+  yyjson_obj_iter it = yyjson_obj_iter_with(obj);
+  yyjson_val *k;
+  while (!ps->oom && (k = yyjson_obj_iter_next(&it))) {
+    const char *key = unsafe_yyjson_get_str(k);
+    size_t klen = unsafe_yyjson_get_len(k);
+    StrSlice s;
+    if (scalar_of(ps, yyjson_obj_iter_get_val(k), &s)) {
+      if (!ps->oom) set_scalar(ps, d, key, klen, NULL, s);
+    } else {
+      int shown = klen < WARN_TEXT ? (int)klen : WARN_TEXT;
+      warn_add(ps->warnings,
+               "%s: RuntimeSettings/RuntimeFlags value '%.*s' is an object/array (legacy throws) "
+               "— ignored",
+               TPL, shown, key);
+    }
+  }
+}
+
+static void member_scalar(ParseState *ps, ModelObject *o, const SchemaField *row, yyjson_val *v) {
+  StrSlice s;
+  if (!scalar_of(ps, v, &s))
+    warn_add(ps->warnings, "%s: '%s' is an object/array (legacy throws) — treated as null", TPL,
+             row->name);
+  if (!ps->oom) set_scalar(ps, o, row->name, strlen(row->name), row->name, s);
+}
+
+static void member_object(ParseState *ps, ModelObject *o, const SchemaField *row, yyjson_val *v,
+                          int depth) {
+  ModelObject **slot = &o->children[row->slot];
+  if (null_or_empty(v)) {
+    *slot = NULL;
+    return;
+  }
+  if (!yyjson_is_obj(v)) {
+    *slot = NULL;
+    warn_add(ps->warnings, "%s: '%s' is not an object (legacy throws) — treated as null", TPL,
+             row->name);
+    return;
+  }
+  if (!*slot) *slot = new_obj(ps, row->child_kind);
+  if (!*slot) return;
+  if (row->kind == M_DICT)
+    populate_dict(ps, *slot, v);
+  else
+    populate(ps, *slot, v, depth + 1);
+}
+
+static void list_element(ParseState *ps, ModelList *l, const SchemaField *row, yyjson_val *e,
+                         int depth) {
+  if (yyjson_is_obj(e)) {
+    ModelObject *c = new_obj(ps, row->child_kind);
+    if (!c) return;
+    list_push(ps, l, c);
+    populate(ps, c, e, depth + 1);
+    return;
+  }
+  if (!null_or_empty(e)) {
+    char what[48] = "";
+    if (yyjson_is_str(e)) {
+      size_t n = unsafe_yyjson_get_len(e);
+      snprintf(what, sizeof what, " \"%.*s\"", n < 32 ? (int)n : 32, unsafe_yyjson_get_str(e));
+    }
+    warn_add(ps->warnings, "%s: '%s' element%s is not an object (legacy throws) — kept as null",
+             TPL, row->name, what);
+  }
+  list_push(ps, l, NULL);
+}
+
+static void member_list(ParseState *ps, ModelObject *o, const SchemaField *row, yyjson_val *v,
+                        int depth) {
+  ModelList *l = &o->lists[row->slot];
+  if (null_or_empty(v)) {
+    list_empty(l);
+    return;
+  }
+  if (!yyjson_is_arr(v)) {
+    list_empty(l);
+    warn_add(ps->warnings, "%s: '%s' is not an array (legacy throws) — treated as null", TPL,
+             row->name);
+    return;
+  }
+  if (!l->present) {
+    list_empty(l);
+    l->present = 1;
+  }
+  yyjson_arr_iter it = yyjson_arr_iter_with(v);
+  yyjson_val *e;
+  while (!ps->oom && (e = yyjson_arr_iter_next(&it))) list_element(ps, l, row, e, depth);
+}
+
+/* The row of the schema that names the key, or NULL. */
+static const SchemaField *find_row(const SchemaField *rows, const char *key, size_t klen) {
+  if (klen == 0) return NULL;
+  for (const SchemaField *r = rows; r->name; r++)
+    if (lower((unsigned char)r->name[0]) == lower((unsigned char)key[0]) &&
+        ascii_ieq_n(r->name, strlen(r->name), key, klen))
+      return r;
+  return NULL;
+}
+
+static void populate(ParseState *ps, ModelObject *o, yyjson_val *obj, int depth) {
+  if (ps->oom) return;
+  if (depth > MODEL_MAX_DEPTH) {
+    warn_add(ps->warnings,
+             "%s: nesting deeper than %d levels truncated (legacy Newtonsoft MaxDepth is 64)", TPL,
+             (int)MODEL_MAX_DEPTH);
+    return;
+  }
+  if (!yyjson_is_obj(obj) || unsafe_yyjson_get_len(obj) == 0) return;
+  const SchemaField *rows = schema_of(o->kind);
+  int open = obj_kind_is_open(o->kind);
+  yyjson_obj_iter it = yyjson_obj_iter_with(obj);
+  yyjson_val *k;
+  while (!ps->oom && (k = yyjson_obj_iter_next(&it))) {
+    const char *key = unsafe_yyjson_get_str(k);
+    size_t klen = unsafe_yyjson_get_len(k);
+    yyjson_val *v = yyjson_obj_iter_get_val(k);
+    if (klen > 0 && key[0] == '$') {
+      warn_add(ps->warnings, "%s: Newtonsoft metadata property '%.*s' ignored", TPL,
+               klen < 40 ? (int)klen : 40, key);
+      continue;
+    }
+    const SchemaField *row = find_row(rows, key, klen);
+    if (!row) {
+      StrSlice s;
+      if (open && scalar_of(ps, v, &s) && !ps->oom) set_scalar(ps, o, key, klen, NULL, s);
+      continue;
+    }
+    switch (row->kind) {
+      case M_SCALAR:
+        member_scalar(ps, o, row, v);
+        break;
+      case M_LIST:
+        member_list(ps, o, row, v, depth);
+        break;
+      default:
+        member_object(ps, o, row, v, depth);
+        break;
+    }
+  }
+}
+
+/* ---- Entry point ------------------------------------------------------------ */
+
+/* Tab, line feed, carriage return and space only; other control bytes are content. */
+static int is_blank(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+static int all_blank(const char *s, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (!is_blank((unsigned char)s[i])) return 0;
+  return 1;
+}
+
+/* After the root value, NUL bytes also count as padding. */
+static int only_padding(const char *s, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if (s[i] != 0 && !is_blank((unsigned char)s[i])) return 0;
+  return 1;
+}
+
+static ModelObject *refuse(const char **reason, const char *why) {
+  if (reason) *reason = why;
+  return NULL;
+}
+
+ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w,
+                         const char **reason) {
+  if (reason) *reason = NULL;
+  if (!text || len == 0 || all_blank(text, len)) return refuse(reason, "empty");
+
+  yyjson_read_err err;
+  memset(&err, 0, sizeof err);
+  /* without YYJSON_READ_INSITU the reader does not write to the text */
+  yyjson_doc *doc = yyjson_read_opts((char *)text, len, READ_FLAGS, &Q_ALC, &err);
+  if (!doc) {
+    if (err.code == YYJSON_READ_ERROR_MEMORY_ALLOCATION) return refuse(reason, "out of memory");
+    warn_add(w, "invalid JSON at byte %zu: %s", err.pos, err.msg ? err.msg : "?");
+    return refuse(reason, "invalid JSON");
+  }
+  size_t end = yyjson_doc_get_read_size(doc);
+  if (end < len && !only_padding(text + end, len - end))
+    warn_add(w, "trailing data after the JSON value at byte %zu ignored (legacy throws)", end);
+
+  yyjson_val *root = yyjson_doc_get_root(doc);
+  if (!yyjson_is_obj(root)) {
+    const char *why = yyjson_is_null(root) ? "null" : "root is not an object";
+    yyjson_doc_free(doc);
+    return refuse(reason, why);
+  }
+  Parser p;
+  memset(&p, 0, sizeof p);
+  p.ps.arena = arena;
+  p.ps.warnings = w;
+  ModelObject *g = new_obj(&p.ps, OBJ_GROUP);
+  if (g) populate(&p.ps, g, root, 0);
+  yyjson_doc_free(doc);
+  index_free(&p);
+  if (p.ps.oom) return refuse(reason, "out of memory");
+  return g;
+}

@@ -1,0 +1,234 @@
+// Schema tables and the readers of the model tree.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model_fixture.h"
+
+namespace {
+
+struct Row {
+  const char *name;
+  int kind, child, slot;
+};
+
+// The members that shape the tree; everything else is read by name later.
+const std::vector<std::vector<Row>> kSchemas = {
+    /* OBJ_GROUP */ {{"Key", M_SCALAR, 0, 0},
+                     {"DisplayName", M_SCALAR, 0, 0},
+                     {"Type", M_SCALAR, 0, 0},
+                     {"UseGrid", M_SCALAR, 0, 0},
+                     {"Settings", M_LIST, OBJ_SETTING, 0},
+                     {"Extension", M_OBJECT, OBJ_EXT, 0},
+                     {"RuntimeSettings", M_DICT, OBJ_DICT, 5},
+                     {"RuntimeFlags", M_DICT, OBJ_DICT, 6}},
+    /* OBJ_SETTING */
+    {{"DefaultValue", M_SCALAR, 0, 0},
+     {"Key", M_SCALAR, 0, 0},
+     {"DisplayName", M_SCALAR, 0, 0},
+     {"Items", M_LIST, OBJ_ITEM, 1},
+     {"Extension", M_OBJECT, OBJ_EXT, 0}},
+    /* OBJ_ITEM */
+    {{"Key", M_SCALAR, 0, 0},
+     {"DisplayName", M_SCALAR, 0, 0},
+     {"Type", M_SCALAR, 0, 0},
+     {"DefaultValue", M_SCALAR, 0, 0},
+     {"AdvanceMenu", M_OBJECT, OBJ_AM, 2},
+     {"Extension", M_OBJECT, OBJ_EXT, 0},
+     {"Group", M_OBJECT, OBJ_GROUP, 1},
+     {"Values", M_LIST, OBJ_ITEM, 2},
+     {"PlaceHolder", M_OBJECT, OBJ_TRANS, 3},
+     {"SubtitleText", M_OBJECT, OBJ_TRANS, 4},
+     {"RuntimeSettings", M_DICT, OBJ_DICT, 5}},
+    /* OBJ_EXT */
+    {{"Common", M_OBJECT, OBJ_PLAT, 7},
+     {"iOS", M_OBJECT, OBJ_PLAT, 8},
+     {"tvOS", M_OBJECT, OBJ_PLAT, 9},
+     {"UWP", M_OBJECT, OBJ_PLAT, 10},
+     {"Droid", M_OBJECT, OBJ_PLAT, 11},
+     {"SkiaMacOS", M_OBJECT, OBJ_PLAT, 12}},
+    /* OBJ_PLAT */ {},
+    /* OBJ_AM */ {{"Extension", M_OBJECT, OBJ_EXT, 0}},
+    /* OBJ_TRANS */ {{"Key", M_SCALAR, 0, 0}, {"DisplayName", M_SCALAR, 0, 0}},
+    /* OBJ_DICT */ {},
+};
+
+TEST(Schema, TablesListEveryRowInOrder) {
+  for (int kind = 0; kind < (int)kSchemas.size(); kind++) {
+    const SchemaField *t = schema_of(kind);
+    ASSERT_NE(t, nullptr);
+    size_t n = 0;
+    for (; t[n].name; n++) {
+      ASSERT_LT(n, kSchemas[kind].size()) << "kind " << kind << " has an extra row " << t[n].name;
+      const Row &r = kSchemas[kind][n];
+      EXPECT_STREQ(t[n].name, r.name) << "kind " << kind << " row " << n;
+      EXPECT_EQ(t[n].kind, r.kind) << r.name;
+      EXPECT_EQ(t[n].child_kind, r.child) << r.name;
+      EXPECT_EQ(t[n].slot, r.slot) << r.name;
+    }
+    EXPECT_EQ(n, kSchemas[kind].size()) << "kind " << kind;
+  }
+}
+
+TEST(Schema, KindsOutsideTheTablesHaveNoRows) {
+  for (int kind : {(int)OBJ_PLAT, (int)OBJ_DICT, 8, 100, -1}) {
+    ASSERT_NE(schema_of(kind), nullptr);
+    EXPECT_EQ(schema_of(kind)->name, nullptr) << kind;
+  }
+}
+
+TEST(Schema, OpenKinds) {
+  const int open[] = {0, 0, 0, 1, 1, 1, 0, 1};
+  for (int kind = 0; kind < 8; kind++) EXPECT_EQ(obj_kind_is_open(kind), open[kind]) << kind;
+  EXPECT_EQ(obj_kind_is_open(8), 0);
+}
+
+TEST(Model, NewObjectIsZeroFilledOfItsKind) {
+  Arena a{};
+  ParseState ps = {&a, nullptr, 0};
+  ModelObject *o = new_obj(&ps, OBJ_ITEM);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->kind, OBJ_ITEM);
+  EXPECT_EQ(o->scalars, nullptr);
+  EXPECT_EQ(o->scalar_count, 0);
+  for (auto *c : o->children) EXPECT_EQ(c, nullptr);
+  for (auto &l : o->lists) EXPECT_EQ(l.items, nullptr);
+  EXPECT_EQ(ps.oom, 0);
+  ar_free(&a);
+}
+
+TEST(Model, NewObjectFailureSetsTheOutOfMemoryFlag) {
+  Arena a{};
+  ParseState ps = {&a, nullptr, 0};
+  q_alloc_fail_at(1, 0);
+  EXPECT_EQ(new_obj(&ps, OBJ_GROUP), nullptr);
+  q_alloc_fail_at(0, 0);
+  EXPECT_EQ(ps.oom, 1);
+  EXPECT_EQ(a.head, nullptr);
+}
+
+const char kTemplate[] = R"({
+  "Key": "root", "DisplayName": "Root page",
+  "RuntimeFlags": {"Beta": "on", "beta": "lower"},
+  "Settings": [{
+    "Key": "s0",
+    "Items": [
+      {"Key": "plain", "Type": "Toggle", "DefaultValue": null},
+      {"Key": "sub", "Group": {"Key": "subpage"},
+       "Extension": {"FeatureFlag": "ff", "iOS": {"Enabled": "True"}, "Droid": {}},
+       "RuntimeSettings": {"Mode": "fast"}}
+    ]}]
+})";
+
+struct ModelRead : ::testing::Test {
+  Parsed p{kTemplate};
+  const ModelObject *item(int i) {
+    return obj_list(obj_list(p.root, LIST_SETTINGS)->items[0], LIST_ITEMS)->items[i];
+  }
+  void SetUp() override { ASSERT_NE(p.root, nullptr) << p.reason; }
+};
+
+TEST_F(ModelRead, TemplateNamesIgnoreAsciiCase) {
+  for (const char *name : {"Key", "key", "KEY", "kEy"})
+    EXPECT_EQ(slice_text(obj_get(item(0), name)), "plain") << name;
+  EXPECT_EQ(slice_text(obj_get(item(0), "Ke")), "<null>");
+  EXPECT_EQ(slice_text(obj_get(item(0), "Keys")), "<null>");
+  EXPECT_EQ(slice_text(obj_get(item(0), "")), "<null>");
+}
+
+TEST_F(ModelRead, RuntimeNamesAreMatchedByteForByte) {
+  const ModelObject *flags = obj_child(p.root, SLOT_RUNTIME_FLAGS);
+  ASSERT_NE(flags, nullptr);
+  EXPECT_EQ(flags->kind, OBJ_DICT);
+  EXPECT_EQ(slice_text(obj_get(flags, "Beta")), "on");
+  EXPECT_EQ(slice_text(obj_get(flags, "beta")), "lower");
+  EXPECT_EQ(slice_text(obj_get(flags, "BETA")), "<null>");
+  const ModelObject *rs = obj_child(item(1), SLOT_RUNTIME_SETTINGS);
+  EXPECT_EQ(slice_text(obj_get(rs, "Mode")), "fast");
+  EXPECT_EQ(slice_text(obj_get(rs, "mode")), "<null>");
+}
+
+TEST_F(ModelRead, NullValueReadsLikeAbsence) {
+  EXPECT_TRUE(ss_is_null(obj_get(item(0), "DefaultValue")));
+  EXPECT_TRUE(ss_is_null(obj_get(item(0), "DisplayName")));
+  EXPECT_TRUE(ss_is_null(obj_get(nullptr, "Key")));
+  EXPECT_TRUE(ss_is_null(obj_get(item(0), nullptr)));
+  EXPECT_TRUE(ss_is_null(obj_get(item(1)->children[SLOT_EXTENSION]->children[SLOT_COMMON + 4],
+                                 "Enabled")));  // an object with no scalars at all
+}
+
+TEST_F(ModelRead, ChildSlots) {
+  const ModelObject *sub = obj_child(item(1), SLOT_GROUP);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->kind, OBJ_GROUP);
+  EXPECT_EQ(slice_text(obj_get(sub, "Key")), "subpage");
+  EXPECT_EQ(obj_child(item(0), SLOT_GROUP), nullptr);
+  EXPECT_EQ(obj_child(nullptr, SLOT_GROUP), nullptr);
+  EXPECT_EQ(obj_child(item(1), -1), nullptr);
+  EXPECT_EQ(obj_child(item(1), SLOT_COUNT), nullptr);
+}
+
+TEST_F(ModelRead, ListSlots) {
+  EXPECT_EQ(obj_list(nullptr, LIST_SETTINGS), nullptr);
+  EXPECT_EQ(obj_list(p.root, LIST_COUNT), nullptr);
+  const ModelList *items = obj_list(obj_list(p.root, LIST_SETTINGS)->items[0], LIST_ITEMS);
+  EXPECT_EQ(items->count, 2);
+  EXPECT_EQ(items->present, 1);
+  const ModelList *values = obj_list(item(0), LIST_VALUES);
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(values->count, 0);
+  EXPECT_EQ(values->present, 0);
+}
+
+TEST(ModelLists, AbsentAndEmptySettingsDifferOnlyInPresence) {
+  Parsed absent(R"({"Key":"k"})"), empty(R"({"Settings":[]})");
+  const ModelList *a = obj_list(absent.root, LIST_SETTINGS),
+                  *e = obj_list(empty.root, LIST_SETTINGS);
+  ASSERT_TRUE(a && e);
+  EXPECT_EQ(a->count, 0);
+  EXPECT_EQ(a->present, 0);
+  EXPECT_EQ(e->count, 0);
+  EXPECT_EQ(e->present, 1);
+}
+
+TEST_F(ModelRead, PlatformExtensionsByName) {
+  const ModelObject *ext = obj_child(item(1), SLOT_EXTENSION);
+  ASSERT_NE(ext, nullptr);
+  const ModelObject *ios = ext->children[SLOT_COMMON + 1];
+  const ModelObject *droid = ext->children[SLOT_COMMON + 4];
+  ASSERT_TRUE(ios && droid);
+  struct {
+    const char *name;
+    const ModelObject *want;
+  } const cases[] = {
+      {"iOS", ios},        {"ios", ios},         {"IOS", ios},   {"Droid", droid},
+      {"DROID", droid},    {"Android", nullptr}, {"", nullptr},  {"tvOS", nullptr},
+      {"Common", nullptr}, {"iOS ", nullptr},    {"i", nullptr},
+  };
+  for (const auto &c : cases) EXPECT_EQ(ext_plat(ext, c.name), c.want) << c.name;
+  EXPECT_EQ(ext_plat(ext, nullptr), nullptr);
+  EXPECT_EQ(ext_plat(nullptr, "iOS"), nullptr);
+  EXPECT_EQ(slice_text(obj_get(ext_plat(ext, "ios"), "enabled")), "True");
+  EXPECT_EQ(slice_text(obj_get(ext, "featureflag")), "ff");
+  // with an explicit length the name need not be terminated
+  EXPECT_EQ(ext_plat_n(ext, "iOSxyz", 3), ios);
+  EXPECT_EQ(ext_plat_n(ext, "iOSxyz", 4), nullptr);
+  EXPECT_EQ(ext_plat_n(ext, "DroidX", 5), droid);
+}
+
+TEST(ModelPlatforms, EverySlotHasItsPlatform) {
+  Parsed p(R"({"Extension":{"Common":{"N":"0"},"iOS":{"N":"1"},"tvOS":{"N":"2"},"UWP":{"N":"3"},
+              "Droid":{"N":"4"},"SkiaMacOS":{"N":"5"}}})");
+  const ModelObject *ext = obj_child(p.root, SLOT_EXTENSION);
+  ASSERT_NE(ext, nullptr);
+  const char *names[] = {"common", "IOS", "TVOS", "uwp", "droid", "skiamacos"};
+  for (int i = 0; i < 6; i++) {
+    ASSERT_EQ(ext_plat(ext, names[i]), ext->children[SLOT_COMMON + i]) << names[i];
+    EXPECT_EQ(slice_text(obj_get(ext_plat(ext, names[i]), "n")), std::to_string(i));
+  }
+}
+
+}  // namespace
