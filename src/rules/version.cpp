@@ -15,14 +15,15 @@ static int is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-/* One component from s[0..n): optional white space, one optional sign,
- * digits, then white space and finally NUL padding. 1 and *out when valid. */
-static int ver_component(const char *s, size_t n, int32_t *out) {
-  size_t i = 0;
+/* Reads one component at *pos: optional white space, one optional sign,
+ * digits, white space and then NUL padding. A dot cannot occur inside a
+ * component, so it is read in one pass and *pos is left at the dot that ends
+ * it or at the end of the text. 1 and *out when valid. */
+static int ver_component(const char *s, size_t n, size_t *pos, int32_t *out) {
+  size_t i = *pos;
   while (i < n && is_space(s[i])) i++;
-  if (i == n) return 0;
   int neg = 0;
-  if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
+  if (i < n && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
   if (i == n || !is_digit(s[i])) return 0;
   int64_t v = 0;
   while (i < n && is_digit(s[i])) {
@@ -31,10 +32,11 @@ static int ver_component(const char *s, size_t n, int32_t *out) {
   }
   while (i < n && is_space(s[i])) i++;
   while (i < n && s[i] == 0) i++;
-  if (i != n) return 0;
+  if (i < n && s[i] != '.') return 0;
   if (neg) v = -v;
   if (v < 0 || v > VER_LIMIT) return 0;
   *out = (int32_t)v;
+  *pos = i;
   return 1;
 }
 
@@ -42,15 +44,13 @@ int ver_parse(const char *text, size_t len, Version *out) {
   if (!text) return 0;
   int32_t part[VER_MAX_PARTS] = {-1, -1, -1, -1};
   int32_t count = 0;
-  size_t start = 0;
+  size_t pos = 0;
   for (;;) {
-    const char *dot = (const char *)memchr(text + start, '.', len - start);
-    size_t end = dot ? (size_t)(dot - text) : len;
     if (count == VER_MAX_PARTS) return 0;
-    if (!ver_component(text + start, end - start, &part[count])) return 0;
+    if (!ver_component(text, len, &pos, &part[count])) return 0;
     count++;
-    if (!dot) break;
-    start = end + 1;
+    if (pos == len) break;
+    pos++; /* the dot */
   }
   if (count < 2) return 0;
   if (out) {
