@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <yyjson.h>
 
+#include "make_template.h"
+
 extern "C" {
 #include "qorel.h"
 }
@@ -23,38 +25,14 @@ const char *const NODE_MEMBERS[] = {
 const char *const VALUE_MEMBERS[] = {"key",     "type",    "display", "text",
                                      "default", "enabled", "icon"};
 
-std::string item_json(int s, int i, bool with_group) {
-  std::string key = "s" + std::to_string(s) + "_i" + std::to_string(i);
-  std::string j = "{\"Key\":\"" + key + "\",\"DisplayName\":\"Item " + key +
-                  "\",\"Type\":\"Choice\",\"DefaultValue\":\"1\",\"SubtitleText\":{\"Key\":\"" +
-                  key + "_sub\"},\"Extension\":{\"FallbackIconUrl\":\"fb.png\",\"iOS\":{\"Icon\":" +
-                  "\"i.png\"},\"UWP\":{\"Icon\":\"u.png\"}}";
-  if (i % 4 == 0) {
-    j += ",\"Values\":[";
-    for (int v = 0; v < 4; v++)
-      j += std::string(v ? "," : "") + "{\"Key\":\"v" + std::to_string(v) +
-           "\",\"DisplayName\":\"Value " + std::to_string(v) + "\"}";
-    j += "]";
-  }
-  if (with_group) {
-    j += ",\"Group\":{\"Key\":\"" + key + "_g\",\"Type\":\"Page\",\"Settings\":[{\"Key\":\"" + key +
-         "_gs\",\"Items\":[";
-    for (int k = 0; k < 5; k++) j += (k ? "," : "") + item_json(s, i * 100 + k, false);
-    j += "]}]}";
-  }
-  return j + "}";
-}
-
-// 40 settings of 50 items; every tenth item has a sub-page of 5 items.
+// A big page: 40 sections of 30 items, with sub-pages, value lists and
+// extensions as the generator makes them.
 std::string big_template() {
-  std::string j = "{\"Key\":\"root\",\"Settings\":[";
-  for (int s = 0; s < 40; s++) {
-    j += std::string(s ? "," : "") + "{\"Key\":\"S" + std::to_string(s) +
-         "\",\"DisplayName\":\"Section " + std::to_string(s) + "\",\"Items\":[";
-    for (int i = 0; i < 50; i++) j += (i ? "," : "") + item_json(s, i, i % 10 == 0);
-    j += "]}";
-  }
-  return j + "]}";
+  make_template::Options o;
+  o.sections = 40;
+  o.items = 30;
+  o.pretty = false;
+  return make_template::make(o);
 }
 
 struct NodeData {
