@@ -48,7 +48,7 @@ static int ret_reserve(size_t n) {
 
 const char *ret_n(const char *ptr, size_t len) {
   if (!ret_reserve(len)) return s_empty;
-  if (len) memcpy(G.ret_buf, ptr, len);
+  if (len) memmove(G.ret_buf, ptr, len); /* ptr may be an earlier result */
   G.ret_buf[len] = 0;
   return G.ret_buf;
 }
