@@ -79,12 +79,13 @@ static int item_visible(const ModelObject *item) {
   return verdict_visible(item_verdict(item, &G.ctx));
 }
 
-static int32_t visible_items(const ModelList *items) {
-  int32_t count = 0;
+/* Whether any present item is visible; the verdict is pure, so the first
+ * visible item settles it. */
+static int any_visible_item(const ModelList *items) {
   if (!items || !items->present) return 0;
   for (int32_t k = 0; k < items->count; k++)
-    if (items->items[k] && item_visible(items->items[k])) count++;
-  return count;
+    if (items->items[k] && item_visible(items->items[k])) return 1;
+  return 0;
 }
 
 static int expand_allowed(int32_t depth) {
@@ -133,7 +134,7 @@ static int emit_group(const ModelObject *group, int32_t depth, int32_t parent,
       continue;
     }
     if (section_key && !ss_eqz(obj_get(setting, "Key"), section_key)) continue;
-    if (G.ctx.clean_empty && visible_items(obj_list(setting, LIST_ITEMS)) == 0) continue;
+    if (G.ctx.clean_empty && !any_visible_item(obj_list(setting, LIST_ITEMS))) continue;
     if (push_node(0, setting, setting, depth, parent, ss_null()) < 0) return -1;
     if (emit_items(setting, i, depth, parent, name) != 0) return -1;
   }
