@@ -1,0 +1,150 @@
+// qorel pack / unpack: a folder of JSON files to a bundle and back, byte for
+// byte. The bundle is a JSON object of file name -> file text, optionally as
+// a zlib stream; unpacking reads it through the library.
+#include <qorel.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "commands.h"
+#include "deflate.h"
+#include "text.h"
+
+namespace qt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PackOptions {
+  std::string dir, out;
+  bool zlib = false;
+};
+
+struct UnpackOptions {
+  std::string bundle, out;
+};
+
+bool read_file(const fs::path &path, std::string &text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  text = buf.str();
+  return true;
+}
+
+bool write_file(const fs::path &path, const std::string &text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return static_cast<bool>(out);
+}
+
+// Regular files of the folder, without hidden ones, in byte order of names.
+std::vector<fs::path> folder_files(const fs::path &dir) {
+  std::vector<fs::path> files;
+  for (const auto &e : fs::directory_iterator(dir))
+    if (e.is_regular_file() && !e.path().filename().string().starts_with("."))
+      files.push_back(e.path());
+  std::sort(files.begin(), files.end(),
+            [](const fs::path &a, const fs::path &b) { return a.filename() < b.filename(); });
+  return files;
+}
+
+// One member per line, so that a bundle under version control diffs well.
+std::string bundle_text(const std::vector<std::pair<std::string, std::string>> &entries) {
+  std::string out = "{\n";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    out += json_quote(entries[i].first) + ": " + json_quote(entries[i].second);
+    out += i + 1 < entries.size() ? ",\n" : "\n";
+  }
+  return out + "}\n";
+}
+
+int run_pack(const PackOptions &o) {
+  std::error_code ec;
+  if (!fs::is_directory(o.dir, ec)) return usage_error(o.dir + " is not a folder");
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto &path : folder_files(o.dir)) {
+    std::string text;
+    if (!read_file(path, text)) return usage_error("cannot read " + path.string());
+    std::string name = path.filename().string();
+    if (text.find('\0') != std::string::npos)
+      std::cerr << "qorel: warning: " << name
+                << " holds a zero byte; the library hands entry texts out as C strings, so "
+                   "they end there\n";
+    entries.emplace_back(name, text);
+  }
+  std::string data = bundle_text(entries);
+  if (o.zlib) data = zlib_compress(data);
+  if (qorel_load_bundle_bytes(data.data(), data.size()) != 0)
+    return fail("the packed bundle does not load");
+  if (!write_file(o.out, data)) {
+    std::cerr << "qorel: cannot write " << o.out << "\n";
+    return kProblem;
+  }
+  std::cout << "packed " << entries.size() << " entries into " << o.out << " (" << data.size()
+            << " bytes" << (o.zlib ? ", zlib" : "") << ")\n";
+  return kOk;
+}
+
+// Entry names become file names: refuse what would leave the folder.
+bool safe_name(const std::string &name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string::npos;
+}
+
+int run_unpack(const UnpackOptions &o) {
+  if (!load_bundle(o.bundle)) return kProblem;
+  std::error_code ec;
+  fs::create_directories(o.out, ec);
+  if (!fs::is_directory(o.out, ec)) {
+    std::cerr << "qorel: cannot create " << o.out << "\n";
+    return kProblem;
+  }
+  int count = qorel_entry_count(), written = 0;
+  for (int i = 0; i < count; ++i) {
+    std::string name = str(qorel_entry_name(i));
+    if (!safe_name(name)) {
+      std::cerr << "qorel: entry \"" << name << "\" is not a plain file name; skipped\n";
+      continue;
+    }
+    const char *text = qorel_entry_text(name.c_str());
+    if (!write_file(fs::path(o.out) / name, std::string(text, std::strlen(text)))) {
+      std::cerr << "qorel: cannot write " << name << "\n";
+      return kProblem;
+    }
+    ++written;
+  }
+  std::cout << "unpacked " << written << " entries into " << o.out << "\n";
+  return written == count ? kOk : kProblem;
+}
+
+}  // namespace
+
+Command make_pack(CLI::App &parent) {
+  auto o = std::make_shared<PackOptions>();
+  CLI::App *app = parent.add_subcommand("pack", "Make a bundle from a folder of JSON files");
+  app->add_option("DIR", o->dir, "folder whose files become the entries")->required();
+  app->add_option("-o,--output", o->out, "bundle file to write")->required();
+  app->add_flag("--zlib", o->zlib, "write the bundle as a zlib stream");
+  return {app, [o] { return run_pack(*o); }};
+}
+
+Command make_unpack(CLI::App &parent) {
+  auto o = std::make_shared<UnpackOptions>();
+  CLI::App *app = parent.add_subcommand("unpack", "Write the entries of a bundle as files");
+  app->footer(
+      "Entry texts come from the library as C strings: a text holding a zero byte is written "
+      "up to that byte.");
+  add_bundle_arg(*app, o->bundle);
+  app->add_option("-o,--output", o->out, "folder to write into (created when missing)")->required();
+  return {app, [o] { return run_unpack(*o); }};
+}
+
+}  // namespace qt

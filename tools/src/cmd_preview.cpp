@@ -1,0 +1,191 @@
+// qorel preview: one self-contained HTML file that shows a page as a
+// settings screen, and on the TV form factor its focus grid.
+#include <qorel.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "commands.h"
+#include "focus.h"
+#include "page.h"
+#include "text.h"
+
+namespace qt {
+
+namespace {
+
+struct PreviewOptions {
+  std::string bundle, tmpl, page, out;
+  std::string form = "desktop";
+  int columns = 0;
+  ContextOptions ctx;
+};
+
+const char *kStyle = R"css(
+body{margin:0;font-family:"DejaVu Sans",Arial,sans-serif;background:#f2f3f5;color:#1d2330}
+header{background:#24324a;color:#fff;padding:18px 28px}
+header h1{margin:0;font-size:24px}
+header p{margin:6px 0 0;font-size:13px;opacity:.8}
+main{padding:20px 28px;max-width:880px}
+.section{background:#fff;border-radius:10px;margin:0 0 18px;padding:8px 0;
+ box-shadow:0 1px 3px rgba(0,0,0,.12)}
+.section>h2{font-size:13px;text-transform:uppercase;letter-spacing:.06em;color:#5a6478;
+ margin:8px 18px}
+.items{list-style:none;margin:0;padding:0}
+.item{padding:10px 18px;border-top:1px solid #eceef2}
+.row{display:flex;align-items:center;justify-content:space-between;gap:16px}
+.text{font-size:16px}
+.subtitle{display:block;font-size:12px;color:#6b7385;margin-top:2px}
+.value{font-size:14px;color:#3c64c8}
+.switch{display:inline-block;width:40px;height:22px;border-radius:11px;background:#c4c9d4;
+ position:relative}
+.switch.on{background:#3c64c8}
+.switch::after{content:"";position:absolute;top:2px;left:2px;width:18px;height:18px;
+ border-radius:9px;background:#fff}
+.switch.on::after{left:20px}
+.values{list-style:none;display:flex;flex-wrap:wrap;gap:6px;margin:8px 0 0;padding:0}
+.values li{font-size:12px;padding:3px 10px;border-radius:12px;background:#eceef2}
+.values li.chosen{background:#3c64c8;color:#fff}
+.input{font-size:13px;color:#98a0b0;border:1px solid #c4c9d4;border-radius:6px;
+ padding:4px 8px;min-width:160px}
+.chevron{font-size:20px;color:#98a0b0}
+.subpage{margin:10px 0 0 14px;border-left:3px solid #d5dae4;padding-left:12px}
+.subpage .section{box-shadow:none;border:1px solid #eceef2}
+.tv{background:#10141c;color:#e8ecf4;padding:20px 28px}
+.tv h2{font-size:18px;margin:4px 0 10px}
+.tv h3{font-size:13px;color:#8b96ad;margin:16px 0 8px;text-transform:uppercase}
+.grid{display:grid;gap:10px}
+.cell{background:#222a38;border-radius:8px;padding:14px;font-size:15px;border:3px solid transparent}
+.cell.focused{border-color:#ffd24a;background:#2f3b52}
+.cell small{display:block;color:#8b96ad;font-size:11px;margin-top:4px}
+)css";
+
+std::string attr(const char *name, const std::string &value) {
+  return value.empty() ? "" : std::string(" ") + name + "=\"" + html_escape(value) + "\"";
+}
+
+std::string control(const PageNode &n) {
+  if (n.has_group) return "<span class=\"chevron\">&#8250;</span>";
+  if (n.def == "true" || n.def == "false")
+    return std::string("<span class=\"switch") + (n.def == "true" ? " on" : "") + "\"></span>";
+  if (!n.placeholder.empty())
+    return "<span class=\"input\">" + html_escape(n.placeholder) + "</span>";
+  std::string shown = default_text(n);
+  return shown.empty() ? "" : "<span class=\"value\">" + html_escape(shown) + "</span>";
+}
+
+std::string values_list(const PageNode &n) {
+  if (n.values.empty()) return "";
+  std::string out = "<ul class=\"values\">";
+  for (const auto &v : n.values) {
+    bool chosen = !n.def.empty() && v.key == n.def;
+    out += std::string("<li") + (chosen ? " class=\"chosen\"" : "") + attr("data-key", v.key) +
+           ">" + html_escape(v.text.empty() ? v.key : v.text) + "</li>";
+  }
+  return out + "</ul>";
+}
+
+std::string group_html(const std::vector<PageNode> &nodes, int parent);
+
+std::string item_html(const std::vector<PageNode> &nodes, int index) {
+  const PageNode &n = nodes[static_cast<size_t>(index)];
+  std::string out = "<li class=\"item\"" + attr("data-key", n.key) + attr("data-path", n.path) +
+                    attr("data-type", n.type) + "><div class=\"row\"><div><span class=\"text\">" +
+                    html_escape(n.text) + "</span>";
+  if (!n.subtitle.empty()) out += "<span class=\"subtitle\">" + html_escape(n.subtitle) + "</span>";
+  out += "</div>" + control(n) + "</div>" + values_list(n);
+  std::string sub = group_html(nodes, index);
+  if (!sub.empty()) out += "<div class=\"subpage\">" + sub + "</div>";
+  return out + "</li>";
+}
+
+// The sections and items whose parent is `parent` (-1 for the page itself).
+std::string group_html(const std::vector<PageNode> &nodes, int parent) {
+  std::string out;
+  bool open = false;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const PageNode &n = nodes[i];
+    if (n.parent != parent) continue;
+    if (n.section) {
+      if (open) out += "</ul></section>";
+      out += "<section class=\"section\"" + attr("data-key", n.key) + "><h2>" +
+             html_escape(n.text) + "</h2><ul class=\"items\">";
+      open = true;
+    } else {
+      out += item_html(nodes, static_cast<int>(i));
+    }
+  }
+  return open ? out + "</ul></section>" : out;
+}
+
+std::string grid_html(const FocusView &view) {
+  std::string out = "<section class=\"tv\" id=\"focus-grid\"><h2>TV focus grid</h2>";
+  for (const auto &s : view.sections) {
+    out += "<h3>" + html_escape(s.text.empty() ? s.key : s.text) + "</h3>";
+    out += "<div class=\"grid\" style=\"grid-template-columns:repeat(" + std::to_string(s.cols) +
+           ",1fr)\">";
+    for (int i = s.first; s.first >= 0 && i < s.first + s.count; ++i) {
+      const FocusCell &c = view.cells[static_cast<size_t>(i)];
+      out += std::string("<div class=\"cell") + (i == view.current ? " focused" : "") + "\"" +
+             attr("data-path", c.path) + ">" + html_escape(c.text) + "<small>row " +
+             std::to_string(c.row) + ", column " + std::to_string(c.col) + "</small></div>";
+    }
+    out += "</div>";
+  }
+  return out + "</section>";
+}
+
+std::string document(const PreviewOptions &o, const std::vector<PageNode> &nodes,
+                     const std::string &grid) {
+  std::string title = page_title(o.tmpl, o.page);
+  return "<!DOCTYPE html>\n<html lang=\"" + html_escape(o.ctx.lang) +
+         "\"><head><meta charset=\"utf-8\"><title>" + html_escape(title) + "</title><style>" +
+         kStyle + "</style></head>\n<body class=\"form-" + html_escape(o.form) + "\"><header><h1>" +
+         html_escape(title) + "</h1><p>" +
+         html_escape(o.tmpl + " " + (o.page.empty() ? "(root)" : o.page) + " | " +
+                     o.ctx.describe() + " | " + o.form) +
+         "</p></header>\n<main id=\"page\">" + group_html(nodes, -1) + "</main>\n" + grid +
+         "</body></html>\n";
+}
+
+int run_preview(const PreviewOptions &o) {
+  if (!load_bundle(o.bundle)) return kProblem;
+  if (int rc = o.ctx.apply(); rc != kOk) return rc;
+  std::string grid;
+  if (o.form == "tv") {
+    qorel_set_form_factor("tv");
+    qorel_set_tv_columns(o.columns);
+    if (qorel_focus_build(o.tmpl.c_str(), o.page.c_str()) != 0)
+      return fail("cannot build the focus list");
+    grid = grid_html(read_focus());
+  } else if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0) {
+    return fail("cannot render");
+  }
+  std::ofstream out(o.out, std::ios::binary | std::ios::trunc);
+  out << document(o, read_nodes(), grid);
+  if (!out) {
+    std::cerr << "qorel: cannot write " << o.out << "\n";
+    return kProblem;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+Command make_preview(CLI::App &parent) {
+  auto o = std::make_shared<PreviewOptions>();
+  CLI::App *app = parent.add_subcommand("preview", "Write a page as one self-contained HTML file");
+  add_bundle_arg(*app, o->bundle);
+  app->add_option("TEMPLATE", o->tmpl, "template entry, e.g. settings.json")->required();
+  app->add_option("PAGE", o->page, "page path");
+  app->add_option("-o,--output", o->out, "HTML file to write")->required();
+  app->add_option("--form", o->form, "form factor: handheld, desktop or tv")
+      ->check(CLI::IsMember({"handheld", "desktop", "tv"}))
+      ->capture_default_str();
+  app->add_option("--columns", o->columns, "TV grid columns, 0 for the page's own");
+  o->ctx.add_to(*app);
+  return {app, [o] { return run_preview(*o); }};
+}
+
+}  // namespace qt

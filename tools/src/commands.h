@@ -1,0 +1,20 @@
+// The subcommands of the tool, each registered on the main parser.
+#ifndef QOREL_TOOL_COMMANDS_H
+#define QOREL_TOOL_COMMANDS_H
+
+#include "common.h"
+
+namespace qt {
+
+Command make_ls(CLI::App &parent);
+Command make_lint(CLI::App &parent);
+Command make_render(CLI::App &parent);
+Command make_translate(CLI::App &parent);
+Command make_tv(CLI::App &parent);
+Command make_pack(CLI::App &parent);
+Command make_unpack(CLI::App &parent);
+Command make_preview(CLI::App &parent);
+
+}  // namespace qt
+
+#endif

@@ -1,0 +1,98 @@
+#include "common.h"
+
+#include <qorel.h>
+
+#include <iostream>
+
+namespace qt {
+
+int fail(const std::string &what) {
+  std::cerr << "qorel: " << what << ": " << str(qorel_last_error()) << "\n";
+  return kProblem;
+}
+
+int usage_error(const std::string &message) {
+  std::cerr << "qorel: " << message << "\n";
+  return kUsage;
+}
+
+std::string str(const char *text) {
+  return text == nullptr ? std::string() : std::string(text);
+}
+
+bool load_bundle(const std::string &path) {
+  if (qorel_load_bundle_file(path.c_str()) == 0) return true;
+  fail("cannot load " + path);
+  return false;
+}
+
+void add_bundle_arg(CLI::App &app, std::string &bundle) {
+  app.add_option("BUNDLE", bundle, "bundle file (plain JSON or zlib)")->required();
+}
+
+void ContextOptions::add_to(CLI::App &app) {
+  app.add_option("--platform", platform, "platform of the running application")
+      ->check(CLI::IsMember({"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"}))
+      ->capture_default_str();
+  app.add_option("--device", device, "device name, compared with Plat");
+  app.add_option("--edition", edition, "edition name, compared with PlatEdition");
+  app.add_option("--app-version", app_version, "application version, e.g. 2.5.0");
+  app.add_option("--runtime-flag", runtime_flags, "runtime flag NAME=VALUE (repeatable)")
+      ->allow_extra_args(false);
+  app.add_option("--flag", global_flags, "global feature flag NAME (repeatable)")
+      ->allow_extra_args(false);
+  app.add_flag_callback(
+      "--no-bundle-flags", [this] { bundle_flags = false; },
+      "do not take global flags from the bundle's ffqo.json");
+  app.add_flag_callback(
+      "--no-global-flags", [this] { global_flags_on = false; }, "switch the global flags off");
+  app.add_option("--lang", lang, "language, e.g. de-AT")->capture_default_str();
+  app.add_option("--max-depth", max_depth, "sub-page levels expanded inline, -1 for all")
+      ->capture_default_str();
+  app.add_option("--clean-empty", clean_empty, "leave out sections without visible items")
+      ->capture_default_str();
+}
+
+static const char *or_null(const std::string &s) {
+  return s.empty() ? nullptr : s.c_str();
+}
+
+int ContextOptions::apply() const {
+  if (qorel_set_platform(platform.c_str()) != 0) return usage_error(str(qorel_last_error()));
+  qorel_set_device(or_null(device));
+  qorel_set_edition(or_null(edition));
+  qorel_set_app_version(or_null(app_version));
+  qorel_clear_flags();
+  for (const auto &flag : runtime_flags) {
+    auto eq = flag.find('=');
+    if (eq == std::string::npos || eq == 0)
+      return usage_error("--runtime-flag wants NAME=VALUE, got '" + flag + "'");
+    qorel_set_flag(flag.substr(0, eq).c_str(), flag.substr(eq + 1).c_str());
+  }
+  qorel_clear_global_flags();
+  if (bundle_flags && qorel_has_template("ffqo.json") && qorel_use_bundle_feature_flags() < 0)
+    std::cerr << "qorel: warning: " << str(qorel_last_error()) << "\n";
+  for (const auto &name : global_flags) qorel_set_global_flag(name.c_str(), 1);
+  qorel_set_global_flags_enabled(global_flags_on ? 1 : 0);
+  if (qorel_set_language(lang.c_str()) < 0) return usage_error(str(qorel_last_error()));
+  qorel_set_max_depth(max_depth);
+  qorel_set_clean_empty(clean_empty ? 1 : 0);
+  return kOk;
+}
+
+std::string ContextOptions::describe() const {
+  std::string out = "platform " + platform;
+  if (!device.empty()) out += ", device " + device;
+  if (!edition.empty()) out += ", edition " + edition;
+  if (!app_version.empty()) out += ", version " + app_version;
+  out += ", language " + lang;
+  for (const auto &f : runtime_flags) out += ", runtime " + f;
+  for (const auto &f : global_flags) out += ", flag " + f;
+  if (!global_flags_on)
+    out += ", global flags off";
+  else if (!bundle_flags)
+    out += ", no bundle flags";
+  return out;
+}
+
+}  // namespace qt

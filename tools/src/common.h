@@ -1,0 +1,58 @@
+// What the subcommands share: exit codes, error reporting with the library's
+// last-error text, bundle loading and the render context options.
+#ifndef QOREL_TOOL_COMMON_H
+#define QOREL_TOOL_COMMON_H
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qt {
+
+enum Exit { kOk = 0, kProblem = 1, kUsage = 2 };
+
+// A subcommand: its parser and what runs when it was chosen.
+struct Command {
+  CLI::App *app = nullptr;
+  std::function<int()> run;
+};
+
+// Prints "qorel: <what>: <last error>" to stderr and returns kProblem.
+int fail(const std::string &what);
+// Prints "qorel: <message>" to stderr and returns kUsage.
+int usage_error(const std::string &message);
+// Copies a library text (NULL gives the empty text).
+std::string str(const char *text);
+
+// Loads a bundle file; prints the error and returns false on failure.
+bool load_bundle(const std::string &path);
+
+// The platform, device, edition, version, flags and options of a render.
+struct ContextOptions {
+  std::string platform = "UWP";
+  std::string device;
+  std::string edition;
+  std::string app_version;
+  std::vector<std::string> runtime_flags;  // NAME=VALUE
+  std::vector<std::string> global_flags;
+  bool bundle_flags = true;
+  bool global_flags_on = true;
+  std::string lang = "en";
+  int max_depth = -1;
+  bool clean_empty = true;
+
+  void add_to(CLI::App &app);
+  // Sets the library's context; returns kOk, or kUsage after printing why.
+  int apply() const;
+  // "platform UWP, language en, ..." for headers.
+  std::string describe() const;
+};
+
+void add_bundle_arg(CLI::App &app, std::string &bundle);
+
+}  // namespace qt
+
+#endif

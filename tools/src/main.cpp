@@ -1,0 +1,27 @@
+// qorel: check a settings bundle, render its pages for a device, drive the TV
+// focus without a television, and pack or unpack bundles.
+#include <qorel.h>
+
+#include <iostream>
+#include <vector>
+
+#include "commands.h"
+
+int main(int argc, char **argv) {
+  CLI::App app{"qorel " + std::string(qorel_version()) +
+               ": settings pages from template bundles, with TV focus navigation"};
+  app.set_version_flag("--version", std::string(qorel_version()));
+  app.require_subcommand(1);
+  std::vector<qt::Command> commands = {
+      qt::make_ls(app), qt::make_lint(app), qt::make_render(app), qt::make_translate(app),
+      qt::make_tv(app), qt::make_pack(app), qt::make_unpack(app), qt::make_preview(app)};
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError &e) {
+    int rc = app.exit(e);
+    return rc == 0 ? qt::kOk : qt::kUsage;
+  }
+  for (const auto &c : commands)
+    if (c.app->parsed()) return c.run();
+  return qt::kUsage;
+}

@@ -1,0 +1,52 @@
+// A rendered page as the tool holds it: the library's render nodes copied out
+// field by field, and, on request, the items the render left out, found in
+// the template source with the reason the visibility rules give.
+#ifndef QOREL_TOOL_PAGE_H
+#define QOREL_TOOL_PAGE_H
+
+#include <string>
+#include <vector>
+
+namespace qt {
+
+struct PageValue {
+  std::string key, text, def;
+};
+
+struct PageNode {
+  bool section = false;
+  int depth = 0;
+  int parent = -1;
+  std::string key, type, text, subtitle, placeholder, def, icon, url, handler, feature_flag;
+  std::string path, section_key, group_key;
+  bool has_group = false;
+  std::vector<PageValue> values;
+  // Filled only by find_hidden: items left out, sections dropped as empty.
+  bool hidden = false;
+  bool dropped = false;
+  std::string why;
+};
+
+// Copies the nodes of the last render.
+std::vector<PageNode> read_nodes();
+
+// The text that a value list shows for the default value (the value's own
+// text when the default names one of the values).
+std::string default_text(const PageNode &node);
+
+// The display text of the page's group (its translated Key, DisplayName or
+// Key), or the page path when it has none.
+std::string page_title(const std::string &tmpl, const std::string &page);
+
+struct ContextOptions;
+
+// Renders the page again with empty sections kept and merges in the items
+// that the render left out, each with the reason the rules give; `nodes` is
+// the normal render. Returns false (and leaves `nodes`) when the template
+// source cannot be matched to the render.
+bool find_hidden(const std::string &tmpl, const std::string &page, const ContextOptions &ctx,
+                 std::vector<PageNode> &nodes);
+
+}  // namespace qt
+
+#endif
