@@ -99,7 +99,8 @@ static int item_excluded(const ModelObject *o, const char *plat) {
   return t.ptr && t.len >= 10 && memcmp(t.ptr + t.len - 10, "PreProcess", 10) == 0;
 }
 
-/* Lays the page's own items (depth 0) out in rows of cols; 0 or -1. */
+/* Lays the page's own items (depth 0) out in rows of cols and notes the
+ * first one marked as default focus, in one pass over the model; 0 or -1. */
 static int fill_list(const RenderNode *nodes, int n, int cols, const char *plat) {
   int open = -1;
   int64_t row = 0, col = 0;
@@ -120,6 +121,10 @@ static int fill_list(const RenderNode *nodes, int n, int cols, const char *plat)
     }
     int idx = push_item(i, open, (int32_t)row, (int32_t)col, nd->path);
     if (idx < 0) return -1;
+    if (T.default_focus < 0) {
+      StrSlice d = plat_member(nd->object, plat, "DefaultFocus");
+      if (tv_true(d.ptr, d.len)) T.default_focus = idx;
+    }
     FocusSection *s = &T.sections[open];
     if (s->first < 0) s->first = idx;
     s->count++;
@@ -129,14 +134,6 @@ static int fill_list(const RenderNode *nodes, int n, int cols, const char *plat)
     }
   }
   return 0;
-}
-
-static int32_t find_default(const RenderNode *nodes, const char *plat) {
-  for (int32_t i = 0; i < T.item_count; i++) {
-    StrSlice d = plat_member(nodes[T.items[i].node].object, plat, "DefaultFocus");
-    if (tv_true(d.ptr, d.len)) return i;
-  }
-  return T.item_count > 0 ? 0 : -1;
 }
 
 /* Translatable text of an item's child (subtitle, placeholder). */
@@ -324,7 +321,7 @@ int qorel_focus_build(const char *template_name, const char *page) {
       tv_invalidate();
       return -1;
     }
-    T.default_focus = find_default(nodes, plat);
+    if (T.default_focus < 0 && T.item_count > 0) T.default_focus = 0;
   }
   T.built = 1;
   T.current = T.default_focus;

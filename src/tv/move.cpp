@@ -17,18 +17,25 @@ typedef enum Direction {
   DIR_LAST
 } Direction;
 
-static const struct {
-  const char *name;
-  Direction dir;
-} DIRECTIONS[] = {
-    {"up", DIR_UP},         {"down", DIR_DOWN},         {"left", DIR_LEFT},   {"right", DIR_RIGHT},
-    {"pageup", DIR_PAGEUP}, {"pagedown", DIR_PAGEDOWN}, {"first", DIR_FIRST}, {"last", DIR_LAST},
-};
-
+/* Candidates by first letter, so a lookup compares one or two names: the
+ * name comparison is most of the cost of a move. */
 static int direction_of(const char *name) {
-  for (size_t i = 0; i < sizeof DIRECTIONS / sizeof DIRECTIONS[0]; i++)
-    if (ieq(name, DIRECTIONS[i].name)) return DIRECTIONS[i].dir;
-  return -1;
+  switch (name[0] | 0x20) {
+    case 'u':
+      return ieq(name, "up") ? DIR_UP : -1;
+    case 'd':
+      return ieq(name, "down") ? DIR_DOWN : -1;
+    case 'l':
+      return ieq(name, "left") ? DIR_LEFT : ieq(name, "last") ? DIR_LAST : -1;
+    case 'r':
+      return ieq(name, "right") ? DIR_RIGHT : -1;
+    case 'f':
+      return ieq(name, "first") ? DIR_FIRST : -1;
+    case 'p':
+      return ieq(name, "pageup") ? DIR_PAGEUP : ieq(name, "pagedown") ? DIR_PAGEDOWN : -1;
+    default:
+      return -1;
+  }
 }
 
 static int64_t section_rows(const FocusSection *s) {

@@ -68,9 +68,19 @@ void tv_cleanup(void) {
   memset(&T, 0, sizeof T);
 }
 
+static unsigned char fold(char c) {
+  return (unsigned char)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+/* One pass that stops at the first difference: the direction and action
+ * lookups try many names per call. */
 int ieq(const char *a, const char *b) {
   if (!a || !b) return 0;
-  return ascii_ieq_n(a, strlen(a), b, strlen(b));
+  for (;; a++, b++) {
+    unsigned char x = fold(*a);
+    if (x != fold(*b)) return 0;
+    if (!x) return 1;
+  }
 }
 
 static int is_trim_byte(char c) {
