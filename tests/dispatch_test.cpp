@@ -13,6 +13,7 @@ enum Setup {
   NESTED,       // nested root page
   NESTED_DEEP,  // nested, entered A then B: depth 2
   BAD_ON_TOP,   // nested root with a frame of the root and one of an unparseable template
+  GONE_ON_TOP,  // nested root with a frame of the root and one of a missing template
 };
 
 void prepare(Setup s, int current) {
@@ -43,6 +44,11 @@ void prepare(Setup s, int current) {
       ASSERT_EQ(0, qorel_focus_build("nested", nullptr));
       ASSERT_EQ(1, qorel_nav_push("nested", "", "E"));
       ASSERT_EQ(2, qorel_nav_push("bad", "", "x"));
+      break;
+    case GONE_ON_TOP:
+      ASSERT_EQ(0, qorel_focus_build("nested", nullptr));
+      ASSERT_EQ(1, qorel_nav_push("nested", "", "E"));
+      ASSERT_EQ(2, qorel_nav_push("missing", "", "x"));
       break;
   }
   ASSERT_EQ(0, qorel_focus_set(current));

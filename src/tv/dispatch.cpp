@@ -23,8 +23,10 @@ int qorel_focus_apply(const char *action) {
   const char *dir = ACTS[row].direction;
   if (!dir || !*dir) return APPLY_UNHANDLED;
   if (ieq(dir, "back")) {
-    int status = qorel_focus_back();
-    return status == 1 ? APPLY_AT_ROOT : status;
+    /* Asked before the step: a rebuild that finds no template also answers
+     * 1, and that is no reason to tell the host it is at the root. */
+    if (T.nav_depth == 0) return APPLY_AT_ROOT;
+    return qorel_focus_back();
   }
   if (ieq(dir, "home")) return apply_home();
   if (!T.built || T.current < 0) return APPLY_UNHANDLED;
