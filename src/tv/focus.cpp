@@ -27,15 +27,15 @@ static const char *current_plat_name(void) {
   return c ? tv_plat_name(c->platform) : NULL;
 }
 
-/* Member name of the item's extension object for one platform. */
+/* A member of the item's extension object for one platform. */
 static StrSlice plat_member(const ModelObject *o, const char *plat, const char *name) {
   return obj_get(ext_plat(obj_child(o, SLOT_EXTENSION), plat), name);
 }
 
 int push_section(const char *key, int cols) {
   if (T.section_count == T.section_capacity) {
-    int32_t cap = T.section_capacity ? T.section_capacity * 2 : TV_SECTIONS_FIRST;
     if (T.section_capacity > INT32_MAX / 2) return -1;
+    int32_t cap = T.section_capacity ? T.section_capacity * 2 : TV_SECTIONS_FIRST;
     void *p = q_realloc(T.sections, (size_t)cap * sizeof(FocusSection));
     if (!p) return -1;
     T.sections = (FocusSection *)p;
@@ -53,8 +53,8 @@ int push_section(const char *key, int cols) {
 
 static int push_item(int32_t node, int32_t section, int32_t row, int32_t col, const char *path) {
   if (T.item_count == T.item_capacity) {
-    int32_t cap = T.item_capacity ? T.item_capacity * 2 : TV_ITEMS_FIRST;
     if (T.item_capacity > INT32_MAX / 2) return -1;
+    int32_t cap = T.item_capacity ? T.item_capacity * 2 : TV_ITEMS_FIRST;
     void *p = q_realloc(T.items, (size_t)cap * sizeof(FocusItem));
     if (!p) return -1;
     T.items = (FocusItem *)p;
