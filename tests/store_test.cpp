@@ -409,3 +409,26 @@ TEST_F(Store, FailedEntryGrowthKeepsEntriesStored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Lifecycle, CleanupFreesTvStateAlsoWithoutLibraryState) {
+  qorel_cleanup();
+  ASSERT_EQ(G.initialized, 0);
+  EXPECT_EQ(qorel_nav_push("t.json", "", "a"), 1);
+  EXPECT_EQ(qorel_set_form_factor("tv"), 0);
+  ASSERT_EQ(G.initialized, 0);
+  qorel_cleanup();  // LeakSanitizer reports the frame if it is kept
+  EXPECT_EQ(qorel_nav_depth(), 0);
+  EXPECT_STREQ(qorel_form_factor(), "desktop");
+  qorel_cleanup();
+}
+
+TEST(Lifecycle, ResultMayBePassedBackIn) {
+  qorel_init();
+  ASSERT_EQ(qorel_add_template("a-key-without-translation", "{}"), 0);
+  EXPECT_STREQ(qorel_translate(qorel_entry_name(0)), "a-key-without-translation");
+  qorel_cleanup();
+}
+
+}  // namespace

@@ -75,6 +75,7 @@ int qorel_init(void) {
 }
 
 void qorel_cleanup(void) {
+  tv_cleanup(); /* the TV state can live without G: TV-only hosts */
   if (!G.initialized) return;
   bundle_clear();
   q_free(G.nodes);
@@ -88,7 +89,6 @@ void qorel_cleanup(void) {
   q_free(G.ctx.app_version);
   q_free(G.language);
   q_free(G.ret_buf);
-  tv_cleanup();
   result_json_free();
   memset(&G, 0, sizeof G);
 }
