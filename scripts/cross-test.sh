@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Builds qorel and its tests for another target and runs them there:
+#   i386   32-bit x86 with the host's GCC in -m32 mode, run natively
+#   armhf  32-bit ARM with Debian's cross compiler, run under qemu-arm
+#   arm64  64-bit ARM with Debian's cross compiler, run under qemu-aarch64
+# First installs what the target needs (Debian packages of the target's
+# architecture, yyjson 0.12 from the unstable suite, GoogleTest built from
+# /usr/src/googletest); does nothing there when everything is present.
+#
+# Usage: scripts/cross-test.sh TARGET [extra CMake arguments]
+# Build folder: build-TARGET. JOBS sets the parallelism (default: nproc).
+# QOREL_CROSS_PREFIX (default /opt/qorel-cross) holds the GoogleTest build of
+# each target, and yyjson when it cannot be installed as a package.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+target=${1:-}
+case "$target" in
+  i386) arch=i386; triplet=i386-linux-gnu ;;
+  armhf) arch=armhf; triplet=arm-linux-gnueabihf; qemu=qemu-arm ;;
+  arm64) arch=arm64; triplet=aarch64-linux-gnu; qemu=qemu-aarch64 ;;
+  *) echo "usage: $0 i386|armhf|arm64 [cmake arguments]" >&2; exit 2 ;;
+esac
+shift
+
+SUDO=; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+jobs=${JOBS:-$(nproc)}
+toolchain=$PWD/cmake/toolchains/$target.cmake
+prefix=${QOREL_CROSS_PREFIX:-/opt/qorel-cross}/$target
+build=build-$target
+say() { echo "cross-test[$target]: $*"; }
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+# --- Debian packages ---------------------------------------------------------
+gccv=$(gcc -dumpversion 2>/dev/null | cut -d. -f1 || true)
+gccv=${gccv:-12}
+debs=(build-essential cmake python3 binutils googletest "zlib1g-dev:$arch")
+if [ "$target" = i386 ]; then
+  # Not the gcc-multilib metapackage: it conflicts with every cross compiler
+  # (for its /usr/include/asm link), these two do not. The asm headers come
+  # from linux-libc-dev:i386 instead.
+  debs+=("gcc-$gccv-multilib" "g++-$gccv-multilib" "linux-libc-dev:$arch")
+else
+  # libstdc++6:$arch puts the C++ runtime beside the target's libc in the
+  # multiarch root that qemu loads from.
+  debs+=("crossbuild-essential-$arch" qemu-user "libstdc++6:$arch")
+fi
+
+updated=
+if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+  say "adding the $arch architecture to dpkg"
+  $SUDO dpkg --add-architecture "$arch"
+  $SUDO apt-get update -qq
+  updated=1
+fi
+missing=()
+for p in "${debs[@]}"; do installed "$p" || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  say "installing ${missing[*]}"
+  [ -n "$updated" ] || $SUDO apt-get update -qq
+  # --no-remove: refuse rather than take away anything already installed
+  # (for instance gcc-multilib, which cannot live beside a cross compiler).
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq \
+    --no-install-recommends --no-remove "${missing[@]}"
+fi
+
+# --- yyjson 0.12 for the target, from the unstable suite ---------------------
+yyjson_in_range() { [ -n "$1" ] && dpkg --compare-versions "$1" ge 0.12 && dpkg --compare-versions "$1" lt 0.13; }
+yyjson_prefix=
+v=$(dpkg-query -W -f='${Version}' "libyyjson-dev:$arch" 2>/dev/null || true)
+if ! yyjson_in_range "$v"; then
+  if [ -f "$prefix/yyjson/usr/lib/$triplet/cmake/yyjson/yyjson-config.cmake" ]; then
+    yyjson_prefix=$prefix/yyjson/usr
+  else
+    say "fetching libyyjson0:$arch and libyyjson-dev:$arch 0.12 from the unstable suite"
+    work=$(mktemp -d); chmod 755 "$work"
+    trap 'rm -rf "$work"' EXIT
+    src=/etc/apt/sources.list.d/debian.sources
+    # The archive URI of the system's own main suite, whatever mirror it uses.
+    uri=$(awk '/^URIs:/ {print $2; exit}' "$src")
+    keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$src")
+    mkdir -p "$work/lists/partial" "$work/debs"
+    cat > "$work/sid.sources" <<SRC
+Types: deb
+URIs: $uri
+Suites: sid
+Components: main
+Signed-By: $keyring
+SRC
+    opts=(-o "Dir::Etc::sourcelist=$work/sid.sources" -o "Dir::Etc::sourceparts=/dev/null"
+          -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::archives=$work/debs"
+          -o "APT::Get::List-Cleanup=0")
+    $SUDO apt-get "${opts[@]}" update -qq
+    (cd "$work/debs" && $SUDO apt-get "${opts[@]}" download "libyyjson0:$arch" "libyyjson-dev:$arch")
+    got=$(dpkg-deb -f "$work"/debs/libyyjson-dev_*.deb Version)
+    yyjson_in_range "$got" || { say "unstable has yyjson $got, not 0.12"; exit 1; }
+    # Both packages are Multi-Arch: same, so they install beside another
+    # architecture's copy only at the very same version.
+    others=$({ dpkg-query -W -f='${db:Status-Abbrev} ${Version}\n' 'libyyjson-dev:*' 'libyyjson0:*' 2>/dev/null || true; } \
+             | awk '$1 == "ii" {print $2}' | sort -u)
+    if [ -z "$others" ] || [ "$others" = "$got" ]; then
+      $SUDO dpkg -i "$work"/debs/libyyjson0_*.deb "$work"/debs/libyyjson-dev_*.deb
+    else
+      say "installed yyjson is $others, unstable has $got: unpacking into $prefix/yyjson"
+      $SUDO rm -rf "$prefix/yyjson"
+      for d in "$work"/debs/libyyjson0_*.deb "$work"/debs/libyyjson-dev_*.deb; do
+        $SUDO dpkg -x "$d" "$prefix/yyjson"
+      done
+      yyjson_prefix=$prefix/yyjson/usr
+    fi
+  fi
+fi
+
+# --- GoogleTest for the target -----------------------------------------------
+# libgtest-dev's prebuilt archives are for the host only; build the sources
+# it ships with the target's toolchain. The stamp names what it was built from.
+stamp="googletest $(dpkg-query -W -f='${Version}' googletest) $(sha256sum "$toolchain" | cut -c1-16)"
+if [ "$(cat "$prefix/googletest.stamp" 2>/dev/null || true)" != "$stamp" ]; then
+  say "building GoogleTest into $prefix"
+  rm -rf "$build/_googletest"
+  cmake -S /usr/src/googletest -B "$build/_googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+  cmake --build "$build/_googletest" -j"$jobs"
+  $SUDO cmake --install "$build/_googletest" >/dev/null
+  echo "$stamp" | $SUDO tee "$prefix/googletest.stamp" >/dev/null
+fi
+
+# --- Build and test ----------------------------------------------------------
+# The command-line tool and the benchmarks are host programs: not built here.
+search="$prefix${yyjson_prefix:+;$yyjson_prefix}"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_PREFIX_PATH="$search" -DQOREL_TOOLS=OFF -DQOREL_BENCH=OFF "$@" >/dev/null
+cmake --build "$build" -j"$jobs"
+start=$(date +%s)
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
+say "tests took $(( $(date +%s) - start )) s"
