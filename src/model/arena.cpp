@@ -18,8 +18,9 @@ static int round16(size_t size, size_t *out) {
   return 1;
 }
 
-/* Serves n bytes (a multiple of 16) from the current block or a new one. */
-static void *ar_take(Arena *a, size_t n) {
+/* Serves n bytes (a multiple of 16) from the current block or a new one,
+ * not yet zero-filled. */
+static unsigned char *ar_take(Arena *a, size_t n) {
   ArenaBlock *b = a->head;
   if (!b || b->capacity - b->used < n) {
     size_t cap = n > (size_t)AR_BLOCK_SIZE ? n : (size_t)AR_BLOCK_SIZE;
@@ -32,16 +33,17 @@ static void *ar_take(Arena *a, size_t n) {
     b->capacity = cap;
     a->head = b;
   }
-  void *p = block_data(b) + b->used;
+  unsigned char *p = block_data(b) + b->used;
   b->used += n;
-  memset(p, 0, n);
   return p;
 }
 
 void *ar_alloc(Arena *a, size_t size) {
   size_t n;
   if (!round16(size, &n)) return NULL;
-  return ar_take(a, n);
+  unsigned char *p = ar_take(a, n);
+  if (p) memset(p, 0, n);
+  return p;
 }
 
 char *ar_strndup(Arena *a, const char *src, size_t len) {
@@ -51,7 +53,7 @@ char *ar_strndup(Arena *a, const char *src, size_t len) {
   char *p = (char *)ar_take(a, n);
   if (!p) return NULL;
   if (len) memcpy(p, src, len);
-  p[len] = 0;
+  memset(p + len, 0, n - len); /* the terminator and the rest of the area */
   return p;
 }
 

@@ -69,11 +69,20 @@ static uint32_t name_hash(const ModelObject *o, const char *s, size_t n) {
   return (uint32_t)(h ^ (h >> 32));
 }
 
-/* A stored name (NUL-terminated) against a key of klen bytes. */
+/* A NUL-terminated name against a key of klen bytes, in one pass that reads
+ * the name no further than its terminator. A key with a NUL byte inside never
+ * matches: the name ends there. */
+static int zname_eq(const char *name, const char *key, size_t klen, int fold) {
+  for (size_t i = 0; i < klen; i++) {
+    unsigned char n = (unsigned char)name[i], k = (unsigned char)key[i];
+    if (n == 0) return 0;
+    if (n != k && (!fold || lower(n) != lower(k))) return 0;
+  }
+  return name[klen] == 0;
+}
+
 static int name_matches(const ModelObject *o, const char *stored, const char *key, size_t klen) {
-  if (strnlen(stored, klen + 1) != klen) return 0;
-  if (!folds(o)) return memcmp(stored, key, klen) == 0;
-  return ascii_ieq_n(stored, klen, key, klen);
+  return zname_eq(stored, key, klen, folds(o));
 }
 
 static void index_put(NameSlot *slots, size_t cap, NameSlot s) {
@@ -133,17 +142,57 @@ static ScalarEntry *find_scalar(Parser *p, ModelObject *o, const char *key, size
 
 /* ---- Building --------------------------------------------------------------- */
 
+/* The arena's allocation steps, written in place for the common case of room
+ * in the current block: a parse makes tens of thousands of small requests. */
+static void *tree_alloc(Arena *a, size_t size) {
+  ArenaBlock *b = a->head;
+  size_t n = (size + 15) & ~(size_t)15;
+  if (!b || size == 0 || size > AR_BLOCK_SIZE || b->capacity - b->used < n)
+    return ar_alloc(a, size);
+  unsigned char *p = (unsigned char *)(b + 1) + b->used;
+  b->used += n;
+  memset(p, 0, n);
+  return p;
+}
+
+static char *tree_strndup(Arena *a, const char *src, size_t len) {
+  ArenaBlock *b = a->head;
+  size_t n = (len & ~(size_t)15) + 16;
+  if (!b || len >= AR_BLOCK_SIZE || b->capacity - b->used < n) return ar_strndup(a, src, len);
+  char *p = (char *)(b + 1) + b->used;
+  b->used += n;
+  memset(p + n - 16, 0, 16); /* holds byte len: the terminator and the zero tail */
+  if (len) memcpy(p, src, len);
+  return p;
+}
+
+ModelObject *new_obj(ParseState *ps, int32_t kind) {
+  ModelObject *o = (ModelObject *)tree_alloc(ps->arena, sizeof(ModelObject));
+  if (!o) {
+    ps->oom = 1;
+    return NULL;
+  }
+  o->kind = kind;
+  return o;
+}
+
 static void set_scalar(ParseState *ps, ModelObject *o, const char *key, size_t klen,
                        const char *stored, StrSlice value) {
   Parser *p = parser_of(ps);
-  ScalarEntry *e = find_scalar(p, o, key, klen);
+  ScalarEntry *e = NULL;
+  if (stored && o->scalar_count < INDEX_FROM) {
+    /* schema members: the entry, if any, was stored under the same row name */
+    for (int32_t i = 0; i < o->scalar_count && !e; i++)
+      if (o->scalars[i].name == stored) e = &o->scalars[i];
+  }
+  if (!e) e = find_scalar(p, o, key, klen);
   if (e) {
     e->value = value; /* keeps its place and first-written name */
     return;
   }
   if (o->scalar_count == o->scalar_capacity) {
     int32_t cap = o->scalar_capacity ? o->scalar_capacity * 2 : 8;
-    ScalarEntry *arr = (ScalarEntry *)ar_alloc(ps->arena, (size_t)cap * sizeof(ScalarEntry));
+    ScalarEntry *arr = (ScalarEntry *)tree_alloc(ps->arena, (size_t)cap * sizeof(ScalarEntry));
     if (!arr) {
       ps->oom = 1;
       return;
@@ -152,7 +201,7 @@ static void set_scalar(ParseState *ps, ModelObject *o, const char *key, size_t k
     o->scalars = arr;
     o->scalar_capacity = cap;
   }
-  const char *name = stored ? stored : ar_strndup(ps->arena, key, klen);
+  const char *name = stored ? stored : tree_strndup(ps->arena, key, klen);
   if (!name) {
     ps->oom = 1;
     return;
@@ -171,7 +220,7 @@ static void set_scalar(ParseState *ps, ModelObject *o, const char *key, size_t k
 static void list_push(ParseState *ps, ModelList *l, ModelObject *elem) {
   if (l->count == l->capacity) {
     int32_t cap = l->capacity ? l->capacity * 2 : 8;
-    ModelObject **arr = (ModelObject **)ar_alloc(ps->arena, (size_t)cap * sizeof(ModelObject *));
+    ModelObject **arr = (ModelObject **)tree_alloc(ps->arena, (size_t)cap * sizeof(ModelObject *));
     if (!arr) {
       ps->oom = 1;
       return;
@@ -191,7 +240,7 @@ static void list_empty(ModelList *l) {
 }
 
 static StrSlice arena_copy(ParseState *ps, const char *s, size_t len) {
-  char *c = ar_strndup(ps->arena, s, len);
+  char *c = tree_strndup(ps->arena, s, len);
   if (!c) {
     ps->oom = 1;
     return ss_null();
@@ -341,9 +390,7 @@ static void member_list(ParseState *ps, ModelObject *o, const SchemaField *row, 
 static const SchemaField *find_row(const SchemaField *rows, const char *key, size_t klen) {
   if (klen == 0) return NULL;
   for (const SchemaField *r = rows; r->name; r++)
-    if (lower((unsigned char)r->name[0]) == lower((unsigned char)key[0]) &&
-        ascii_ieq_n(r->name, strlen(r->name), key, klen))
-      return r;
+    if (zname_eq(r->name, key, klen, 1)) return r;
   return NULL;
 }
 

@@ -78,16 +78,6 @@ int obj_kind_is_open(int32_t kind) {
   return kind == OBJ_EXT || kind == OBJ_PLAT || kind == OBJ_AM || kind == OBJ_DICT;
 }
 
-ModelObject *new_obj(ParseState *ps, int32_t kind) {
-  ModelObject *o = (ModelObject *)ar_alloc(ps->arena, sizeof(ModelObject));
-  if (!o) {
-    ps->oom = 1;
-    return NULL;
-  }
-  o->kind = kind;
-  return o;
-}
-
 StrSlice obj_get(const ModelObject *o, const char *name) {
   if (!o || !name || !o->scalars) return ss_null();
   if (o->kind == OBJ_DICT) {
