@@ -29,6 +29,13 @@ namespace QorelSharp.Tests
         }
 
         [Test]
+        public void StaticTextsComeFromTheLibrary()
+        {
+            Assert.AreEqual("1.1.1", Qorel.Version);
+            Assert.AreEqual("confirm", QorelNative.ActionFromCec(0));
+        }
+
+        [Test]
         public void EveryDeclarationHasAPublicWrapper()
         {
             var wrappers = typeof(QorelNative).GetMethods(BindingFlags.Public | BindingFlags.Static)

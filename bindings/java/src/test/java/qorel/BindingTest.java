@@ -28,6 +28,12 @@ public class BindingTest {
   }
 
   @Test
+  public void staticTextsComeFromTheLibrary() {
+    assertEquals("1.1.1", Qorel.version());
+    assertEquals("confirm", QorelNative.actionFromCec(0));
+  }
+
+  @Test
   public void everyNativeMethodHasAPublicWrapper() {
     TreeSet<String> wrappers = new TreeSet<>();
     for (Method method : QorelNative.class.getDeclaredMethods()) {
