@@ -54,6 +54,7 @@ std::vector<std::string> all_templates() {
   return names;
 }
 
+// The warnings of the last call, each without the name of its entry.
 std::vector<std::string> current_warnings() {
   std::vector<std::string> out;
   for (int i = 0; i < qorel_warning_count(); ++i) {

@@ -71,6 +71,7 @@ std::string control(const PageNode &n) {
     return std::string("<span class=\"switch") + (n.def == "true" ? " on" : "") + "\"></span>";
   if (!n.placeholder.empty())
     return "<span class=\"input\">" + html_escape(n.placeholder) + "</span>";
+  if (n.type.starts_with("NativeHandler")) return "<span class=\"value\">&#9654;</span>";
   std::string shown = default_text(n);
   return shown.empty() ? "" : "<span class=\"value\">" + html_escape(shown) + "</span>";
 }
@@ -138,15 +139,15 @@ std::string grid_html(const FocusView &view) {
 
 std::string document(const PreviewOptions &o, const std::vector<PageNode> &nodes,
                      const std::string &grid) {
-  std::string title = page_title(o.tmpl, o.page);
-  return "<!DOCTYPE html>\n<html lang=\"" + html_escape(o.ctx.lang) +
-         "\"><head><meta charset=\"utf-8\"><title>" + html_escape(title) + "</title><style>" +
-         kStyle + "</style></head>\n<body class=\"form-" + html_escape(o.form) + "\"><header><h1>" +
-         html_escape(title) + "</h1><p>" +
-         html_escape(o.tmpl + " " + (o.page.empty() ? "(root)" : o.page) + " | " +
-                     o.ctx.describe() + " | " + o.form) +
-         "</p></header>\n<main id=\"page\">" + group_html(nodes, -1) + "</main>\n" + grid +
-         "</body></html>\n";
+  std::string title = html_escape(page_title(o.tmpl, o.page));
+  std::string where = o.tmpl + " " + (o.page.empty() ? "(root)" : o.page);
+  std::string out = "<!DOCTYPE html>\n<html lang=\"" + html_escape(o.ctx.lang) + "\"><head>";
+  out += "<meta charset=\"utf-8\"><title>" + title + "</title><style>" + kStyle + "</style>";
+  out += "</head>\n<body class=\"form-" + html_escape(o.form) + "\">";
+  out += "<header><h1>" + title + "</h1><p>" +
+         html_escape(where + " | " + o.ctx.describe() + " | " + o.form) + "</p></header>\n";
+  out += grid + "<main id=\"page\">" + group_html(nodes, -1) + "</main>\n</body></html>\n";
+  return out;
 }
 
 int run_preview(const PreviewOptions &o) {
@@ -162,6 +163,7 @@ int run_preview(const PreviewOptions &o) {
   } else if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0) {
     return fail("cannot render");
   }
+  print_warnings(o.tmpl);
   std::ofstream out(o.out, std::ios::binary | std::ios::trunc);
   out << document(o, read_nodes(), grid);
   if (!out) {

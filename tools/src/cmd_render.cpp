@@ -69,6 +69,10 @@ void print_item(const PageNode &n) {
   if (!n.hidden) print_details(n);
 }
 
+std::string count(int n, const char *noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 void print_tree(const RenderOptions &o, const std::vector<PageNode> &nodes) {
   std::cout << o.tmpl << " " << (o.page.empty() ? "(root)" : o.page) << ": " << o.ctx.describe()
             << "\n";
@@ -82,21 +86,16 @@ void print_tree(const RenderOptions &o, const std::vector<PageNode> &nodes) {
       (n.hidden ? hidden : items) += 1;
     }
   }
-  std::cout << sections << " sections, " << items << " items";
+  std::cout << count(sections, "section") << ", " << count(items, "item");
   if (o.all) std::cout << ", " << hidden << " hidden";
   std::cout << "\n";
-}
-
-void print_warnings() {
-  for (int i = 0; i < qorel_warning_count(); ++i)
-    std::cerr << "qorel: warning: " << str(qorel_warning(i)) << "\n";
 }
 
 int run_render(const RenderOptions &o) {
   if (!load_bundle(o.bundle)) return kProblem;
   if (int rc = o.ctx.apply(); rc != kOk) return rc;
   if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0) return fail("cannot render");
-  print_warnings();
+  print_warnings(o.tmpl);
   if (o.json) {
     std::cout << str(qorel_result_json()) << "\n";
     return kOk;

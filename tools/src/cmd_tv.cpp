@@ -176,6 +176,7 @@ int run_tv(const TvOptions &o) {
   qorel_nav_clear();
   if (qorel_focus_build(o.tmpl.c_str(), o.page.c_str()) != 0)
     return fail("cannot build the focus list");
+  print_warnings(o.tmpl);
   return o.interactive ? run_interactive(o) : run_steps(o, steps);
 }
 

@@ -20,6 +20,17 @@ std::string str(const char *text) {
   return text == nullptr ? std::string() : std::string(text);
 }
 
+std::string warning_for(int index, const std::string &entry) {
+  std::string w = str(qorel_warning(index));
+  if (w.starts_with("template: ")) w.replace(0, 8, entry);
+  return w;
+}
+
+void print_warnings(const std::string &entry) {
+  for (int i = 0; i < qorel_warning_count(); ++i)
+    std::cerr << "qorel: warning: " << warning_for(i, entry) << "\n";
+}
+
 bool load_bundle(const std::string &path) {
   if (qorel_load_bundle_file(path.c_str()) == 0) return true;
   fail("cannot load " + path);

@@ -27,6 +27,12 @@ int usage_error(const std::string &message);
 // Copies a library text (NULL gives the empty text).
 std::string str(const char *text);
 
+// Warning `index` of the library's list; a parser warning's leading
+// "template: " names `entry` instead.
+std::string warning_for(int index, const std::string &entry);
+// Prints the warnings of the last render of `entry` to stderr.
+void print_warnings(const std::string &entry);
+
 // Loads a bundle file; prints the error and returns false on failure.
 bool load_bundle(const std::string &path);
 

@@ -9,7 +9,8 @@
 
 int main(int argc, char **argv) {
   CLI::App app{"qorel " + std::string(qorel_version()) +
-               ": settings pages from template bundles, with TV focus navigation"};
+                   ": settings pages from template bundles, with TV focus navigation",
+               "qorel"};
   app.set_version_flag("--version", std::string(qorel_version()));
   app.require_subcommand(1);
   std::vector<qt::Command> commands = {

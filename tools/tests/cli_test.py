@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Runs each subcommand of the tool on the sample bundle and on broken input
+and compares exit code, stdout and stderr with the golden files in golden/.
+
+Regenerate the golden files after an intended change of output with
+    python3 tools/tests/cli_test.py --qorel build/tools/qorel --root . --update
+and review the diff before committing it.
+"""
+
+import json
+import os
+import pty
+import subprocess
+
+from support import Checks, arguments, run
+
+SAMPLE = "examples/sample.bundle.json"
+ZLIB = "examples/sample.bundle.zlib"
+BROKEN = "tools/tests/fixtures/broken.bundle.json"
+NOT_A_BUNDLE = "tools/tests/fixtures/not_a_bundle.json"
+GOLDEN = "tools/tests/golden"
+
+# name, arguments, expected exit code
+CASES = [
+    ("help", ["--help"], 0),
+    ("usage_no_subcommand", [], 2),
+    ("usage_unknown_option", ["render", SAMPLE, "settings.json", "--bogus"], 2),
+    ("usage_missing_template", ["render", SAMPLE], 2),
+    ("usage_bad_platform", ["render", SAMPLE, "settings.json", "--platform", "ios"], 2),
+    ("usage_bad_runtime_flag", ["render", SAMPLE, "settings.json", "--runtime-flag", "Beta"], 2),
+    ("usage_bad_key", ["tv", SAMPLE, "settings.json", "--keys", "nav_down,sideways"], 2),
+    ("usage_bad_family", ["tv", SAMPLE, "settings.json", "--family", "linux"], 2),
+    ("ls_sample", ["ls", SAMPLE], 0),
+    ("ls_zlib", ["ls", ZLIB], 0),
+    ("ls_not_a_bundle", ["ls", NOT_A_BUNDLE], 1),
+    ("ls_missing_file", ["ls", "no/such.bundle"], 1),
+    ("lint_sample", ["lint", SAMPLE], 0),
+    ("lint_broken", ["lint", BROKEN], 1),
+    ("lint_broken_json", ["lint", BROKEN, "--json"], 1),
+    ("lint_named", ["lint", BROKEN, "good.json", "missing.json"], 1),
+    ("render_root_tvos_de", ["render", SAMPLE, "settings.json", "--platform", "tvOS",
+                             "--lang", "de", "--max-depth", "0"], 0),
+    ("render_all_uwp", ["render", SAMPLE, "settings.json", "playback", "--all",
+                        "--max-depth", "1"], 0),
+    ("render_all_droid_version", ["render", SAMPLE, "settings.json", "playback", "--all",
+                                  "--platform", "Droid", "--app-version", "2.5",
+                                  "--max-depth", "0"], 0),
+    ("render_runtime_flag_device", ["render", SAMPLE, "settings.json", "playback", "--all",
+                                    "--device", "Console", "--runtime-flag", "SkipIntro=On",
+                                    "--max-depth", "0", "--clean-empty", "false"], 0),
+    ("render_global_flag", ["render", SAMPLE, "settings.json", "audio", "--flag",
+                            "DialogueBoost", "--lang", "en-US"], 0),
+    ("render_no_bundle_flags", ["render", SAMPLE, "settings.json", "network", "--all",
+                                "--no-bundle-flags"], 0),
+    ("render_edition", ["render", SAMPLE, "parental.json", "--all", "--device", "Console",
+                        "--edition", "Pro", "--lang", "pt-BR"], 0),
+    ("render_json", ["render", SAMPLE, "parental.json", "bedtime", "--json", "--lang", "de-AT"], 0),
+    ("render_warnings", ["render", BROKEN, "warn.json"], 0),
+    ("render_bad_page", ["render", SAMPLE, "settings.json", "nowhere"], 1),
+    ("render_bad_template", ["render", SAMPLE, "none.json"], 1),
+    ("render_refused", ["render", BROKEN, "bad.json"], 1),
+    ("translate_regional", ["translate", SAMPLE, "bedtime", "--lang", "de-AT"], 0),
+    ("translate_prefix", ["translate", SAMPLE, "behaviour", "--lang", "pt-BR"], 0),
+    ("translate_fallback", ["translate", SAMPLE, "behaviour", "--lang", "fr"], 0),
+    ("translate_missing", ["translate", SAMPLE, "no_such_key", "--lang", "de"], 0),
+    ("tv_keys", ["tv", SAMPLE, "settings.json", "--platform", "tvOS",
+                 "--keys", "down,Enter,nav_down,Escape,back,right,confirm"], 0),
+    ("tv_json", ["tv", SAMPLE, "player_overlay.json", "--platform", "tvOS", "--json",
+                 "--keys", "right,confirm"], 0),
+    ("tv_androidtv", ["tv", SAMPLE, "settings.json", "display", "--platform", "tvOS",
+                      "--family", "androidtv", "--keys", "DPAD_LEFT,20,DPAD_CENTER,BACK"], 0),
+    ("tv_columns_cec", ["tv", SAMPLE, "player_overlay.json", "--columns", "2", "--rows", "2",
+                        "--family", "cec", "--keys", "0x38,0x01,0x04"], 0),
+    ("tv_bad_page", ["tv", SAMPLE, "settings.json", "nowhere", "--keys", "down"], 1),
+]
+
+SUBCOMMANDS = ["ls", "lint", "render", "translate", "tv", "pack", "unpack", "preview"]
+
+
+def transcript(args, proc):
+    return (f"$ {' '.join(['qorel'] + args)}\nexit {proc.returncode}\n--- stdout\n"
+            f"{proc.stdout.decode()}--- stderr\n{proc.stderr.decode()}")
+
+
+def golden_cases(opts, checks):
+    for name, args, code in CASES:
+        proc = run(opts.qorel, args)
+        text = transcript(args, proc)
+        path = os.path.join(GOLDEN, name + ".txt")
+        if opts.update:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+        with open(path, encoding="utf-8") as f:
+            expected = f.read()
+        checks.check(name, proc.returncode == code and text == expected,
+                     f"expected exit {code}\n--- expected\n{expected}--- got\n{text}")
+
+
+def help_everywhere(opts, checks):
+    for sub in SUBCOMMANDS:
+        proc = run(opts.qorel, [sub, "--help"])
+        checks.check(f"help_{sub}", proc.returncode == 0 and
+                     f"Usage: qorel {sub} " in proc.stdout.decode(), proc.stdout.decode())
+
+
+def json_outputs_parse(opts, checks):
+    """The --json outputs are JSON documents (one per line for tv)."""
+    render = run(opts.qorel, ["render", SAMPLE, "settings.json", "--json"])
+    nodes = json.loads(render.stdout)
+    checks.check("render_json_nodes", nodes[0]["kind"] == "section" and
+                 any(n.get("key") == "playback" and n.get("has_group") for n in nodes))
+    lint = json.loads(run(opts.qorel, ["lint", BROKEN, "--json"]).stdout)
+    checks.check("lint_json_counts", lint["refused"] == 1 and lint["checked"] == 3 and
+                 lint["warnings"] == 5, json.dumps(lint))
+    tv = run(opts.qorel, ["tv", SAMPLE, "settings.json", "--json", "--keys", "down"])
+    states = [json.loads(line) for line in tv.stdout.decode().splitlines()]
+    checks.check("tv_json_lines", len(states) == 2 and states[1]["result"] == 0 and
+                 states[1]["focus"]["current"] != states[0]["focus"]["current"])
+
+
+def progress_only_on_terminal(opts, checks):
+    """lint draws progress on stderr when it is a terminal, and nothing else."""
+    master, slave = pty.openpty()
+    proc = subprocess.run([opts.qorel, "lint", SAMPLE], stdout=subprocess.PIPE,
+                          stderr=slave, timeout=60)
+    os.close(slave)
+    shown = os.read(master, 65536).decode(errors="replace")
+    os.close(master)
+    checks.check("lint_progress_on_terminal",
+                 proc.returncode == 0 and "lint 1/4 ffqo.json" in shown, repr(shown))
+    quiet = run(opts.qorel, ["lint", SAMPLE])
+    checks.check("lint_quiet_off_terminal", quiet.stderr == b"", quiet.stderr.decode())
+
+
+def main():
+    opts = arguments(__doc__)
+    checks = Checks()
+    golden_cases(opts, checks)
+    help_everywhere(opts, checks)
+    json_outputs_parse(opts, checks)
+    progress_only_on_terminal(opts, checks)
+    checks.finish()
+
+
+if __name__ == "__main__":
+    main()
