@@ -179,18 +179,16 @@ ModelObject *new_obj(ParseState *ps, int32_t kind) {
 static void set_scalar(ParseState *ps, ModelObject *o, const char *key, size_t klen,
                        const char *stored, StrSlice value) {
   Parser *p = parser_of(ps);
-  ScalarEntry *e = NULL;
-  if (stored && o->scalar_count < INDEX_FROM) {
-    /* schema members: the entry, if any, was stored under the same row name */
-    for (int32_t i = 0; i < o->scalar_count && !e; i++)
-      if (o->scalars[i].name == stored) e = &o->scalars[i];
-  }
-  if (!e) e = find_scalar(p, o, key, klen);
+  ScalarEntry *e = find_scalar(p, o, key, klen);
   if (e) {
     e->value = value; /* keeps its place and first-written name */
     return;
   }
   if (o->scalar_count == o->scalar_capacity) {
+    if (o->scalar_capacity > INT32_MAX / 2) {
+      ps->oom = 1;
+      return;
+    }
     int32_t cap = o->scalar_capacity ? o->scalar_capacity * 2 : 8;
     ScalarEntry *arr = (ScalarEntry *)tree_alloc(ps->arena, (size_t)cap * sizeof(ScalarEntry));
     if (!arr) {
@@ -219,6 +217,10 @@ static void set_scalar(ParseState *ps, ModelObject *o, const char *key, size_t k
 
 static void list_push(ParseState *ps, ModelList *l, ModelObject *elem) {
   if (l->count == l->capacity) {
+    if (l->capacity > INT32_MAX / 2) {
+      ps->oom = 1;
+      return;
+    }
     int32_t cap = l->capacity ? l->capacity * 2 : 8;
     ModelObject **arr = (ModelObject **)tree_alloc(ps->arena, (size_t)cap * sizeof(ModelObject *));
     if (!arr) {
