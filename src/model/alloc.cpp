@@ -10,6 +10,12 @@ static long s_fail_at; /* 0: off */
 static long s_failures;
 static int s_persistent;
 
+/* Distinct callers whose allocation the hook failed: how much recovery code
+ * the failure tests reached. Fixed storage, so recording never allocates. */
+enum { SITE_MAX = 4096 };
+static const void *s_sites[SITE_MAX];
+static int s_site_count;
+
 void q_alloc_fail_at(long n, int persistent) {
   s_calls = 0;
   s_failures = 0;
@@ -23,53 +29,73 @@ long q_alloc_calls(void) {
 long q_alloc_failures(void) {
   return s_failures;
 }
+int q_alloc_sites(void) {
+  return s_site_count;
+}
 
-/* 1 when this allocation is to fail. */
-static int should_fail(void) {
+static void record_site(const void *site) {
+  for (int i = 0; i < s_site_count; i++)
+    if (s_sites[i] == site) return;
+  if (s_site_count < SITE_MAX) s_sites[s_site_count++] = site;
+}
+
+/* 1 when this allocation, asked for by site, is to fail. */
+static int should_fail(const void *site) {
   s_calls++;
   if (s_fail_at == 0) return 0;
   if (s_calls == s_fail_at || (s_persistent && s_calls > s_fail_at)) {
     s_failures++;
+    record_site(site);
     return 1;
   }
   return 0;
 }
 
+#define CALLER __builtin_return_address(0)
+
+static void *alloc_at(size_t size, const void *site) {
+  return should_fail(site) ? NULL : malloc(size ? size : 1);
+}
+
 void *q_malloc(size_t size) {
-  return should_fail() ? NULL : malloc(size ? size : 1);
+  return alloc_at(size, CALLER);
 }
 
 void *q_calloc(size_t count, size_t size) {
-  return should_fail() ? NULL : calloc(count ? count : 1, size ? size : 1);
+  return should_fail(CALLER) ? NULL : calloc(count ? count : 1, size ? size : 1);
 }
 
 void *q_realloc(void *ptr, size_t size) {
-  return should_fail() ? NULL : realloc(ptr, size ? size : 1);
+  return should_fail(CALLER) ? NULL : realloc(ptr, size ? size : 1);
 }
 
 void q_free(void *ptr) {
   free(ptr);
 }
 
-char *q_strndup(const char *src, size_t len) {
+static char *strndup_at(const char *src, size_t len, const void *site) {
   size_t n;
   if (!q_add_ok(len, 1, &n)) return NULL;
-  char *p = (char *)q_malloc(n);
+  char *p = (char *)alloc_at(n, site);
   if (!p) return NULL;
   if (len) memcpy(p, src, len);
   p[len] = 0;
   return p;
 }
 
+char *q_strndup(const char *src, size_t len) {
+  return strndup_at(src, len, CALLER);
+}
+
 char *q_strdup(const char *src) {
-  return src ? q_strndup(src, strlen(src)) : NULL;
+  return src ? strndup_at(src, strlen(src), CALLER) : NULL;
 }
 
 static void *alc_malloc(void *ctx, size_t size) {
-  return q_malloc(size);
+  return alloc_at(size, CALLER);
 }
 static void *alc_realloc(void *ctx, void *ptr, size_t old_size, size_t size) {
-  return q_realloc(ptr, size);
+  return should_fail(CALLER) ? NULL : realloc(ptr, size ? size : 1);
 }
 static void alc_free(void *ctx, void *ptr) {
   q_free(ptr);

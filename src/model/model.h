@@ -39,6 +39,8 @@ void q_alloc_fail_at(long n, int persistent);
 long q_alloc_calls(void);
 /* Allocations that the hook has failed since the last q_alloc_fail_at. */
 long q_alloc_failures(void);
+/* Distinct call sites whose allocation the hook has failed, since start. */
+int q_alloc_sites(void);
 
 /* Size arithmetic on untrusted lengths: 1 and *out set when a + b / a * b fits. */
 static inline int q_add_ok(size_t a, size_t b, size_t *out) {
