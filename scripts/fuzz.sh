@@ -19,10 +19,11 @@ mkdir -p "$dir/findings"
 run() {
   local t=$1 corpus="$dir/corpus/$1"
   mkdir -p "$corpus"
-  local seeds=()
+  local seeds=() extra=()
   [ -d "fuzz/seeds/$t" ] && seeds+=("fuzz/seeds/$t")
+  case $t in fuzz_bundle|fuzz_template|fuzz_strings) extra+=(-dict=fuzz/json.dict) ;; esac
   "$dir/fuzz/$t" -max_total_time="$secs" -max_len=65536 -rss_limit_mb=2048 \
-    -artifact_prefix="$dir/findings/$t-" -print_final_stats=1 "$corpus" "${seeds[@]}" \
+    -artifact_prefix="$dir/findings/$t-" -print_final_stats=1 "${extra[@]}" "$corpus" "${seeds[@]}" \
     >"$dir/$t.log" 2>&1 || { echo "$t: FINDING (see $dir/$t.log)"; return 1; }
   echo "$t: $(grep -E 'stat::number_of_executed_units|cov:' "$dir/$t.log" | tail -2 | tr '\n' ' ')"
 }
