@@ -131,9 +131,9 @@ int run_lint(const LintOptions &o) {
   if (o.json) {
     print_json(o, load_warnings, findings, refused, warnings);
   } else {
-    std::cout << "lint: " << findings.size() << " checked, " << findings.size() - refused
-              << " parsed, " << refused << " refused, " << warnings
-              << (warnings == 1 ? " warning" : " warnings") << "\n";
+    int checked = static_cast<int>(findings.size());
+    std::cout << "lint: " << checked << " checked, " << checked - refused << " parsed, " << refused
+              << " refused, " << warnings << (warnings == 1 ? " warning" : " warnings") << "\n";
   }
   return refused > 0 ? kProblem : kOk;
 }

@@ -18,14 +18,14 @@ bool iequal(std::string_view a, std::string_view b) {
 const JsonValue *JsonValue::get(std::string_view name) const {
   const JsonValue *found = nullptr;
   for (const auto &m : members)
-    if (iequal(m.first, name)) found = &m.second;
+    if (iequal(m.name, name)) found = &m.value;
   return found;
 }
 
 const JsonValue *JsonValue::get_exact(std::string_view name) const {
   const JsonValue *found = nullptr;
   for (const auto &m : members)
-    if (m.first == name) found = &m.second;
+    if (m.name == name) found = &m.value;
   return found;
 }
 
@@ -104,7 +104,7 @@ class Reader {
       if (!eat(':')) return std::nullopt;
       auto member = value(depth + 1);
       if (!member) return std::nullopt;
-      v.members.emplace_back(std::move(key), std::move(*member));
+      v.members.push_back({std::move(key), std::move(*member)});
       if (eat(',')) continue;
       if (eat('}')) return v;
       return std::nullopt;

@@ -10,17 +10,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace qt {
 
+struct JsonMember;
+
 struct JsonValue {
   enum class Kind { Null, Bool, Number, String, Array, Object };
   Kind kind = Kind::Null;
-  std::string text;              // string contents, number source text, "true"/"false"
-  std::vector<JsonValue> items;  // Array
-  std::vector<std::pair<std::string, JsonValue>> members;  // Object, in order
+  std::string text;                 // string contents, number source text, "true"/"false"
+  std::vector<JsonValue> items;     // Array
+  std::vector<JsonMember> members;  // Object, in document order
 
   bool is_object() const { return kind == Kind::Object; }
   bool is_array() const { return kind == Kind::Array; }
@@ -34,6 +35,11 @@ struct JsonValue {
   // The text of a scalar member (strings, numbers, booleans); nullopt when the
   // member is absent, null, an object or an array.
   std::optional<std::string> scalar(std::string_view name) const;
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 // Parses the first JSON value of `text`; nullopt when it is not JSON.
