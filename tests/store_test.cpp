@@ -309,6 +309,32 @@ TEST_F(Store, ZlibBombHitsTheSizeCap) {
   EXPECT_EQ(names(), (std::vector<std::string>{"keep.json"}));
 }
 
+// Output of exactly the cap is allowed, so a stream that ends badly there is
+// a broken stream, not one that is too large.
+TEST_F(Store, ZlibStreamsEndingAtTheCap) {
+  const std::string z = zlib_of_zeros(134217728);
+  std::string bad_adler = z;
+  bad_adler.back() ^= 0x01;
+  const std::string inflate_failed = "zlib inflate failed (corrupt or truncated stream)";
+  struct Case {
+    const char *what;
+    std::string bytes;
+    std::string message;  // a prefix
+  } cases[] = {
+      {"complete: the zeros reach the JSON reader", z, "bundle is not valid JSON (byte "},
+      {"trailer missing", z.substr(0, z.size() - 4), inflate_failed},
+      {"trailer cut by one byte", z.substr(0, z.size() - 1), inflate_failed},
+      {"adler mismatch", bad_adler, inflate_failed},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(qorel_add_template("keep.json", "{}"), 0);
+    EXPECT_EQ(load(c.bytes), 1);
+    EXPECT_EQ(err().substr(0, c.message.size()), c.message) << err();
+    EXPECT_EQ(names(), (std::vector<std::string>{"keep.json"}));
+  }
+}
+
 TEST_F(Store, ZlibOutputGrowsTheBufferUpToTheRatioCap) {
   // From 64 KiB the buffer doubles, then stops at length x 1040 + 65536.
   std::string json = "{\"a.json\":\"" + std::string(300000, 'x') + "\"}";

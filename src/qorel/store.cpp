@@ -204,10 +204,16 @@ static void inflater_feed(Inflater *f) {
   }
 }
 
-/* One inflate call into out[produced..cap); returns zlib's code. */
+/* Bytes the buffer may take: at the cap also the terminator's byte, so that
+ * a stream producing more than the cap shows itself by writing there. */
+static uint64_t inflater_room(const Inflater *f) {
+  return f->cap + (f->cap >= f->limit ? 1 : 0) - f->produced;
+}
+
+/* One inflate call into the free part of the buffer; returns zlib's code. */
 static int inflater_step(Inflater *f) {
   inflater_feed(f);
-  uint64_t room = f->cap - f->produced;
+  uint64_t room = inflater_room(f);
   uInt avail = room > (1u << 30) ? (1u << 30) : (uInt)room;
   f->zs.next_out = (Bytef *)f->out + f->produced;
   f->zs.avail_out = avail;
@@ -220,37 +226,26 @@ static int input_exhausted(const Inflater *f) {
   return f->zs.avail_in == 0 && f->in_left == 0;
 }
 
-/* At the cap: does the stream end without another output byte? */
-static int ends_within_cap(Inflater *f) {
-  unsigned char probe;
-  inflater_feed(f);
-  f->zs.next_out = &probe;
-  f->zs.avail_out = 1;
-  int rc = inflate(&f->zs, Z_NO_FLUSH);
-  return rc == Z_STREAM_END && f->zs.avail_out == 1;
-}
-
 /* Runs the stream to its end: 0 done, 1 reported failure, -1 out of memory. */
 static int inflater_run(Inflater *f) {
   for (;;) {
     int rc = inflater_step(f);
+    if (f->produced > f->limit) {
+      set_err(
+          "inflated bundle exceeds the DEFLATE ratio or %zu-byte cap (zlib bomb or truncated "
+          "stream)",
+          (size_t)INFLATE_CAP);
+      return 1;
+    }
     if (rc == Z_STREAM_END) return 0;
     if (rc == Z_MEM_ERROR) {
       set_err("out of memory");
       return -1;
     }
     if (rc != Z_OK && rc != Z_BUF_ERROR) break; /* bad data, dictionary, ... */
-    if (f->produced < f->cap) {
+    if (inflater_room(f) > 0) {
       if (input_exhausted(f)) break; /* the stream was cut short */
       continue;
-    }
-    if (f->cap >= f->limit) {
-      if (ends_within_cap(f)) return 0;
-      set_err(
-          "inflated bundle exceeds the DEFLATE ratio or %zu-byte cap (zlib bomb or truncated "
-          "stream)",
-          (size_t)INFLATE_CAP);
-      return 1;
     }
     uint64_t grown = f->cap * 2 < f->limit ? f->cap * 2 : f->limit;
     char *out = (char *)q_realloc(f->out, (size_t)grown + 1);
