@@ -457,4 +457,27 @@ TEST(Lifecycle, ResultMayBePassedBackIn) {
   qorel_cleanup();
 }
 
+// A host may quote the last error in its next call: the message is built
+// from the argument before the old one is overwritten.
+TEST_F(Store, LastErrorMayBePassedBackIn) {
+  const std::string prev = "no template named x.json";
+  struct Case {
+    const char *what;
+    int (*call)(const char *);
+    std::string message;
+  } cases[] = {
+      {"platform", qorel_set_platform,
+       "unknown platform '" + prev + "' (UWP|iOS|tvOS|Droid|SkiaMacOS)"},
+      {"file", qorel_load_bundle_file, "cannot open " + prev},
+      {"template", qorel_parse_template, "no template named " + prev},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(qorel_parse_template("x.json"), 1);
+    ASSERT_EQ(err(), prev);
+    EXPECT_NE(c.call(qorel_last_error()), 0);
+    EXPECT_EQ(err(), c.message);
+  }
+}
+
 }  // namespace

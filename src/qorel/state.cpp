@@ -26,11 +26,14 @@ void lazy_init(void) {
   if (!G.initialized) state_init();
 }
 
+/* Formats aside first: an argument may be the old message itself. */
 void set_err(const char *fmt, ...) {
+  char msg[ERR_SIZE] = "";
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(G.last_error, sizeof G.last_error, fmt, ap);
+  vsnprintf(msg, sizeof msg, fmt, ap);
   va_end(ap);
+  memcpy(G.last_error, msg, strlen(msg) + 1);
 }
 
 /* Makes room for n bytes plus a terminator; 0 when the buffer cannot grow. */
