@@ -185,6 +185,17 @@ TEST_F(QorelTest, StringsFileForms) {
   EXPECT_STREQ(qorel_translate("a"), "\xff\xfe");
 }
 
+// Language names, like keys, are looked up as zero-terminated texts: a name
+// with an escaped zero byte, given twice, must still be one table that
+// lookups reach with both objects' texts.
+TEST_F(QorelTest, RepeatedLanguageNameWithZeroByteIsOneLanguage) {
+  ASSERT_EQ(load_strings_bundle(R"({"x\u0000y": {"a": "A"}, "x\u0000y": {"b": "B"}})"), 0);
+  EXPECT_EQ(qorel_language_count(), 1);
+  EXPECT_EQ(qorel_set_language("x"), 0);
+  EXPECT_STREQ(qorel_translate("a"), "A");
+  EXPECT_STREQ(qorel_translate("b"), "B");
+}
+
 TEST_F(QorelTest, DuplicateKeysKeepLastText) {
   ASSERT_EQ(load_strings_bundle(R"({"en": {"a": "1", "b": "B", "a": "2", "a": 3}})"), 0);
   EXPECT_STREQ(qorel_translate("a"), "3");

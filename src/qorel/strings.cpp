@@ -95,13 +95,12 @@ static void table_put(LanguageTable *t, const char *key, size_t key_len, const c
   s->text = v;
 }
 
-/* The language of exactly that name, appended when new; NULL when there is
- * no room or its name cannot be copied. */
+/* The language of that name, appended when new; NULL when there is no room
+ * or its name cannot be copied. Names compare as zero-terminated texts, as
+ * lookups do: a second table under the same text could never be reached. */
 static LanguageTable *lang_get(const char *name, size_t len, size_t room) {
-  for (int32_t i = 0; i < G.language_count; i++) {
-    LanguageTable *t = &G.languages[i];
-    if (strlen(t->name) == len && memcmp(t->name, name, len) == 0) return t;
-  }
+  LanguageTable *found = lang_find(name);
+  if (found) return found;
   if ((size_t)G.language_count >= room) return NULL;
   char *copy = q_strndup(name, len);
   if (!copy) return NULL;
