@@ -110,7 +110,7 @@ void print_json(const LintOptions &o, const std::vector<std::string> &load_warni
 }
 
 int run_lint(const LintOptions &o) {
-  if (!load_bundle(o.bundle)) return kProblem;
+  if (!load_bundle(o.bundle, false)) return kProblem;
   std::vector<std::string> load_warnings = current_warnings();
   std::vector<std::string> names = o.templates.empty() ? all_templates() : o.templates;
   std::vector<Finding> findings;

@@ -31,10 +31,13 @@ void print_warnings(const std::string &entry) {
     std::cerr << "qorel: warning: " << warning_for(i, entry) << "\n";
 }
 
-bool load_bundle(const std::string &path) {
-  if (qorel_load_bundle_file(path.c_str()) == 0) return true;
-  fail("cannot load " + path);
-  return false;
+bool load_bundle(const std::string &path, bool print_load_warnings) {
+  if (qorel_load_bundle_file(path.c_str()) != 0) {
+    fail("cannot load " + path);
+    return false;
+  }
+  if (print_load_warnings) print_warnings(path);
+  return true;
 }
 
 void add_bundle_arg(CLI::App &app, std::string &bundle) {

@@ -33,8 +33,10 @@ std::string warning_for(int index, const std::string &entry);
 // Prints the warnings of the last render of `entry` to stderr.
 void print_warnings(const std::string &entry);
 
-// Loads a bundle file; prints the error and returns false on failure.
-bool load_bundle(const std::string &path);
+// Loads a bundle file; prints the error and returns false on failure. The
+// load's own warnings (an unreadable strings table) go to stderr unless the
+// caller reports them itself.
+bool load_bundle(const std::string &path, bool print_load_warnings = true);
 
 // The platform, device, edition, version, flags and options of a render.
 struct ContextOptions {
