@@ -205,12 +205,14 @@ TEST_F(ResultJsonTest, RenderFreesItStoreChangesDoNot) {
   EXPECT_EQ(G.result_json, nullptr);
 }
 
-// Any allocation of the result may fail: the result is then NULL or a valid
-// array with members or objects left out, and the next call is whole again.
+// Any allocation of the result may fail: the result is then NULL, never an
+// array with members or whole nodes left out (a dropped node would shift
+// every later array position away from the node index that "parent" names),
+// and the next call is whole again.
 TEST_F(ResultJsonTest, AllocationFailureAtEveryPoint) {
   ASSERT_EQ(qorel_render("rich.json", nullptr), 0);
   const std::string expected = qorel_result_json();
-  int nulls = 0, partial = 0;
+  int nulls = 0;
   for (long n = 1;; n++) {
     SCOPED_TRACE(n);
     q_alloc_fail_at(n, 0);
@@ -221,12 +223,7 @@ TEST_F(ResultJsonTest, AllocationFailureAtEveryPoint) {
       nulls++;
       EXPECT_EQ(G.result_json, nullptr);
     } else {
-      std::string copy = text;
-      yyjson_doc *doc = yyjson_read(copy.data(), copy.size(), 0);
-      ASSERT_NE(doc, nullptr) << copy;
-      EXPECT_TRUE(yyjson_is_arr(yyjson_doc_get_root(doc)));
-      yyjson_doc_free(doc);
-      if (copy != expected) partial++;
+      EXPECT_EQ(text, expected);
     }
     const char *again = qorel_result_json();
     ASSERT_NE(again, nullptr);
@@ -234,11 +231,88 @@ TEST_F(ResultJsonTest, AllocationFailureAtEveryPoint) {
     if (failures == 0) break;
   }
   EXPECT_GT(nulls, 0);
-  EXPECT_GT(partial, 0);  // members left out, the rest still written
   q_alloc_fail_at(1, 1);
   EXPECT_EQ(qorel_result_json(), nullptr);
   q_alloc_fail_at(0, 0);
   EXPECT_EQ(qorel_result_json(), expected);
+}
+
+// The shared buffer is grown while the result is built (from nothing to 256
+// bytes, then for a 300-byte text): when that growth fails the text is not
+// silently missing from the result.
+TEST_F(ResultJsonTest, SharedBufferGrowthFailure) {
+  const std::string long_name(300, 'n');
+  const std::string templ = R"({"Settings":[{"Key":"S","Items":[{"Key":"a","DisplayName":")" +
+                            long_name + R"("}]}]})";
+  auto prepare = [&] {
+    qorel_init();
+    ASSERT_EQ(qorel_add_template("long.json", templ.c_str()), 0);
+    ASSERT_EQ(qorel_render("long.json", nullptr), 0);
+    ASSERT_EQ(G.ret_cap, 0u);
+  };
+  prepare();
+  const std::string expected = qorel_result_json();
+  ASSERT_NE(expected.find(long_name), std::string::npos);
+  for (long n = 1;; n++) {
+    SCOPED_TRACE(n);
+    prepare();
+    q_alloc_fail_at(n, 0);
+    const char *text = qorel_result_json();
+    long failures = q_alloc_failures();
+    q_alloc_fail_at(0, 0);
+    if (text) EXPECT_EQ(text, expected);
+    EXPECT_EQ(G.result_json, text);
+    if (failures == 0) break;
+  }
+}
+
+// Building the result reads every field through the shared buffer: a text
+// the host got from it before now holds the last field read, the null flag
+// is that field's, and the buffer has grown as those reads grew it.
+TEST_F(ResultJsonTest, LeavesTheSharedBufferAsTheFieldReadsDo) {
+  const std::string long_key(300, 'k');
+  struct Case {
+    const char *what;
+    std::string templ;
+    const char *buffer;  // the last field read
+    int null_flag;
+    uint64_t capacity;
+  } cases[] = {
+      {"group_use_grid of the last node",
+       R"({"Settings":[{"Key":"S","Items":[{"Key":"a"},{"Key":"b","Group":{"UseGrid":"yes"}}]}]})",
+       "yes", 0, 256},
+      {"absent group_use_grid of the last node",
+       R"({"Settings":[{"Key":"S","Items":[{"Key":"a","Group":{"UseGrid":"yes"}},{"Key":"b"}]}]})",
+       "", 1, 256},
+      {"icon of the last value",
+       R"({"Settings":[{"Key":"S","Items":[{"Key":"a","Values":[{"Key":"v",)"
+       R"("Extension":{"UWP":{"Icon":"v.png"}}}]}]}]})",
+       "v.png", 0, 256},
+      {"an absent last value reads plain and keeps the flag",
+       R"({"Settings":[{"Key":"S","Items":[{"Key":"a","Values":[{"Key":"v",)"
+       R"("Extension":{"UWP":{"Icon":"v.png"}}},null]}]}]})",
+       "", 0, 256},
+      {"a long field grows the buffer to its length plus one",
+       R"({"Settings":[{"Key":"S","Items":[{"Key":")" + long_key + R"("}]}]})", "", 1, 301},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    qorel_init();
+    ASSERT_EQ(qorel_add_template("t.json", c.templ.c_str()), 0);
+    ASSERT_EQ(qorel_render("t.json", nullptr), 0);
+    const char *earlier = qorel_node_field(0, "kind");
+    ASSERT_STREQ(earlier, "section");
+    g_last_null = -1;
+    ASSERT_NE(qorel_result_json(), nullptr);
+    EXPECT_STREQ(G.ret_buf, c.buffer);
+    if (c.capacity == 256) EXPECT_EQ(earlier, G.ret_buf);  // not moved: overwritten
+    EXPECT_EQ(g_last_null, c.null_flag);
+    EXPECT_EQ(G.ret_cap, c.capacity);
+  }
+  qorel_init();
+  g_last_null = -1;
+  EXPECT_STREQ(qorel_result_json(), "[]");
+  EXPECT_EQ(g_last_null, -1);  // no node, no field read
 }
 
 }  // namespace
