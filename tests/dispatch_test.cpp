@@ -63,6 +63,8 @@ struct Case {
   int depth_after;
 };
 
+// A back step whose rebuild finds no template answers 1 with frames still on
+// the stack: that is passed on, not turned into "at the root" (3).
 const Case CASES[] = {
     {nullptr, GRID, 0, -1, 0, 0},       {"", GRID, 0, -1, 0, 0},
     {"nav", GRID, 0, -1, 0, 0},         {"nav_up ", GRID, 0, -1, 0, 0},
@@ -83,6 +85,7 @@ const Case CASES[] = {
     {"confirm", NESTED, 1, 0, 0, 1},    {"confirm", GRID, 2, 2, 2, 0},
     {"back", NESTED_DEEP, 0, 0, 1, 1},  {"home", NESTED_DEEP, 0, 0, 1, 0},
     {"back", BAD_ON_TOP, 2, -1, 2, 1},  {"home", BAD_ON_TOP, 2, -1, 2, 1},
+    {"back", GONE_ON_TOP, 2, 1, 2, 1},  {"home", GONE_ON_TOP, 2, 1, 2, 1},
 };
 
 }  // namespace
