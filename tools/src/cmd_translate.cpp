@@ -48,16 +48,16 @@ bool holds(const JsonValue &table, const std::string &lang, const std::string &k
   return text && !text->empty() && *text != key;
 }
 
-// The first language of the chain that holds the key; its text is what the
-// library returns. The library is asked once per language to confirm it.
+// Translates with each language of the chain set in turn: the supplier is
+// the first whose lookup gives the library's answer and whose own table holds
+// the key (a language without it falls through to the same answer).
 std::string supplier(const std::vector<std::string> &chain, const std::string &key,
                      const std::string &result) {
   auto table = parse_json(str(qorel_entry_text("strings.json")));
   if (!table || !table->is_object() || result == key) return "";
   for (const auto &lang : chain) {
-    if (!holds(*table, lang, key)) continue;
     qorel_set_language(lang.c_str());
-    return str(qorel_translate(key.c_str())) == result ? lang : "";
+    if (str(qorel_translate(key.c_str())) == result && holds(*table, lang, key)) return lang;
   }
   return "";
 }

@@ -47,6 +47,10 @@ bool parse_steps(const TvOptions &o, std::vector<Step> &steps) {
   return true;
 }
 
+std::string shown(const std::string &page) {
+  return page.empty() ? "(root)" : page;
+}
+
 // Tracks the page shown, which the navigation stack changes.
 class Navigator {
  public:
@@ -94,14 +98,11 @@ class Navigator {
         return "failed (" + std::to_string(rc) + ")";
     }
   }
-
- public:
-  static std::string shown(const std::string &page) { return page.empty() ? "(root)" : page; }
 };
 
 std::string focus_line(const Navigator &nav) {
   int current = qorel_focus_index();
-  std::string out = "page " + Navigator::shown(nav.page()) + ", ";
+  std::string out = "page " + shown(nav.page()) + ", ";
   if (current < 0) return out + "no focus\n";
   return out + "focus " + std::to_string(current) + " " + str(qorel_focus_field(current, "path")) +
          "\n";
