@@ -105,6 +105,8 @@ TEST_F(TvState_, WhichSettersDiscardTheList) {
       {"columns", [] { qorel_set_tv_columns(-3); }, false},
       {"rows", [] { qorel_set_tv_rows(0); }, false},
       {"inset", [] { qorel_set_tv_safe_inset(40); }, true},
+      {"rejected form factor", [] { qorel_set_form_factor("tv "); }, true},
+      {"no form factor", [] { qorel_set_form_factor(nullptr); }, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,6 +120,62 @@ TEST_F(TvState_, WhichSettersDiscardTheList) {
       EXPECT_EQ(nullptr, T.focus_json_text);
       EXPECT_EQ(-1, qorel_focus_index());
     }
+  }
+}
+
+// The TV calls bring the state to its defaults first; the catalogue, the key
+// maps and the child-page query leave an uninitialised state as it is.
+TEST_F(TvState_, WhichCallsInitialise) {
+  struct Case {
+    const char *what;
+    void (*call)();
+    int initialises;
+  } cases[] = {
+      {"action_count", [] { qorel_action_count(); }, 0},
+      {"action_find", [] { qorel_action_find("confirm"); }, 0},
+      {"action_field", [] { qorel_action_field(0, "name"); }, 0},
+      {"from_virtual_key", [] { qorel_action_from_virtual_key(38); }, 0},
+      {"from_android_keycode", [] { qorel_action_from_android_keycode(23); }, 0},
+      {"from_linux_keycode", [] { qorel_action_from_linux_keycode(28); }, 0},
+      {"from_cec", [] { qorel_action_from_cec(0); }, 0},
+      {"from_key", [] { qorel_action_from_key("keyboard", "Up"); }, 0},
+      {"key_name cec", [] { qorel_action_key_name("cec", "confirm"); }, 0},
+      {"focus_child_page", [] { qorel_focus_child_page(0); }, 0},
+      {"set_form_factor NULL", [] { qorel_set_form_factor(nullptr); }, 1},
+      {"form_factor", [] { qorel_form_factor(); }, 1},
+      {"set_tv_columns", [] { qorel_set_tv_columns(2); }, 1},
+      {"set_tv_rows", [] { qorel_set_tv_rows(2); }, 1},
+      {"set_tv_safe_inset", [] { qorel_set_tv_safe_inset(2); }, 1},
+      {"focus_build NULL", [] { qorel_focus_build(nullptr, nullptr); }, 1},
+      {"focus_count", [] { qorel_focus_count(); }, 1},
+      {"focus_default", [] { qorel_focus_default(); }, 1},
+      {"focus_index", [] { qorel_focus_index(); }, 1},
+      {"focus_set", [] { qorel_focus_set(0); }, 1},
+      {"tv_columns", [] { qorel_tv_columns(); }, 1},
+      {"tv_rows", [] { qorel_tv_rows(); }, 1},
+      {"focus_field", [] { qorel_focus_field(0, "key"); }, 1},
+      {"focus_find", [] { qorel_focus_find("a"); }, 1},
+      {"focus_parent", [] { qorel_focus_parent(0); }, 1},
+      {"focus_move", [] { qorel_focus_move(0, "up"); }, 1},
+      {"unreachable_count", [] { qorel_focus_unreachable_count(); }, 1},
+      {"unreachable", [] { qorel_focus_unreachable(0); }, 1},
+      {"nav_depth", [] { qorel_nav_depth(); }, 1},
+      {"nav_clear", [] { qorel_nav_clear(); }, 1},
+      {"nav_field", [] { qorel_nav_field(0, "popped_index"); }, 1},
+      {"focus_root", [] { qorel_focus_root(); }, 1},
+      {"focus_enter", [] { qorel_focus_enter(0); }, 1},
+      {"focus_back", [] { qorel_focus_back(); }, 1},
+      {"nav_back", [] { qorel_nav_back(); }, 1},
+      {"focus_json", [] { qorel_focus_json(); }, 1},
+      {"focus_apply NULL", [] { qorel_focus_apply(nullptr); }, 1},
+      {"tv_layout_json", [] { qorel_tv_layout_json(); }, 1},
+      {"action_json", [] { qorel_action_json(); }, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    tv_cleanup();
+    c.call();
+    EXPECT_EQ(c.initialises, T.initialized);
   }
 }
 
