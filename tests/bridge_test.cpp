@@ -1,6 +1,7 @@
 // The reads the TV module makes of the core: render output, page group,
 // context, platform names and texts through the shared buffer.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "support.h"
@@ -99,6 +100,43 @@ TEST_F(BridgeTest, TextIsTheTranslatableText) {
   g_last_null = 0;
   EXPECT_STREQ(tv_text(nullptr), "");
   EXPECT_EQ(g_last_null, 1);
+}
+
+// A shared buffer that cannot grow gives the constant empty text, never
+// NULL, and the null flag still tells absent from present.
+TEST_F(BridgeTest, SharedBufferCannotGrow) {
+  int count = 0;
+  const RenderNode *nodes = tv_nodes(&count);
+  ASSERT_EQ(G.ret_cap, 0u);  // nothing has been returned yet
+  struct Case {
+    const char *what;
+    std::function<const char *()> read;
+    int null_flag;
+  } cases[] = {
+      {"present slice", [] { return tv_ret("abc", 3); }, 0},
+      {"absent slice", [] { return tv_ret(nullptr, 0); }, 1},
+      {"text of an object", [&] { return tv_text(nodes[2].object); }, 0},
+      {"text of no object", [] { return tv_text(nullptr); }, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    g_last_null = -1;
+    q_alloc_fail_at(1, 1);
+    const char *r = c.read();
+    q_alloc_fail_at(0, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r, "");
+    EXPECT_EQ(g_last_null, c.null_flag);
+    EXPECT_EQ(G.ret_buf, nullptr);
+  }
+  // A buffer that has grown keeps its text when it cannot grow further.
+  const std::string big(300, 'b');
+  const char *kept = tv_ret("keep", 4);
+  q_alloc_fail_at(1, 1);
+  EXPECT_STREQ(tv_ret(big.data(), big.size()), "");
+  q_alloc_fail_at(0, 0);
+  EXPECT_STREQ(kept, "keep");
+  EXPECT_EQ(G.ret_cap, 256u);
 }
 
 // The bridges may run after a cleanup: a shared buffer grown on the

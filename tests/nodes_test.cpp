@@ -155,6 +155,24 @@ const FieldCase ITEM_FIELDS[] = {
     {1, "keys", NOT_A_FIELD},
     {1, "", NOT_A_FIELD},
     {1, "ext", NOT_A_FIELD},
+    {1, "ext.", ABSENT},       // Extension's own scalar of the empty name
+    {1, "ext.iOS", ABSENT},    // no second dot: a scalar named iOS, not the section
+    {1, "ext..Icon", ABSENT},  // the empty section name is no section
+    {1, "ext.UWP.", ABSENT},
+    {1, "EXT.Note", NOT_A_FIELD},
+    {1, "am", NOT_A_FIELD},
+    {1, "am.", ABSENT},
+    {1, "rs.", ABSENT},
+    {1, "Rs.Mode", NOT_A_FIELD},
+    {1, "group", NOT_A_FIELD},
+    {1, "group_", NOT_A_FIELD},
+    {1, "group_keys", NOT_A_FIELD},
+    {1, "tex", NOT_A_FIELD},
+    {1, "texts", NOT_A_FIELD},
+    {1, "verdicts", NOT_A_FIELD},
+    {1, "section_", NOT_A_FIELD},
+    {1, "handler ", NOT_A_FIELD},
+    {1, "value_count", NOT_A_FIELD},
     {2, "verdict", ABSENT},  // visible with no rule deciding
     {2, "display", ABSENT},
     {2, "text", "plain"},  // neither translation nor DisplayName: the Key
@@ -251,6 +269,11 @@ TEST_F(NodesTest, ValueFields) {
       {1, 0, "path", nullptr},  // node fields do not exist for values
       {1, 0, "kind", nullptr},
       {1, 0, "section", nullptr},
+      {1, 0, "section_text", nullptr},
+      {1, 0, "verdict", nullptr},
+      {1, 0, "depth", nullptr},
+      {1, 0, "values_count", "0"},
+      {1, 0, "ext.ios.Enabled", "False"},
       {1, 0, "nonsense", nullptr},
       {1, 1, "key", ""},  // absent element
       {1, 1, "nonsense", ""},
@@ -281,6 +304,37 @@ TEST_F(NodesTest, NoNodesBeforeARenderOrAfterAFailedOne) {
   qorel_cleanup();
   EXPECT_EQ(qorel_node_count(), 0);
   EXPECT_EQ(qorel_node_value_count(0), -1);
+}
+
+// Texts are copied by their length, zero bytes included; a Key holding one
+// is never looked up for translation.
+TEST_F(NodesTest, ZeroBytesInTexts) {
+  ASSERT_EQ(qorel_add_template("zero.json", R"({"Settings":[{"Key":"s\u0000t","Items":[
+    {"Key":"k_item\u0000x"},
+    {"Key":"k_item\u0000y","DisplayName":"d\u0000e"}]}]})"),
+            0);
+  ASSERT_EQ(qorel_render("zero.json", nullptr), 0);
+  ASSERT_EQ(qorel_node_count(), 3);
+  struct Case {
+    int node;
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {0, "key", std::string("s\0t", 3)},
+      {1, "section", std::string("s\0t", 3)},
+      {1, "key", std::string("k_item\0x", 8)},
+      {1, "text", std::string("k_item\0x", 8)},  // not translated as k_item
+      {2, "text", std::string("d\0e", 3)},
+      {1, "path", "k_item"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.node) + " " + c.name);
+    const char *v = qorel_node_field(c.node, c.name);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(std::string(v, c.bytes.size()), c.bytes);
+    EXPECT_EQ(v[c.bytes.size()], 0);
+    EXPECT_EQ(qorel_node_field_is_null(c.node, c.name), 0);
+  }
 }
 
 // When the shared buffer cannot grow the field reads give the empty text,

@@ -1,5 +1,6 @@
 // Page rendering: path resolution, flattening, options, warnings, failures
 // and what a render leaves behind.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -381,12 +382,42 @@ TEST_F(RenderTest, NodeArrayGrowsByDoubling) {
 }
 
 TEST_F(RenderTest, KeysEnterPathsUpToTheirFirstZeroByte) {
-  ASSERT_EQ(qorel_add_template("zero.json", R"({"Settings":[{"Items":[
+  ASSERT_EQ(qorel_add_template("zero.json", R"({"Settings":[{"Key":"s\u0000t","Items":[
     {"Key":"a\u0000b","Group":{"Settings":[{"Items":[{"Key":"c"}]}]}}]}]})"),
             0);
   ASSERT_EQ(qorel_render("zero.json", nullptr), 0);
   EXPECT_EQ(rendered(),
-            (std::vector<std::string>{"s:0:-1::", "i:0:-1:a:a", "s:1:1::a", "i:1:1:c:a/c"}));
+            (std::vector<std::string>{"s:0:-1:s:", "i:0:-1:a:a", "s:1:1::a", "i:1:1:c:a/c"}));
+  // Matching goes by every byte of the Key, not up to its zero byte.
+  ASSERT_EQ(qorel_render_section("zero.json", nullptr, "s"), 0);
+  EXPECT_EQ(qorel_node_count(), 0);
+  EXPECT_EQ(qorel_render("zero.json", "a"), 1);
+  EXPECT_STREQ(qorel_last_error(), "page 'a' not found in zero.json");
+}
+
+// Sub-pages nested far deeper than the parser keeps: rendering goes down
+// only as far as the model does.
+TEST_F(RenderTest, DeepNesting) {
+  std::string json, page;
+  for (int i = 0; i < 200; i++) {
+    json += R"({"Settings":[{"Items":[{"Key":"k","Group":)";
+    page += i ? "/k" : "k";
+  }
+  json += "{}";
+  for (int i = 0; i < 200; i++) json += "}]}]}";
+  ASSERT_EQ(qorel_add_template("deep.json", json.c_str()), 0);
+  ASSERT_EQ(qorel_render("deep.json", nullptr), 0);
+  const int count = qorel_node_count();
+  ASSERT_GT(count, 0);
+  int deepest = 0;
+  for (int i = 1; i < count; i++) {
+    int parent = std::stoi(field(i, "parent"));
+    ASSERT_LT(parent, i);
+    if (parent >= 0) ASSERT_EQ(std::stoi(field(i, "depth")), std::stoi(field(parent, "depth")) + 1);
+    deepest = std::max(deepest, std::stoi(field(i, "depth")));
+  }
+  EXPECT_LT(deepest, 200);
+  EXPECT_EQ(qorel_render("deep.json", page.c_str()), 1);
 }
 
 // Every allocation of a render may fail: the render then reports "out of

@@ -242,8 +242,8 @@ TEST_F(ResultJsonTest, AllocationFailureAtEveryPoint) {
 // silently missing from the result.
 TEST_F(ResultJsonTest, SharedBufferGrowthFailure) {
   const std::string long_name(300, 'n');
-  const std::string templ = R"({"Settings":[{"Key":"S","Items":[{"Key":"a","DisplayName":")" +
-                            long_name + R"("}]}]})";
+  const std::string templ =
+      R"({"Settings":[{"Key":"S","Items":[{"Key":"a","DisplayName":")" + long_name + R"("}]}]})";
   auto prepare = [&] {
     qorel_init();
     ASSERT_EQ(qorel_add_template("long.json", templ.c_str()), 0);
