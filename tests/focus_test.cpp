@@ -260,6 +260,34 @@ TEST_F(FocusFields, Table) {
   }
 }
 
+// Texts of the model come back in the library's shared buffer (L), the rest
+// in the TV buffer (T): the next TV text overwrites only the latter.
+TEST_F(FocusFields, EachFieldUsesItsBuffer) {
+  struct Case {
+    const char *name;
+    char buffer;
+  } cases[] = {
+      {"index", 'T'},   {"focus_index", 'T'}, {"key", 'L'},           {"type", 'L'},
+      {"display", 'L'}, {"text", 'L'},        {"subtitle", 'L'},      {"placeholder", 'L'},
+      {"path", 'T'},    {"section", 'T'},     {"section_index", 'T'}, {"sections", 'T'},
+      {"row", 'T'},     {"col", 'T'},         {"cols", 'T'},          {"rows", 'T'},
+      {"page", 'T'},    {"grid", 'T'},        {"has_group", 'T'},     {"child_page", 'T'},
+      {"handler", 'L'}, {"fake_button", 'L'}, {"enabled", 'L'},       {"url", 'L'},
+      {"icon", 'L'},    {"focused", 'T'},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const char *got = qorel_focus_field(1, c.name);
+    ASSERT_NE(nullptr, got);
+    std::string before = got;
+    tret("overwritten");
+    if (c.buffer == 'T')
+      EXPECT_STREQ("overwritten", got);
+    else
+      EXPECT_EQ(before, got);
+  }
+}
+
 TEST_F(FocusFields, IconFollowsThePlatformAndGridFollowsColumns) {
   ASSERT_EQ(0, qorel_set_platform("Droid"));
   EXPECT_STREQ("droid.png", qorel_focus_field(1, "icon"));
