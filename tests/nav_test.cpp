@@ -189,29 +189,37 @@ TEST_F(Nav, PushUnderAllocationFailure) {
   EXPECT_EQ("z", field(16, "focus_path"));
 }
 
+// From a sub-page the child page is joined from two paths, which may fail too:
+// that is a failure (-1), not an item without a sub-page (1).
 TEST_F(Nav, EnterUnderAllocationFailure) {
   build_nested();
-  for (int persistent = 0; persistent <= 1; persistent++) {
-    for (long n = 1;; n++) {
-      SCOPED_TRACE(testing::Message() << n << " " << persistent);
-      qorel_nav_clear();
-      ASSERT_EQ(0, qorel_focus_build("nested", nullptr));
-      q_alloc_fail_at(n, persistent);
-      int rc = qorel_focus_enter(1);
-      long failures = q_alloc_failures();
-      q_alloc_fail_at(0, 0);
-      if (failures == 0) {
-        ASSERT_EQ(0, rc);
-        break;
+  struct From {
+    const char *page;
+    int count;
+  } froms[] = {{nullptr, 3}, {"A", 2}};
+  for (const From &f : froms) {
+    for (int persistent = 0; persistent <= 1; persistent++) {
+      for (long n = 1;; n++) {
+        SCOPED_TRACE(testing::Message() << tv_str(f.page) << " " << n << " " << persistent);
+        qorel_nav_clear();
+        ASSERT_EQ(0, qorel_focus_build("nested", f.page));
+        q_alloc_fail_at(n, persistent);
+        int rc = qorel_focus_enter(1);
+        long failures = q_alloc_failures();
+        q_alloc_fail_at(0, 0);
+        if (failures == 0) {
+          ASSERT_EQ(0, rc);
+          break;
+        }
+        EXPECT_EQ(-1, rc);
+        EXPECT_EQ(0, qorel_nav_depth());
+        int count = qorel_focus_count();
+        EXPECT_TRUE(count == f.count || count == 0) << count;
+        ASSERT_EQ(0, qorel_focus_build("nested", f.page));
+        ASSERT_EQ(0, qorel_focus_enter(1));
+        EXPECT_EQ(1, qorel_nav_depth());
+        EXPECT_EQ(2, qorel_focus_count());
       }
-      EXPECT_EQ(-1, rc);
-      EXPECT_EQ(0, qorel_nav_depth());
-      int count = qorel_focus_count();
-      EXPECT_TRUE(count == 3 || count == 0) << count;
-      ASSERT_EQ(0, qorel_focus_build("nested", nullptr));
-      ASSERT_EQ(0, qorel_focus_enter(1));
-      EXPECT_EQ(1, qorel_nav_depth());
-      EXPECT_EQ(2, qorel_focus_count());
     }
   }
 }
