@@ -37,9 +37,10 @@ static void entry_reset_cache(BundleEntry *e) {
 
 static int entries_reserve(void) {
   if (G.entry_count < G.entry_capacity) return 0;
+  if (G.entry_capacity > INT32_MAX / 2) return -1;
   int32_t cap = G.entry_capacity ? G.entry_capacity * 2 : STORE_FIRST;
   size_t bytes;
-  if (cap < G.entry_capacity || !q_mul_ok((size_t)cap, sizeof(BundleEntry), &bytes)) return -1;
+  if (!q_mul_ok((size_t)cap, sizeof(BundleEntry), &bytes)) return -1;
   BundleEntry *grown = (BundleEntry *)q_realloc(G.entries, bytes);
   if (!grown) return -1;
   G.entries = grown;

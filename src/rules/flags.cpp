@@ -20,12 +20,14 @@ static int flags_grow(FlagList *l) {
   if (l->count < l->capacity) return 0;
   if (l->capacity > INT32_MAX / 2) return -1;
   int32_t cap = l->capacity ? l->capacity * 2 : FLAGS_FIRST_CAP;
-  char **names = (char **)q_realloc(l->names, (size_t)cap * sizeof(char *));
+  size_t bytes;
+  if (!q_mul_ok((size_t)cap, sizeof(char *), &bytes)) return -1; /* 32-bit size_t */
+  char **names = (char **)q_realloc(l->names, bytes);
   if (!names) return -1;
   l->names = names;
   /* The capacity moves only once both arrays have grown; a larger names
    * array alone is harmless. */
-  char **values = (char **)q_realloc(l->values, (size_t)cap * sizeof(char *));
+  char **values = (char **)q_realloc(l->values, bytes);
   if (!values) return -1;
   l->values = values;
   l->capacity = cap;
