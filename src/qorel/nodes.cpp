@@ -10,7 +10,7 @@ enum { EXT_SECTION_MAX = 31 };
 
 static const char HANDLER_TYPE[] = "NativeHandler";
 
-/* Where a plain object field is read. */
+/* Where an object field is read. */
 typedef enum FieldSource {
   FS_SELF,
   FS_EXT,
@@ -22,30 +22,76 @@ typedef enum FieldSource {
   FS_PLACEHOLDER
 } FieldSource;
 
+/* How an object field is derived. */
+typedef enum FieldRule {
+  FR_SCALAR,      /* the member of the source (slice) */
+  FR_TEXT,        /* the translatable text of the source (slice) */
+  FR_HANDLER,     /* DefaultValue or the AdvanceMenu's code (slice) */
+  FR_HAS_GROUP,   /* "1" or "0" (plain) */
+  FR_VALUES_COUNT /* decimal (plain) */
+} FieldRule;
+
 typedef struct ObjFieldDef {
   const char *name;
+  int32_t rule;       /* FieldRule */
   int32_t source;     /* FieldSource */
-  const char *member; /* scalar read there; NULL: its translatable text */
+  const char *member; /* scalar read by FR_SCALAR */
 } ObjFieldDef;
 
 static const ObjFieldDef OBJ_FIELDS[] = {
-    {"key", FS_SELF, "Key"},
-    {"type", FS_SELF, "Type"},
-    {"display", FS_SELF, "DisplayName"},
-    {"text", FS_SELF, NULL},
-    {"default", FS_SELF, "DefaultValue"},
-    {"subtitle", FS_SUBTITLE, NULL},
-    {"placeholder", FS_PLACEHOLDER, NULL},
-    {"icon", FS_EXT_CURRENT, "Icon"},
-    {"fallback_icon_url", FS_EXT, "FallbackIconUrl"},
-    {"feature_flag", FS_EXT, "FeatureFlag"},
-    {"enabled", FS_EXT_IOS, "Enabled"},
-    {"url", FS_AM, "Url"},
-    {"group_key", FS_GROUP, "Key"},
-    {"group_text", FS_GROUP, NULL},
-    {"group_type", FS_GROUP, "Type"},
-    {"group_use_grid", FS_GROUP, "UseGrid"},
+    {"key", FR_SCALAR, FS_SELF, "Key"},
+    {"type", FR_SCALAR, FS_SELF, "Type"},
+    {"display", FR_SCALAR, FS_SELF, "DisplayName"},
+    {"text", FR_TEXT, FS_SELF, NULL},
+    {"default", FR_SCALAR, FS_SELF, "DefaultValue"},
+    {"subtitle", FR_TEXT, FS_SUBTITLE, NULL},
+    {"placeholder", FR_TEXT, FS_PLACEHOLDER, NULL},
+    {"icon", FR_SCALAR, FS_EXT_CURRENT, "Icon"},
+    {"fallback_icon_url", FR_SCALAR, FS_EXT, "FallbackIconUrl"},
+    {"feature_flag", FR_SCALAR, FS_EXT, "FeatureFlag"},
+    {"enabled", FR_SCALAR, FS_EXT_IOS, "Enabled"},
+    {"url", FR_SCALAR, FS_AM, "Url"},
+    {"handler", FR_HANDLER, FS_SELF, NULL},
+    {"has_group", FR_HAS_GROUP, FS_SELF, NULL},
+    {"group_key", FR_SCALAR, FS_GROUP, "Key"},
+    {"group_text", FR_TEXT, FS_GROUP, NULL},
+    {"group_type", FR_SCALAR, FS_GROUP, "Type"},
+    {"group_use_grid", FR_SCALAR, FS_GROUP, "UseGrid"},
+    {"values_count", FR_VALUES_COUNT, FS_SELF, NULL},
 };
+
+typedef enum NodeFieldId {
+  NF_KIND,
+  NF_DEPTH,
+  NF_PARENT,
+  NF_PATH,
+  NF_VERDICT,
+  NF_SECTION,
+  NF_SECTION_TEXT,
+  NF_NONE
+} NodeFieldId;
+
+/* Fields of the node itself, indexed by NodeFieldId. */
+static const char *const NODE_FIELDS[] = {"kind",    "depth",   "parent",      "path",
+                                          "verdict", "section", "section_text"};
+
+/* Field names are read once per field of every node, so the first byte
+ * settles most comparisons. Table names are never empty. */
+static int name_is(const char *name, const char *field) {
+  return name[0] == field[0] && strcmp(name + 1, field + 1) == 0;
+}
+
+static const ObjFieldDef *obj_field_def(const char *name) {
+  for (size_t i = 0; i < sizeof OBJ_FIELDS / sizeof OBJ_FIELDS[0]; i++)
+    if (name_is(name, OBJ_FIELDS[i].name)) return &OBJ_FIELDS[i];
+  return NULL;
+}
+
+static int32_t node_field_id(const char *name) {
+  for (int32_t i = 0; i < NF_NONE; i++)
+    if (name_is(name, NODE_FIELDS[i])) return i;
+  return NF_NONE;
+}
 
 static const char *ret_slice(StrSlice s) {
   return ret_ss(s.ptr, s.len);
@@ -63,16 +109,15 @@ static const char *current_plat_name(void) {
 }
 
 static const ModelObject *field_source(const ModelObject *o, int32_t source) {
-  const ModelObject *ext = obj_child(o, SLOT_EXTENSION);
   switch (source) {
     case FS_SELF:
       return o;
     case FS_EXT:
-      return ext;
+      return obj_child(o, SLOT_EXTENSION);
     case FS_EXT_CURRENT:
-      return ext_plat(ext, current_plat_name());
+      return ext_plat(obj_child(o, SLOT_EXTENSION), current_plat_name());
     case FS_EXT_IOS:
-      return ext_plat(ext, "iOS");
+      return ext_plat(obj_child(o, SLOT_EXTENSION), "iOS");
     case FS_AM:
       return obj_child(o, SLOT_ADVANCE_MENU);
     case FS_GROUP:
@@ -115,22 +160,49 @@ static int has_prefix(const char *name, const char *prefix, size_t len) {
   return strncmp(name, prefix, len) == 0;
 }
 
-const char *obj_field(const ModelObject *o, const char *name) {
-  for (size_t i = 0; i < sizeof OBJ_FIELDS / sizeof OBJ_FIELDS[0]; i++) {
-    const ObjFieldDef *f = &OBJ_FIELDS[i];
-    if (strcmp(name, f->name) != 0) continue;
-    const ModelObject *src = field_source(o, f->source);
-    return ret_slice(f->member ? obj_get(src, f->member) : translatable_text(src));
+static const char *derive(const ModelObject *o, const ObjFieldDef *f) {
+  switch (f->rule) {
+    case FR_SCALAR:
+      return ret_slice(obj_get(field_source(o, f->source), f->member));
+    case FR_TEXT:
+      return ret_slice(translatable_text(field_source(o, f->source)));
+    case FR_HANDLER:
+      return ret_slice(handler_of(o));
+    case FR_HAS_GROUP:
+      return ret_s(obj_child(o, SLOT_GROUP) ? "1" : "0");
+    default:
+      return ret_int(values_count_of(o));
   }
-  if (strcmp(name, "handler") == 0) return ret_slice(handler_of(o));
-  if (strcmp(name, "has_group") == 0) return ret_s(obj_child(o, SLOT_GROUP) ? "1" : "0");
-  if (strcmp(name, "values_count") == 0) return ret_int(values_count_of(o));
+}
+
+const char *obj_field(const ModelObject *o, const char *name) {
+  const ObjFieldDef *f = obj_field_def(name);
+  if (f) return derive(o, f);
   if (has_prefix(name, "ext.", 4)) return ext_field(o, name + 4);
   if (has_prefix(name, "am.", 3))
     return ret_slice(obj_get(obj_child(o, SLOT_ADVANCE_MENU), name + 3));
   if (has_prefix(name, "rs.", 3))
     return ret_slice(obj_get(obj_child(o, SLOT_RUNTIME_SETTINGS), name + 3));
   return NULL;
+}
+
+static const char *node_field(const RenderNode *n, int32_t id) {
+  switch (id) {
+    case NF_KIND:
+      return ret_s(n->kind == 0 ? "section" : "item");
+    case NF_DEPTH:
+      return ret_int(n->depth);
+    case NF_PARENT:
+      return ret_int(n->parent);
+    case NF_PATH:
+      return ret_s(n->path);
+    case NF_VERDICT:
+      return ret_slice(n->verdict);
+    case NF_SECTION:
+      return ret_slice(obj_get(n->section, "Key"));
+    default:
+      return ret_slice(translatable_text(n->section));
+  }
 }
 
 static const RenderNode *node_at(int index) {
@@ -148,13 +220,8 @@ const char *qorel_node_field(int index, const char *name) {
   lazy_init();
   const RenderNode *n = node_at(index);
   if (!n || !name) return NULL;
-  if (strcmp(name, "kind") == 0) return ret_s(n->kind == 0 ? "section" : "item");
-  if (strcmp(name, "depth") == 0) return ret_int(n->depth);
-  if (strcmp(name, "parent") == 0) return ret_int(n->parent);
-  if (strcmp(name, "path") == 0) return ret_s(n->path);
-  if (strcmp(name, "verdict") == 0) return ret_slice(n->verdict);
-  if (strcmp(name, "section") == 0) return ret_slice(obj_get(n->section, "Key"));
-  if (strcmp(name, "section_text") == 0) return ret_slice(translatable_text(n->section));
+  int32_t id = node_field_id(name);
+  if (id != NF_NONE) return node_field(n, id);
   return obj_field(n->object, name);
 }
 
