@@ -288,6 +288,21 @@ TEST_F(FocusFields, EachFieldUsesItsBuffer) {
   }
 }
 
+// With a translation for the keys: "text" and the child texts are translated,
+// "display" and "key" stay as the template has them.
+TEST_F(FocusFields, OnlyTheTextFieldsAreTranslated) {
+  ASSERT_EQ(
+      0, qorel_add_template("strings.json", R"({"en": {"rich": "Reich", "subk": "Untertitel"}})"));
+  ASSERT_EQ(0, qorel_focus_build("fields", nullptr));
+  struct Case {
+    const char *name, *want;
+  } cases[] = {
+      {"text", "Reich"}, {"subtitle", "Untertitel"}, {"display", "Rich item"},
+      {"key", "rich"},   {"path", "rich"},           {"placeholder", "Ph"},
+  };
+  for (const Case &c : cases) EXPECT_STREQ(c.want, qorel_focus_field(1, c.name)) << c.name;
+}
+
 TEST_F(FocusFields, IconFollowsThePlatformAndGridFollowsColumns) {
   ASSERT_EQ(0, qorel_set_platform("Droid"));
   EXPECT_STREQ("droid.png", qorel_focus_field(1, "icon"));
