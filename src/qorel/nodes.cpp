@@ -31,33 +31,42 @@ typedef enum FieldRule {
   FR_VALUES_COUNT /* decimal (plain) */
 } FieldRule;
 
+/* A field name with its length, so that a lookup compares lengths first. */
+typedef struct FieldName {
+  const char *text;
+  size_t len;
+} FieldName;
+
+#define FIELD_NAME(s) \
+  { s, sizeof(s) - 1 }
+
 typedef struct ObjFieldDef {
-  const char *name;
+  FieldName name;
   int32_t rule;       /* FieldRule */
   int32_t source;     /* FieldSource */
   const char *member; /* scalar read by FR_SCALAR */
 } ObjFieldDef;
 
 static const ObjFieldDef OBJ_FIELDS[] = {
-    {"key", FR_SCALAR, FS_SELF, "Key"},
-    {"type", FR_SCALAR, FS_SELF, "Type"},
-    {"display", FR_SCALAR, FS_SELF, "DisplayName"},
-    {"text", FR_TEXT, FS_SELF, NULL},
-    {"default", FR_SCALAR, FS_SELF, "DefaultValue"},
-    {"subtitle", FR_TEXT, FS_SUBTITLE, NULL},
-    {"placeholder", FR_TEXT, FS_PLACEHOLDER, NULL},
-    {"icon", FR_SCALAR, FS_EXT_CURRENT, "Icon"},
-    {"fallback_icon_url", FR_SCALAR, FS_EXT, "FallbackIconUrl"},
-    {"feature_flag", FR_SCALAR, FS_EXT, "FeatureFlag"},
-    {"enabled", FR_SCALAR, FS_EXT_IOS, "Enabled"},
-    {"url", FR_SCALAR, FS_AM, "Url"},
-    {"handler", FR_HANDLER, FS_SELF, NULL},
-    {"has_group", FR_HAS_GROUP, FS_SELF, NULL},
-    {"group_key", FR_SCALAR, FS_GROUP, "Key"},
-    {"group_text", FR_TEXT, FS_GROUP, NULL},
-    {"group_type", FR_SCALAR, FS_GROUP, "Type"},
-    {"group_use_grid", FR_SCALAR, FS_GROUP, "UseGrid"},
-    {"values_count", FR_VALUES_COUNT, FS_SELF, NULL},
+    {FIELD_NAME("key"), FR_SCALAR, FS_SELF, "Key"},
+    {FIELD_NAME("type"), FR_SCALAR, FS_SELF, "Type"},
+    {FIELD_NAME("display"), FR_SCALAR, FS_SELF, "DisplayName"},
+    {FIELD_NAME("text"), FR_TEXT, FS_SELF, NULL},
+    {FIELD_NAME("default"), FR_SCALAR, FS_SELF, "DefaultValue"},
+    {FIELD_NAME("subtitle"), FR_TEXT, FS_SUBTITLE, NULL},
+    {FIELD_NAME("placeholder"), FR_TEXT, FS_PLACEHOLDER, NULL},
+    {FIELD_NAME("icon"), FR_SCALAR, FS_EXT_CURRENT, "Icon"},
+    {FIELD_NAME("fallback_icon_url"), FR_SCALAR, FS_EXT, "FallbackIconUrl"},
+    {FIELD_NAME("feature_flag"), FR_SCALAR, FS_EXT, "FeatureFlag"},
+    {FIELD_NAME("enabled"), FR_SCALAR, FS_EXT_IOS, "Enabled"},
+    {FIELD_NAME("url"), FR_SCALAR, FS_AM, "Url"},
+    {FIELD_NAME("handler"), FR_HANDLER, FS_SELF, NULL},
+    {FIELD_NAME("has_group"), FR_HAS_GROUP, FS_SELF, NULL},
+    {FIELD_NAME("group_key"), FR_SCALAR, FS_GROUP, "Key"},
+    {FIELD_NAME("group_text"), FR_TEXT, FS_GROUP, NULL},
+    {FIELD_NAME("group_type"), FR_SCALAR, FS_GROUP, "Type"},
+    {FIELD_NAME("group_use_grid"), FR_SCALAR, FS_GROUP, "UseGrid"},
+    {FIELD_NAME("values_count"), FR_VALUES_COUNT, FS_SELF, NULL},
 };
 
 typedef enum NodeFieldId {
@@ -72,24 +81,26 @@ typedef enum NodeFieldId {
 } NodeFieldId;
 
 /* Fields of the node itself, indexed by NodeFieldId. */
-static const char *const NODE_FIELDS[] = {"kind",    "depth",   "parent",      "path",
-                                          "verdict", "section", "section_text"};
+static const FieldName NODE_FIELDS[] = {
+    FIELD_NAME("kind"),    FIELD_NAME("depth"),   FIELD_NAME("parent"),       FIELD_NAME("path"),
+    FIELD_NAME("verdict"), FIELD_NAME("section"), FIELD_NAME("section_text"),
+};
 
-/* Field names are read once per field of every node, so the first byte
- * settles most comparisons. Table names are never empty. */
-static int name_is(const char *name, const char *field) {
-  return name[0] == field[0] && strcmp(name + 1, field + 1) == 0;
+/* A field name is looked up for every field read: length and first byte
+ * leave at most one candidate to compare in full. */
+static int name_is(const char *name, size_t len, FieldName field) {
+  return len == field.len && len && name[0] == field.text[0] && memcmp(name, field.text, len) == 0;
 }
 
-static const ObjFieldDef *obj_field_def(const char *name) {
+static const ObjFieldDef *obj_field_def(const char *name, size_t len) {
   for (size_t i = 0; i < sizeof OBJ_FIELDS / sizeof OBJ_FIELDS[0]; i++)
-    if (name_is(name, OBJ_FIELDS[i].name)) return &OBJ_FIELDS[i];
+    if (name_is(name, len, OBJ_FIELDS[i].name)) return &OBJ_FIELDS[i];
   return NULL;
 }
 
-static int32_t node_field_id(const char *name) {
+static int32_t node_field_id(const char *name, size_t len) {
   for (int32_t i = 0; i < NF_NONE; i++)
-    if (name_is(name, NODE_FIELDS[i])) return i;
+    if (name_is(name, len, NODE_FIELDS[i])) return i;
   return NF_NONE;
 }
 
@@ -156,8 +167,8 @@ static const char *ext_field(const ModelObject *o, const char *rest) {
   return ret_slice(obj_get(ext_plat_n(ext, rest, len), dot + 1));
 }
 
-static int has_prefix(const char *name, const char *prefix, size_t len) {
-  return strncmp(name, prefix, len) == 0;
+static int has_prefix(const char *name, size_t len, const char *prefix, size_t plen) {
+  return len >= plen && memcmp(name, prefix, plen) == 0;
 }
 
 static const char *derive(const ModelObject *o, const ObjFieldDef *f) {
@@ -175,15 +186,19 @@ static const char *derive(const ModelObject *o, const ObjFieldDef *f) {
   }
 }
 
-const char *obj_field(const ModelObject *o, const char *name) {
-  const ObjFieldDef *f = obj_field_def(name);
+static const char *obj_field_n(const ModelObject *o, const char *name, size_t len) {
+  const ObjFieldDef *f = obj_field_def(name, len);
   if (f) return derive(o, f);
-  if (has_prefix(name, "ext.", 4)) return ext_field(o, name + 4);
-  if (has_prefix(name, "am.", 3))
+  if (has_prefix(name, len, "ext.", 4)) return ext_field(o, name + 4);
+  if (has_prefix(name, len, "am.", 3))
     return ret_slice(obj_get(obj_child(o, SLOT_ADVANCE_MENU), name + 3));
-  if (has_prefix(name, "rs.", 3))
+  if (has_prefix(name, len, "rs.", 3))
     return ret_slice(obj_get(obj_child(o, SLOT_RUNTIME_SETTINGS), name + 3));
   return NULL;
+}
+
+const char *obj_field(const ModelObject *o, const char *name) {
+  return obj_field_n(o, name, strlen(name));
 }
 
 static const char *node_field(const RenderNode *n, int32_t id) {
@@ -220,9 +235,10 @@ const char *qorel_node_field(int index, const char *name) {
   lazy_init();
   const RenderNode *n = node_at(index);
   if (!n || !name) return NULL;
-  int32_t id = node_field_id(name);
+  size_t len = strlen(name);
+  int32_t id = node_field_id(name, len);
   if (id != NF_NONE) return node_field(n, id);
-  return obj_field(n->object, name);
+  return obj_field_n(n->object, name, len);
 }
 
 int qorel_node_field_is_null(int index, const char *name) {
