@@ -69,6 +69,18 @@ void *q_realloc(void *ptr, size_t size) {
   return should_fail(CALLER) ? NULL : realloc(ptr, size ? size : 1);
 }
 
+/* The one growth rule of the library's arrays: double, from a first size. */
+void *q_grow(void *items, int32_t count, int32_t *capacity, int32_t first, size_t elem) {
+  if (count < *capacity) return items;
+  if (*capacity > INT32_MAX / 2) return NULL;
+  int32_t cap = *capacity ? *capacity * 2 : first;
+  size_t bytes;
+  if (!q_mul_ok((size_t)cap, elem, &bytes)) return NULL;
+  void *grown = should_fail(CALLER) ? NULL : realloc(items, bytes);
+  if (grown) *capacity = cap;
+  return grown;
+}
+
 void q_free(void *ptr) {
   free(ptr);
 }

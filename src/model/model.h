@@ -42,6 +42,10 @@ long q_alloc_failures(void);
 /* Distinct call sites whose allocation the hook has failed, since start. */
 int q_alloc_sites(void);
 
+/* Room for one more element (count in use) in an array that doubles from
+ * first: the array, moved or not, or NULL with it and *capacity unchanged. */
+void *q_grow(void *items, int32_t count, int32_t *capacity, int32_t first, size_t elem);
+
 /* Size arithmetic on untrusted lengths: 1 and *out set when a + b / a * b fits. */
 static inline int q_add_ok(size_t a, size_t b, size_t *out) {
   return !__builtin_add_overflow(a, b, out);

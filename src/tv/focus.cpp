@@ -33,14 +33,10 @@ static StrSlice plat_member(const ModelObject *o, const char *plat, const char *
 }
 
 int push_section(const char *key, int cols) {
-  if (T.section_count == T.section_capacity) {
-    if (T.section_capacity > INT32_MAX / 2) return -1;
-    int32_t cap = T.section_capacity ? T.section_capacity * 2 : TV_SECTIONS_FIRST;
-    void *p = q_realloc(T.sections, (size_t)cap * sizeof(FocusSection));
-    if (!p) return -1;
-    T.sections = (FocusSection *)p;
-    T.section_capacity = cap;
-  }
+  FocusSection *grown = (FocusSection *)q_grow(T.sections, T.section_count, &T.section_capacity,
+                                               TV_SECTIONS_FIRST, sizeof(FocusSection));
+  if (!grown) return -1;
+  T.sections = grown;
   char *k = q_strdup(key ? key : "");
   if (!k) return -1;
   FocusSection *s = &T.sections[T.section_count];
@@ -52,14 +48,10 @@ int push_section(const char *key, int cols) {
 }
 
 static int push_item(int32_t node, int32_t section, int32_t row, int32_t col, const char *path) {
-  if (T.item_count == T.item_capacity) {
-    if (T.item_capacity > INT32_MAX / 2) return -1;
-    int32_t cap = T.item_capacity ? T.item_capacity * 2 : TV_ITEMS_FIRST;
-    void *p = q_realloc(T.items, (size_t)cap * sizeof(FocusItem));
-    if (!p) return -1;
-    T.items = (FocusItem *)p;
-    T.item_capacity = cap;
-  }
+  FocusItem *grown = (FocusItem *)q_grow(T.items, T.item_count, &T.item_capacity, TV_ITEMS_FIRST,
+                                         sizeof(FocusItem));
+  if (!grown) return -1;
+  T.items = grown;
   char *copy = q_strdup(path ? path : "");
   if (!copy) return -1;
   FocusItem *it = &T.items[T.item_count];

@@ -14,14 +14,10 @@ static void free_frame(NavFrame *f) {
 /* Pushes a frame of copies; the new depth, or -1 with the stack unchanged. */
 static int nav_push_raw(const char *templ, const char *page, const char *focus_path,
                         int32_t focus_index) {
-  if (T.nav_depth == T.nav_capacity) {
-    if (T.nav_capacity > INT32_MAX / 2) return -1;
-    int32_t cap = T.nav_capacity ? T.nav_capacity * 2 : TV_FRAMES_FIRST;
-    void *p = q_realloc(T.nav, (size_t)cap * sizeof(NavFrame));
-    if (!p) return -1;
-    T.nav = (NavFrame *)p;
-    T.nav_capacity = cap;
-  }
+  NavFrame *grown =
+      (NavFrame *)q_grow(T.nav, T.nav_depth, &T.nav_capacity, TV_FRAMES_FIRST, sizeof(NavFrame));
+  if (!grown) return -1;
+  T.nav = grown;
   NavFrame f;
   f.templ = q_strdup(templ ? templ : "");
   f.page = q_strdup(page ? page : "");
