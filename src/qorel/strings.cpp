@@ -156,7 +156,9 @@ void load_strings(void) {
   yyjson_doc *doc =
       yyjson_read_opts(e->text, (size_t)e->text_len, STRINGS_READ_FLAGS, &Q_ALC, &err);
   if (!doc) {
-    warn_add(&G.warnings, "strings.json is not valid JSON — translation disabled");
+    /* Running out of memory says nothing about the text: not reported. */
+    if (err.code != YYJSON_READ_ERROR_MEMORY_ALLOCATION)
+      warn_add(&G.warnings, "strings.json is not valid JSON — translation disabled");
     return;
   }
   yyjson_val *root = yyjson_doc_get_root(doc);
