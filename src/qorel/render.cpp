@@ -120,7 +120,8 @@ static int emit_items(const ModelObject *setting, int32_t i, int32_t depth, int3
   return 0;
 }
 
-/* Flattens one group; 0, or -1 when memory ran out. */
+/* Flattens one group; 0, or -1 when memory ran out. Each level of recursion
+ * is a level of sub-pages in the model, whose nesting the parser bounds. */
 static int emit_group(const ModelObject *group, int32_t depth, int32_t parent,
                       const char *section_key, const char *name) {
   const ModelList *settings = obj_list(group, LIST_SETTINGS);
