@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the shared object's ABI: exactly the listed qorel_ functions are
-defined, each bound to QOREL_1.1, and it needs only libc, libyyjson, libz."""
+"""Checks the shared object's ABI against the public header: the header
+declares each qorel_ function once, with a one-line comment above it; the
+version script lists exactly those; the library defines exactly those, each
+bound to QOREL_1.1 by default, and needs only libc, libyyjson and libz."""
 import re
 import subprocess
 import sys
@@ -13,9 +15,34 @@ def readelf(*args):
                           capture_output=True, text=True).stdout
 
 
-def main(lib, symbols_file):
-    want = {l.strip() for l in open(symbols_file) if l.strip()}
+def header_functions(header, problems):
+    lines = open(header).read().splitlines()
+    names = []
+    for i, line in enumerate(lines):
+        m = re.match(r"QOREL_API [^(]*\b(qorel_\w+)\(", line)
+        if not m:
+            continue
+        names.append(m.group(1))
+        if i == 0 or not lines[i - 1].strip().startswith("/*"):
+            problems.append(f"{m.group(1)} has no one-line comment in the header")
+    for n in sorted({n for n in names if names.count(n) > 1}):
+        problems.append(f"{n} declared more than once")
+    return set(names)
+
+
+def script_functions(version_script):
+    text = open(version_script).read()
+    return set(re.findall(r"\b(qorel_\w+);", text))
+
+
+def main(lib, header, version_script):
     problems = []
+    want = header_functions(header, problems)
+    if len(want) != 87:
+        problems.append(f"the header declares {len(want)} functions, not 87")
+    listed = script_functions(version_script)
+    for n in sorted(want ^ listed):
+        problems.append(f"{n} is in only one of the header and the version script")
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", readelf("-d", lib))
     for n in needed:
         if not n.startswith(ALLOWED_NEEDED):
@@ -45,4 +72,4 @@ def main(lib, symbols_file):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3]))
