@@ -481,3 +481,22 @@ TEST_F(Store, LastErrorMayBePassedBackIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Store, LargeBundleKeepsFirstPositionsAndLastTexts) {
+  const int n = 100000;
+  std::string json = "{";
+  for (int i = 0; i < n; i++)
+    json += "\"e" + std::to_string(i) + ".json\":\"" + std::to_string(i) + "\",";
+  for (int i = 0; i < n; i += 1000) json += "\"e" + std::to_string(i) + ".json\":\"again\",";
+  json += "\"e\\u0000x\":\"zero\",\"e\":\"plain\"}";
+  ASSERT_EQ(qorel_load_bundle_bytes(json.data(), json.size()), 0);
+  EXPECT_EQ(qorel_entry_count(), n + 1);  // "e\0x" and "e" are one name up to the zero byte
+  EXPECT_STREQ(qorel_entry_text("e0.json"), "again");
+  EXPECT_STREQ(qorel_entry_text("e1.json"), "1");
+  EXPECT_STREQ(qorel_entry_name(n - 1), ("e" + std::to_string(n - 1) + ".json").c_str());
+  EXPECT_STREQ(qorel_entry_text("e"), "plain");
+}
+
+}  // namespace

@@ -35,47 +35,77 @@ static void entry_reset_cache(BundleEntry *e) {
   e->parse_error = NULL;
 }
 
-static int entries_reserve(void) {
-  if (G.entry_count < G.entry_capacity) return 0;
-  if (G.entry_capacity > INT32_MAX / 2) return -1;
-  int32_t cap = G.entry_capacity ? G.entry_capacity * 2 : STORE_FIRST;
-  size_t bytes;
-  if (!q_mul_ok((size_t)cap, sizeof(BundleEntry), &bytes)) return -1;
-  BundleEntry *grown = (BundleEntry *)q_realloc(G.entries, bytes);
-  if (!grown) return -1;
-  G.entries = grown;
-  G.entry_capacity = cap;
-  return 0;
-}
-
-int entry_add(const char *name, size_t name_len, const char *text, size_t text_len) {
-  char *name_copy = q_strndup(name, name_len);
-  if (!name_copy) return -1;
+/* Stores a text under the entry found, or under a new entry of that name. */
+static int entry_store(BundleEntry *found, const char *name, size_t name_len, const char *text,
+                       size_t text_len) {
   char *text_copy = q_strndup(text, text_len);
-  if (!text_copy) {
-    q_free(name_copy);
-    return -1;
-  }
-  BundleEntry *e = entry_find(name_copy);
-  if (e) {
-    q_free(name_copy);
-    q_free(e->text);
-    e->text = text_copy;
-    e->text_len = text_len;
-    entry_reset_cache(e);
+  if (!text_copy) return -1;
+  if (found) {
+    q_free(found->text);
+    found->text = text_copy;
+    found->text_len = text_len;
+    entry_reset_cache(found);
     return 0;
   }
-  if (entries_reserve() != 0) {
+  char *name_copy = q_strndup(name, name_len);
+  BundleEntry *grown = name_copy
+                           ? (BundleEntry *)q_grow(G.entries, G.entry_count, &G.entry_capacity,
+                                                   STORE_FIRST, sizeof(BundleEntry))
+                           : NULL;
+  if (!grown) {
     q_free(name_copy);
     q_free(text_copy);
     return -1;
   }
-  e = &G.entries[G.entry_count++];
+  G.entries = grown;
+  BundleEntry *e = &G.entries[G.entry_count++];
   memset(e, 0, sizeof *e);
   e->name = name_copy;
   e->text = text_copy;
   e->text_len = text_len;
   return 0;
+}
+
+int entry_add(const char *name, size_t name_len, const char *text, size_t text_len) {
+  return entry_store(entry_find(name), name, name_len, text, text_len);
+}
+
+/* ---- Entry index ------------------------------------------------------------
+ * A bundle may name thousands of entries; a linear search per member would
+ * make loading one quadratic. While a bundle is stored, names are found
+ * through this open-addressing table of entry positions (names compare up
+ * to their first zero byte, as entry_find does). */
+
+typedef struct EntryIndex {
+  int32_t *slots; /* entry position, or -1 */
+  size_t mask;
+} EntryIndex;
+
+static uint64_t name_hash(const char *s) {
+  uint64_t h = 14695981039346656037ull;
+  for (; *s; s++) h = (h ^ (unsigned char)*s) * 1099511628211ull;
+  return h;
+}
+
+static int index_init(EntryIndex *ix, size_t members) {
+  size_t cap = 16, bytes;
+  while (cap / 2 < members) {
+    if (!q_mul_ok(cap, 2, &cap)) return -1;
+  }
+  if (!q_mul_ok(cap, sizeof(int32_t), &bytes)) return -1;
+  ix->slots = (int32_t *)q_malloc(bytes);
+  if (!ix->slots) return -1;
+  memset(ix->slots, 0xff, bytes);
+  ix->mask = cap - 1;
+  return 0;
+}
+
+/* The slot holding the entry of that name, or the empty slot where it goes. */
+static int32_t *index_slot(const EntryIndex *ix, const char *name) {
+  size_t i = (size_t)name_hash(name) & ix->mask;
+  while (ix->slots[i] >= 0 && strcmp(G.entries[ix->slots[i]].name, name) != 0)
+    i = (i + 1) & ix->mask;
+  return &ix->slots[i];
 }
 
 void bundle_clear(void) {
@@ -112,16 +142,23 @@ static int bundle_validate(yyjson_val *root) {
   return 0;
 }
 
+/* Stores every member of a checked bundle into the (empty) store. */
 static int bundle_store(yyjson_val *root) {
+  EntryIndex ix;
+  if (index_init(&ix, yyjson_obj_size(root)) != 0) return -1;
+  int rc = 0;
   yyjson_obj_iter it = yyjson_obj_iter_with(root);
   yyjson_val *key;
-  while ((key = yyjson_obj_iter_next(&it))) {
+  while (rc == 0 && (key = yyjson_obj_iter_next(&it))) {
     yyjson_val *val = yyjson_obj_iter_get_val(key);
-    if (entry_add(yyjson_get_str(key), yyjson_get_len(key), yyjson_get_str(val),
-                  yyjson_get_len(val)) != 0)
-      return -1;
+    int32_t *slot = index_slot(&ix, yyjson_get_str(key));
+    BundleEntry *found = *slot >= 0 ? &G.entries[*slot] : NULL;
+    rc = entry_store(found, yyjson_get_str(key), yyjson_get_len(key), yyjson_get_str(val),
+                     yyjson_get_len(val));
+    if (rc == 0 && !found) *slot = G.entry_count - 1;
   }
-  return 0;
+  q_free(ix.slots);
+  return rc;
 }
 
 int load_json_bundle(const char *bytes, size_t len) {
