@@ -60,8 +60,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ -n "$updated" ] || $SUDO apt-get update -qq
   # --no-remove: refuse rather than take away anything already installed
   # (for instance gcc-multilib, which cannot live beside a cross compiler).
+  mkdir -p "$build"
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq \
-    --no-install-recommends --no-remove "${missing[@]}"
+    --no-install-recommends --no-remove "${missing[@]}" > "$build/apt.log" \
+    || { tail -n 40 "$build/apt.log"; exit 1; }
 fi
 
 # --- yyjson 0.12 for the target, from the unstable suite ---------------------
@@ -89,7 +91,7 @@ Signed-By: $keyring
 SRC
     opts=(-o "Dir::Etc::sourcelist=$work/sid.sources" -o "Dir::Etc::sourceparts=/dev/null"
           -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::archives=$work/debs"
-          -o "APT::Get::List-Cleanup=0")
+          -o "APT::Get::List-Cleanup=0" -o "APT::Architectures::=$arch")
     $SUDO apt-get "${opts[@]}" update -qq
     (cd "$work/debs" && $SUDO apt-get "${opts[@]}" download "libyyjson0:$arch" "libyyjson-dev:$arch")
     got=$(dpkg-deb -f "$work"/debs/libyyjson-dev_*.deb Version)
@@ -103,6 +105,7 @@ SRC
     else
       say "installed yyjson is $others, unstable has $got: unpacking into $prefix/yyjson"
       $SUDO rm -rf "$prefix/yyjson"
+      $SUDO mkdir -p "$prefix/yyjson"
       for d in "$work"/debs/libyyjson0_*.deb "$work"/debs/libyyjson-dev_*.deb; do
         $SUDO dpkg -x "$d" "$prefix/yyjson"
       done
