@@ -2,6 +2,10 @@
  * tests can fail any single allocation and check the recovery. */
 #include <stdlib.h>
 #include <string.h>
+#if defined(__linux__) || defined(__ANDROID__)
+#include <malloc.h>
+#define HAVE_USABLE_SIZE 1
+#endif
 
 #include "model.h"
 
@@ -51,10 +55,75 @@ static int should_fail(const void *site) {
   return 0;
 }
 
+/* ---- Byte counters ------------------------------------------------------
+ * For measurements only. While tracking is on, every block the library gets
+ * from the heap adds its usable size (what the heap holds for it: the request
+ * rounded up) to total and live, a free takes it off live, and a realloc
+ * counts the change of usable size (growth only, for total). Off, each call
+ * pays one predictable branch. Blocks allocated before tracking started do
+ * not count when freed, so start it with nothing of the library allocated.
+ * Without malloc_usable_size the requested sizes are counted and frees
+ * cannot be: live then stays equal to total. */
+
+static int s_track;
+static size_t s_total, s_live, s_peak;
+
+static size_t usable(void *p, size_t requested) {
+#ifdef HAVE_USABLE_SIZE
+  return p ? malloc_usable_size(p) : 0;
+#else
+  return p ? requested : 0;
+#endif
+}
+
+static void count_change(size_t before, size_t after) {
+  if (after > before) {
+    s_total += after - before;
+    s_live += after - before;
+    if (s_live > s_peak) s_peak = s_live;
+  } else {
+    size_t drop = before - after;
+    s_live = drop < s_live ? s_live - drop : 0;
+  }
+}
+
+static void *counted(void *p, size_t requested) {
+  if (s_track && p) count_change(0, usable(p, requested));
+  return p;
+}
+
+void q_alloc_track(int on) {
+  s_track = on != 0;
+  if (s_track) s_total = s_live = s_peak = 0;
+}
+size_t q_alloc_bytes_total(void) {
+  return s_total;
+}
+size_t q_alloc_bytes_live(void) {
+  return s_live;
+}
+size_t q_alloc_bytes_peak(void) {
+  return s_peak;
+}
+void q_alloc_peak_reset(void) {
+  s_peak = s_live;
+}
+
+/* realloc, counted. */
+static void *realloc_counted(void *ptr, size_t size) {
+  if (!s_track) return realloc(ptr, size);
+  size_t before = usable(ptr, 0);
+  void *p = realloc(ptr, size);
+  if (p) count_change(before, usable(p, size));
+  return p;
+}
+
 #define CALLER __builtin_return_address(0)
 
 static void *alloc_at(size_t size, const void *site) {
-  return should_fail(site) ? NULL : malloc(size ? size : 1);
+  if (should_fail(site)) return NULL;
+  size_t n = size ? size : 1;
+  return counted(malloc(n), n);
 }
 
 void *q_malloc(size_t size) {
@@ -62,11 +131,13 @@ void *q_malloc(size_t size) {
 }
 
 void *q_calloc(size_t count, size_t size) {
-  return should_fail(CALLER) ? NULL : calloc(count ? count : 1, size ? size : 1);
+  if (should_fail(CALLER)) return NULL;
+  size_t c = count ? count : 1, n = size ? size : 1, bytes;
+  return counted(calloc(c, n), q_mul_ok(c, n, &bytes) ? bytes : 0);
 }
 
 void *q_realloc(void *ptr, size_t size) {
-  return should_fail(CALLER) ? NULL : realloc(ptr, size ? size : 1);
+  return should_fail(CALLER) ? NULL : realloc_counted(ptr, size ? size : 1);
 }
 
 /* The one growth rule of the library's arrays: double, from a first size. */
@@ -76,12 +147,13 @@ void *q_grow(void *items, int32_t count, int32_t *capacity, int32_t first, size_
   int32_t cap = *capacity ? *capacity * 2 : first;
   size_t bytes;
   if (!q_mul_ok((size_t)cap, elem, &bytes)) return NULL;
-  void *grown = should_fail(CALLER) ? NULL : realloc(items, bytes);
+  void *grown = should_fail(CALLER) ? NULL : realloc_counted(items, bytes);
   if (grown) *capacity = cap;
   return grown;
 }
 
 void q_free(void *ptr) {
+  if (s_track && ptr) count_change(usable(ptr, 0), 0);
   free(ptr);
 }
 
@@ -107,7 +179,7 @@ static void *alc_malloc(void *ctx, size_t size) {
   return alloc_at(size, CALLER);
 }
 static void *alc_realloc(void *ctx, void *ptr, size_t old_size, size_t size) {
-  return should_fail(CALLER) ? NULL : realloc(ptr, size ? size : 1);
+  return should_fail(CALLER) ? NULL : realloc_counted(ptr, size ? size : 1);
 }
 static void alc_free(void *ctx, void *ptr) {
   q_free(ptr);

@@ -42,6 +42,18 @@ long q_alloc_failures(void);
 /* Distinct call sites whose allocation the hook has failed, since start. */
 int q_alloc_sites(void);
 
+/* Byte counters of the heap blocks the library holds, for measurements:
+ * q_alloc_track(1) zeroes them and starts counting, q_alloc_track(0) stops
+ * (the figures stay readable). total: bytes ever allocated while on (realloc
+ * growth included); live: bytes held now; peak: the most held since the start
+ * or since q_alloc_peak_reset. Sizes are the heap's usable sizes. */
+void q_alloc_track(int on);
+size_t q_alloc_bytes_total(void);
+size_t q_alloc_bytes_live(void);
+size_t q_alloc_bytes_peak(void);
+/* Peak back to the current live bytes, to measure one step. */
+void q_alloc_peak_reset(void);
+
 /* Room for one more element (count in use) in an array that doubles from
  * first: the array, moved or not, or NULL with it and *capacity unchanged. */
 void *q_grow(void *items, int32_t count, int32_t *capacity, int32_t first, size_t elem);
