@@ -223,9 +223,28 @@ TEST_F(QorelTest, BundleFeatureFlagsOutOfMemory) {
     q_alloc_fail_at(0, 0);
     SCOPED_TRACE(n);
     EXPECT_EQ(r, G.ctx.global_flags.count);
-    EXPECT_EQ(r, failures ? 1 : 2);
+    // The first allocation is the index of keys seen, which the scan replaces;
+    // every later one is a flag that is then not set.
+    EXPECT_EQ(r, failures && n > 1 ? 1 : 2);
     if (!failures) break;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QorelTest, LongFeatureFlagListFirstKeyDecides) {
+  const int n = 50000;
+  std::string settings;
+  for (int i = 0; i < n; i++)
+    settings += "{\"Key\":\"F" + std::to_string(i % (n / 2)) + "\",\"DefaultValue\":\"" +
+                (i < n / 2 ? (i % 2 ? "true" : "false") : (i % 2 ? "false" : "true")) + "\"},";
+  settings.pop_back();
+  ASSERT_EQ(qorel_add_template("ffqo.json", ffqo(settings).c_str()), 0);
+  EXPECT_EQ(qorel_use_bundle_feature_flags(), n / 4);
+  EXPECT_EQ(qorel_eval_global_flag("F1"), 1);
+  EXPECT_EQ(qorel_eval_global_flag("F0"), 0);
 }
 
 }  // namespace

@@ -350,3 +350,21 @@ TEST_F(QorelTest, DisplayTextTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QorelTest, ManyLanguagesMergeByName) {
+  const int n = 50000;
+  std::string json = "{";
+  for (int i = 0; i < n; i++)
+    json += "\"l" + std::to_string(i) + "\":{\"k\":\"v" + std::to_string(i) + "\"},";
+  json += "\"l7\":{\"extra\":\"x\"}}";
+  ASSERT_EQ(qorel_add_template("strings.json", json.c_str()), 0);
+  EXPECT_EQ(qorel_language_count(), n);
+  ASSERT_EQ(qorel_set_language("l7"), 0);
+  EXPECT_STREQ(qorel_translate("k"), "v7");
+  EXPECT_STREQ(qorel_translate("extra"), "x");
+  EXPECT_STREQ(qorel_language_name(n - 1), ("l" + std::to_string(n - 1)).c_str());
+}
+
+}  // namespace

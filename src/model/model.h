@@ -124,6 +124,27 @@ typedef struct WarnList {
 void warn_add(WarnList *w, const char *fmt, ...) Q_PRINTF(2, 3);
 void warn_clear(WarnList *w);
 
+/* ---- Name index ---------------------------------------------------------- */
+
+typedef struct IndexSlot {
+  const char *name; /* borrowed; NULL: empty */
+  int32_t pos;
+} IndexSlot;
+
+typedef struct NameIndex {
+  IndexSlot *slots;
+  size_t mask;
+  size_t room; /* names that can still be added */
+} NameIndex;
+
+/* An index with room for expected names (compared up to their zero byte): 0 or -1. */
+int ni_init(NameIndex *ix, size_t expected);
+/* Position of name, or -1. */
+int32_t ni_find(const NameIndex *ix, const char *name);
+/* Enters (or re-points) name; the text must outlive the index. 0, or -1 when full. */
+int ni_add(NameIndex *ix, const char *name, int32_t pos);
+void ni_free(NameIndex *ix);
+
 /* ---- Schemas and model objects ------------------------------------------ */
 
 typedef enum ObjKind {

@@ -30,8 +30,12 @@ static int is_true_text(StrSlice s) {
   return ascii_ieq_n(b, (size_t)(e - b), "true", 4);
 }
 
-/* 1 when an earlier setting of the list has the same Key. */
-static int key_seen_before(const ModelList *l, int32_t upto, StrSlice key) {
+/* 1 when an earlier setting of the list has the same Key: through the index
+ * of keys seen when there is one (it keeps long lists from costing quadratic
+ * time), else by a scan. Keys hold no zero byte, so up-to-zero compares are
+ * exact. */
+static int key_seen_before(const NameIndex *seen, const ModelList *l, int32_t upto, StrSlice key) {
+  if (seen->slots) return ni_find(seen, key.ptr) >= 0;
   for (int32_t j = 0; j < upto; j++)
     if (l->items[j] && ss_eq(obj_get(l->items[j], "Key"), key)) return 1;
   return 0;
@@ -40,17 +44,21 @@ static int key_seen_before(const ModelList *l, int32_t upto, StrSlice key) {
 /* Global flags set from the defaults of the settings of one group. */
 static int flags_from_defaults(const ModelObject *root) {
   const ModelList *l = obj_list(root, LIST_SETTINGS);
+  NameIndex seen = {NULL, 0, 0};
+  if (l) ni_init(&seen, (size_t)l->count); /* without it: the scan */
   int set = 0;
   for (int32_t i = 0; l && i < l->count; i++) {
     const ModelObject *s = l->items[i];
     if (!s) continue;
     StrSlice key = obj_get(s, "Key");
     if (!key.ptr || memchr(key.ptr, 0, key.len)) continue;
-    if (key_seen_before(l, i, key)) continue;
+    if (key_seen_before(&seen, l, i, key)) continue;
+    if (seen.slots) ni_add(&seen, key.ptr, i);
     StrSlice dv = obj_get(s, "DefaultValue");
     if (!dv.ptr || !is_true_text(dv)) continue;
     if (flags_set(&G.ctx.global_flags, key.ptr, "1") == 0) set++;
   }
+  ni_free(&seen);
   return set;
 }
 

@@ -70,44 +70,6 @@ int entry_add(const char *name, size_t name_len, const char *text, size_t text_l
   return entry_store(entry_find(name), name, name_len, text, text_len);
 }
 
-/* ---- Entry index ------------------------------------------------------------
- * A bundle may name thousands of entries; a linear search per member would
- * make loading one quadratic. While a bundle is stored, names are found
- * through this open-addressing table of entry positions (names compare up
- * to their first zero byte, as entry_find does). */
-
-typedef struct EntryIndex {
-  int32_t *slots; /* entry position, or -1 */
-  size_t mask;
-} EntryIndex;
-
-static uint64_t name_hash(const char *s) {
-  uint64_t h = 14695981039346656037ull;
-  for (; *s; s++) h = (h ^ (unsigned char)*s) * 1099511628211ull;
-  return h;
-}
-
-static int index_init(EntryIndex *ix, size_t members) {
-  size_t cap = 16, bytes;
-  while (cap / 2 < members) {
-    if (!q_mul_ok(cap, 2, &cap)) return -1;
-  }
-  if (!q_mul_ok(cap, sizeof(int32_t), &bytes)) return -1;
-  ix->slots = (int32_t *)q_malloc(bytes);
-  if (!ix->slots) return -1;
-  memset(ix->slots, 0xff, bytes);
-  ix->mask = cap - 1;
-  return 0;
-}
-
-/* The slot holding the entry of that name, or the empty slot where it goes. */
-static int32_t *index_slot(const EntryIndex *ix, const char *name) {
-  size_t i = (size_t)name_hash(name) & ix->mask;
-  while (ix->slots[i] >= 0 && strcmp(G.entries[ix->slots[i]].name, name) != 0)
-    i = (i + 1) & ix->mask;
-  return &ix->slots[i];
-}
-
 void bundle_clear(void) {
   render_drop_model();
   for (int32_t i = 0; i < G.entry_count; i++) {
@@ -142,22 +104,24 @@ static int bundle_validate(yyjson_val *root) {
   return 0;
 }
 
-/* Stores every member of a checked bundle into the (empty) store. */
+/* Stores every member of a checked bundle into the (empty) store. Repeated
+ * names are found through an index: a bundle may name thousands of entries,
+ * and a search of the store per member would make loading quadratic. */
 static int bundle_store(yyjson_val *root) {
-  EntryIndex ix;
-  if (index_init(&ix, yyjson_obj_size(root)) != 0) return -1;
+  NameIndex ix;
+  if (ni_init(&ix, yyjson_obj_size(root)) != 0) return -1;
   int rc = 0;
   yyjson_obj_iter it = yyjson_obj_iter_with(root);
   yyjson_val *key;
   while (rc == 0 && (key = yyjson_obj_iter_next(&it))) {
     yyjson_val *val = yyjson_obj_iter_get_val(key);
-    int32_t *slot = index_slot(&ix, yyjson_get_str(key));
-    BundleEntry *found = *slot >= 0 ? &G.entries[*slot] : NULL;
+    int32_t pos = ni_find(&ix, yyjson_get_str(key));
+    BundleEntry *found = pos >= 0 ? &G.entries[pos] : NULL;
     rc = entry_store(found, yyjson_get_str(key), yyjson_get_len(key), yyjson_get_str(val),
                      yyjson_get_len(val));
-    if (rc == 0 && !found) *slot = G.entry_count - 1;
+    if (rc == 0 && !found) rc = ni_add(&ix, G.entries[G.entry_count - 1].name, G.entry_count - 1);
   }
-  q_free(ix.slots);
+  ni_free(&ix);
   return rc;
 }
 

@@ -97,16 +97,18 @@ static void table_put(LanguageTable *t, const char *key, size_t key_len, const c
 
 /* The language of that name, appended when new; NULL when there is no room
  * or its name cannot be copied. Names compare as zero-terminated texts, as
- * lookups do: a second table under the same text could never be reached. */
-static LanguageTable *lang_get(const char *name, size_t len, size_t room) {
-  LanguageTable *found = lang_find(name);
-  if (found) return found;
+ * lookups do: a second table under the same text could never be reached.
+ * The index keeps a file of many languages from loading in quadratic time. */
+static LanguageTable *lang_get(NameIndex *ix, const char *name, size_t len, size_t room) {
+  int32_t pos = ni_find(ix, name);
+  if (pos >= 0) return &G.languages[pos];
   if ((size_t)G.language_count >= room) return NULL;
   char *copy = q_strndup(name, len);
   if (!copy) return NULL;
-  LanguageTable *t = &G.languages[G.language_count++];
+  LanguageTable *t = &G.languages[G.language_count];
   memset(t, 0, sizeof(*t));
   t->name = copy;
+  ni_add(ix, copy, G.language_count++);
   return t;
 }
 
@@ -136,16 +138,19 @@ static void langs_load(yyjson_val *root) {
   size_t members = yyjson_obj_size(root);
   if (members > INT32_MAX) members = INT32_MAX;
   if (members == 0) members = 1;
+  NameIndex ix;
+  if (ni_init(&ix, members) != 0) return;
   G.languages = (LanguageTable *)q_calloc(members, sizeof(LanguageTable));
-  if (!G.languages) return;
   size_t i, n;
   yyjson_val *k, *v;
   yyjson_obj_foreach(root, i, n, k, v) {
+    if (!G.languages) break;
     if (!yyjson_is_obj(v)) continue;
-    LanguageTable *t = lang_get(yyjson_get_str(k), yyjson_get_len(k), members);
-    if (!t) return;
+    LanguageTable *t = lang_get(&ix, yyjson_get_str(k), yyjson_get_len(k), members);
+    if (!t) break;
     lang_fill(t, v);
   }
+  ni_free(&ix);
 }
 
 void load_strings(void) {
