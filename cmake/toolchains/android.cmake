@@ -17,7 +17,7 @@
 # on every other target, so it exports the same 87 functions bound to
 # QOREL_1.1 and needs only libc.so, libz.so (the platform's) and
 # libyyjson.so (shipped beside it); tests/check_abi.py checks that on the
-# host: python3 tests/check_abi.py BUILD/libqorel.so tests/abi_symbols.txt
+# host: python3 tests/check_abi.py BUILD/libqorel.so include/qorel.h src/qorel.map
 # CMake drops the versioned file names on Android, so the file and its
 # SONAME are plain libqorel.so, as APK packaging and System.loadLibrary need.
 
