@@ -24,7 +24,8 @@ const char *NODES = R"({"Settings":[
      "AdvanceMenu":{"Url":"https://x.test/a","NativeHandlerCode":"H1","Mode":"m"},
      "Extension":{"FallbackIconUrl":"fb.png","FeatureFlag":"NewMenu","Note":"n1",
        "iOS":{"Enabled":"True","Icon":"ios.png","Extra":"e.x"},
-       "UWP":{"Icon":"uwp.png","a.b":"dotted"}},
+       "UWP":{"Icon":"uwp.png","a.b":"dotted"},"tvOS":{"Icon":"tv.png"},"Droid":{"Icon":"droid.png"},
+       "SkiaMacOS":{"Icon":"skia.png"},"Common":{"Icon":"common.png"}},
      "Group":{"Key":"k_grp","DisplayName":"Group","Type":"Page","UseGrid":"true","Settings":[]},
      "RuntimeSettings":{"Mode":"fast","mode":"slow"},
      "Values":[
@@ -224,11 +225,16 @@ TEST_F(NodesTest, DisplayTextsFollowTheLanguage) {
 TEST_F(NodesTest, IconFollowsThePlatform) {
   struct Case {
     const char *platform;
+    int node;
     const char *icon;  // ABSENT when the platform has no section
-  } cases[] = {{"iOS", "ios.png"}, {"UWP", "uwp.png"}, {"tvOS", ABSENT}, {"Droid", ABSENT}};
+  } cases[] = {
+      {"iOS", 1, "ios.png"},     {"UWP", 1, "uwp.png"},        {"tvOS", 1, "tv.png"},
+      {"Droid", 1, "droid.png"}, {"SkiaMacOS", 1, "skia.png"}, {"tvOS", 2, ABSENT},
+  };
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.platform);
     ASSERT_EQ(qorel_set_platform(c.platform), 0);
-    check_field({1, "icon", c.icon});
+    check_field({c.node, "icon", c.icon});
   }
 }
 

@@ -114,9 +114,15 @@ static const char *ret_int(int32_t n) {
   return ret_s(buf);
 }
 
-static const char *current_plat_name(void) {
+/* The Extension child slot of each platform, indexed by Platform: the slot
+ * that ext_plat finds for the platform's name, without comparing names. */
+static const int32_t PLAT_SLOT[PLAT_COUNT] = {SLOT_COMMON + 3, SLOT_COMMON + 1, SLOT_COMMON + 2,
+                                              SLOT_COMMON + 4, SLOT_COMMON + 5};
+
+static const ModelObject *current_plat_ext(const ModelObject *o) {
   int32_t p = G.ctx.platform;
-  return p >= 0 && p < PLAT_COUNT ? PLAT_NAMES[p] : NULL;
+  if (p < 0 || p >= PLAT_COUNT) return NULL;
+  return obj_child(obj_child(o, SLOT_EXTENSION), PLAT_SLOT[p]);
 }
 
 static const ModelObject *field_source(const ModelObject *o, int32_t source) {
@@ -126,9 +132,9 @@ static const ModelObject *field_source(const ModelObject *o, int32_t source) {
     case FS_EXT:
       return obj_child(o, SLOT_EXTENSION);
     case FS_EXT_CURRENT:
-      return ext_plat(obj_child(o, SLOT_EXTENSION), current_plat_name());
+      return current_plat_ext(o);
     case FS_EXT_IOS:
-      return ext_plat(obj_child(o, SLOT_EXTENSION), "iOS");
+      return obj_child(obj_child(o, SLOT_EXTENSION), PLAT_SLOT[PLAT_IOS]);
     case FS_AM:
       return obj_child(o, SLOT_ADVANCE_MENU);
     case FS_GROUP:
