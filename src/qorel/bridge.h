@@ -1,5 +1,6 @@
-/* What the TV module may read of the library core: the render output and the
- * render context, through these bridges only. */
+/* Everything that crosses between the library core and the TV module: the
+ * core's render output and context, read by the TV side through the bridges
+ * only, and the two calls by which the core discards TV state. */
 #ifndef QOREL_BRIDGE_H
 #define QOREL_BRIDGE_H
 
@@ -27,5 +28,11 @@ const char *tv_plat_name(int32_t platform);
 const char *tv_ret(const char *ptr, size_t len);
 /* Translatable text of an object in the shared buffer: never NULL. */
 const char *tv_text(const ModelObject *o);
+
+/* Implemented by the TV module. */
+/* Discards the focus list (the render it indexes is gone); keeps settings and stack. */
+void tv_invalidate(void);
+/* Frees all TV state; the next TV call starts from the defaults. */
+void tv_cleanup(void);
 
 #endif /* QOREL_BRIDGE_H */

@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "qorel_int.h"
-#include "../tv/tv.h"
 
 /* Longest segment quoted in a warning; the warning is cut at this length anyway. */
 static const size_t SEGMENT_QUOTE_MAX = WARN_TEXT - 1;

@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "qorel_int.h"
-#include "../tv/tv.h"
 
 LibState G;
 int32_t g_last_null;

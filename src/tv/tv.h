@@ -78,8 +78,6 @@ extern const char *const FORM_NAMES[3];
 /* ---- State and helpers (tv_state.cpp) ------------------------------------ */
 /* Brings T to its defaults when it is not initialised. */
 void tv_init(void);
-void tv_invalidate(void);
-void tv_cleanup(void);
 int ieq(const char *a, const char *b);
 int tv_true(const char *text, size_t len);
 /* Copy into T.ret_text, or NULL. */
