@@ -106,15 +106,13 @@ int ascii_ieq_n(const char *a, size_t alen, const char *b, size_t blen) {
 
 /* ---- Warnings ------------------------------------------------------------- */
 
+static const int32_t WARN_FIRST = 16;
+
 void warn_add(WarnList *w, const char *fmt, ...) {
   if (!w || w->count >= WARN_MAX) return;
-  if (w->count == w->capacity) {
-    int32_t cap = w->capacity ? w->capacity * 2 : 16;
-    char **items = (char **)q_realloc(w->items, (size_t)cap * sizeof(char *));
-    if (!items) return;
-    w->items = items;
-    w->capacity = cap;
-  }
+  char **items = (char **)q_grow(w->items, w->count, &w->capacity, WARN_FIRST, sizeof(char *));
+  if (!items) return;
+  w->items = items;
   char buf[WARN_TEXT];
   va_list ap;
   va_start(ap, fmt);

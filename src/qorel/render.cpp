@@ -23,15 +23,10 @@ void render_drop_model(void) {
 
 /* Grows the node array for one more node; 0 or -1. */
 static int nodes_reserve(void) {
-  if (G.node_count < G.node_capacity) return 0;
-  if (G.node_capacity > INT32_MAX / 2) return -1;
-  int32_t cap = G.node_capacity ? G.node_capacity * 2 : NODES_FIRST;
-  size_t bytes;
-  if (!q_mul_ok((size_t)cap, sizeof(RenderNode), &bytes)) return -1;
-  RenderNode *grown = (RenderNode *)q_realloc(G.nodes, bytes);
+  RenderNode *grown = (RenderNode *)q_grow(G.nodes, G.node_count, &G.node_capacity, NODES_FIRST,
+                                           sizeof(RenderNode));
   if (!grown) return -1;
   G.nodes = grown;
-  G.node_capacity = cap;
   return 0;
 }
 
