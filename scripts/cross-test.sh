@@ -17,8 +17,8 @@ cd "$(dirname "$0")/.."
 target=${1:-}
 case "$target" in
   i386) arch=i386; triplet=i386-linux-gnu ;;
-  armhf) arch=armhf; triplet=arm-linux-gnueabihf; qemu=qemu-arm ;;
-  arm64) arch=arm64; triplet=aarch64-linux-gnu; qemu=qemu-aarch64 ;;
+  armhf) arch=armhf; triplet=arm-linux-gnueabihf ;;
+  arm64) arch=arm64; triplet=aarch64-linux-gnu ;;
   *) echo "usage: $0 i386|armhf|arm64 [cmake arguments]" >&2; exit 2 ;;
 esac
 shift
