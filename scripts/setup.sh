@@ -23,7 +23,7 @@ fi
 
 yyjson_ok() {
   local v
-  v=$(dpkg-query -W -f='${Version}' libyyjson-dev 2>/dev/null || true)
+  v=$(dpkg-query -W -f='${Version}' "libyyjson-dev:$(dpkg --print-architecture)" 2>/dev/null || true)
   [ -n "$v" ] && dpkg --compare-versions "$v" ge 0.12 && dpkg --compare-versions "$v" lt 0.13
 }
 
@@ -45,7 +45,7 @@ Signed-By: $keyring
 SRC
   opts=(-o "Dir::Etc::sourcelist=$work/sid.sources" -o "Dir::Etc::sourceparts=/dev/null"
         -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::archives=$work/debs"
-        -o "APT::Get::List-Cleanup=0")
+        -o "APT::Get::List-Cleanup=0" -o "APT::Architectures::=$(dpkg --print-architecture)")
   $SUDO apt-get "${opts[@]}" update -qq
   (cd "$work/debs" && $SUDO apt-get "${opts[@]}" download libyyjson0 libyyjson-dev)
   $SUDO dpkg -i "$work"/debs/libyyjson0_*.deb "$work"/debs/libyyjson-dev_*.deb

@@ -50,7 +50,7 @@ def main(lib, header, version_script):
     defined = {}
     for line in readelf("--dyn-syms", lib).splitlines():
         cols = line.split()
-        if len(cols) < 8 or not cols[0][:-1].isdigit() or cols[6] == "UND":
+        if len(cols) < 8 or not cols[0][:-1].isdigit() or cols[6] == "UND" or cols[4] == "LOCAL":
             continue
         if cols[6] == "ABS" and cols[7].startswith("QOREL_"):
             continue  # the version definition itself
