@@ -373,15 +373,20 @@ TEST_F(Store, LoadFromFile) {
   EXPECT_EQ(err(), "empty buffer");
 }
 
-TEST_F(Store, FileOf512MiBIsTooLarge) {
-  char path[] = "/tmp/qorel_big_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, 536870912), 0);  // sparse: costs no disk
-  close(fd);
-  EXPECT_EQ(qorel_load_bundle_file(path), 1);
-  EXPECT_EQ(err(), "file too large");
-  unlink(path);
+// Files from 512 MiB on are refused; one past 2 GiB too, also where off_t is
+// 32 bits (the library opens files with 64-bit offsets).
+TEST_F(Store, FilesOf512MiBAndMoreAreTooLarge) {
+  for (long long size : {536870912LL, 3LL << 30}) {
+    SCOPED_TRACE(size);
+    char path[] = "/tmp/qorel_big_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate64(fd, size), 0);  // sparse: costs no disk
+    close(fd);
+    EXPECT_EQ(qorel_load_bundle_file(path), 1);
+    EXPECT_EQ(err(), "file too large");
+    unlink(path);
+  }
 }
 
 // ---- allocation failures ------------------------------------------------------
