@@ -57,6 +57,16 @@ char *ar_strndup(Arena *a, const char *src, size_t len) {
   return p;
 }
 
+char *ar_copy_padded(Arena *a, const char *src, size_t len, size_t pad) {
+  size_t want, n;
+  if (!q_add_ok(len, pad, &want) || !round16(want, &n)) return NULL;
+  char *p = (char *)ar_take(a, n);
+  if (!p) return NULL;
+  if (len) memcpy(p, src, len);
+  memset(p + len, 0, n - len);
+  return p;
+}
+
 void ar_free(Arena *a) {
   ArenaBlock *b = a->head;
   while (b) {

@@ -85,6 +85,9 @@ enum { AR_BLOCK_SIZE = 65536 };
 void *ar_alloc(Arena *a, size_t size);
 /* NUL-terminated copy of len bytes (never NULL for len 0 unless out of memory). */
 char *ar_strndup(Arena *a, const char *src, size_t len);
+/* Copy of len bytes followed by at least pad zero bytes (the area is
+ * ar_alloc's for len + pad), or NULL. */
+char *ar_copy_padded(Arena *a, const char *src, size_t len, size_t pad);
 /* Frees every block; the arena is empty and reusable. */
 void ar_free(Arena *a);
 /* Total bytes of data area held by the arena (for measurements). */
@@ -181,6 +184,7 @@ typedef struct SchemaField {
   int32_t kind;     /* MemberKind */
   int32_t child_kind;
   int32_t slot;
+  int32_t len; /* strlen of name */
 } SchemaField;
 
 typedef struct ScalarEntry {

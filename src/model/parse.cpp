@@ -28,7 +28,7 @@ static const char TPL[] = "template";
  * INDEX_FROM entries on are also entered in a hash table that lives for one
  * parse. */
 
-enum { INDEX_FROM = 16, INDEX_FIRST = 64 };
+enum { INDEX_FROM = 16, INDEX_FIRST = 64, FIRST_CAPACITY_MAX = 1024, KIND_COUNT = OBJ_DICT + 1 };
 
 typedef struct NameSlot {
   const ModelObject *obj; /* NULL: free slot */
@@ -43,7 +43,18 @@ typedef struct Parser {
   NameSlot *slots;
   size_t cap; /* power of two, or 0 */
   size_t used;
+  const ArenaBlock *zeroed;        /* last block this parse started: its free space is zero */
+  int32_t scalar_rows[KIND_COUNT]; /* schema rows that store scalars, by kind */
 } Parser;
+
+/* Fills in the scalar rows of every kind's schema. */
+static void count_scalar_rows(Parser *p) {
+  for (int32_t k = 0; k < KIND_COUNT; k++) {
+    p->scalar_rows[k] = 0;
+    for (const SchemaField *r = schema_of(k); r->name; r++)
+      p->scalar_rows[k] += r->kind == M_SCALAR;
+  }
+}
 
 static Parser *parser_of(ParseState *ps) {
   return (Parser *)ps;
@@ -143,31 +154,58 @@ static ScalarEntry *find_scalar(Parser *p, ModelObject *o, const char *key, size
 /* ---- Building --------------------------------------------------------------- */
 
 /* The arena's allocation steps, written in place for the common case of room
- * in the current block: a parse makes tens of thousands of small requests. */
-static void *tree_alloc(Arena *a, size_t size) {
+ * in the current block: a parse makes tens of thousands of small requests.
+ * Areas come zero-filled, as from ar_alloc. */
+static unsigned char *tree_take(Arena *a, size_t n) {
   ArenaBlock *b = a->head;
-  size_t n = (size + 15) & ~(size_t)15;
-  if (!b || size == 0 || size > AR_BLOCK_SIZE || b->capacity - b->used < n)
-    return ar_alloc(a, size);
-  unsigned char *p = (unsigned char *)(b + 1) + b->used;
+  if (!b || b->capacity - b->used < n) return NULL;
+  unsigned char *q = (unsigned char *)(b + 1) + b->used;
   b->used += n;
-  memset(p, 0, n);
-  return p;
+  return q;
 }
 
-static char *tree_strndup(Arena *a, const char *src, size_t len) {
-  ArenaBlock *b = a->head;
+static void *tree_alloc(Parser *p, size_t size) {
+  Arena *a = p->ps.arena;
+  if (size == 0 || size > AR_BLOCK_SIZE) return ar_alloc(a, size);
+  size_t n = (size + 15) & ~(size_t)15;
+  unsigned char *q = tree_take(a, n);
+  if (!q) return ar_alloc(a, size);
+  memset(q, 0, n);
+  return q;
+}
+
+/* A 16-byte piece, for zero-filling objects with plain stores: the fill of a
+ * fixed size that a memset call compiles to is several times slower here. */
+typedef struct Piece16 {
+  uint64_t a, b;
+} Piece16;
+
+enum { OBJ_AREA = (sizeof(ModelObject) + 15) & ~(size_t)15 };
+
+static ModelObject *tree_obj_area(Parser *p) {
+  unsigned char *q = tree_take(p->ps.arena, OBJ_AREA);
+  if (!q) return (ModelObject *)ar_alloc(p->ps.arena, sizeof(ModelObject));
+  Piece16 *piece = (Piece16 *)(void *)q;
+  for (size_t i = 0; i < OBJ_AREA / 16; i++) {
+    piece[i].a = 0;
+    piece[i].b = 0;
+  }
+  return (ModelObject *)(void *)q;
+}
+
+static char *tree_strndup(Parser *p, const char *src, size_t len) {
+  Arena *a = p->ps.arena;
+  if (len >= AR_BLOCK_SIZE) return ar_strndup(a, src, len);
   size_t n = (len & ~(size_t)15) + 16;
-  if (!b || len >= AR_BLOCK_SIZE || b->capacity - b->used < n) return ar_strndup(a, src, len);
-  char *p = (char *)(b + 1) + b->used;
-  b->used += n;
-  memset(p + n - 16, 0, 16); /* holds byte len: the terminator and the zero tail */
-  if (len) memcpy(p, src, len);
-  return p;
+  char *q = (char *)tree_take(a, n);
+  if (!q) return ar_strndup(a, src, len);
+  memset(q + n - 16, 0, 16); /* holds byte len: the terminator and the zero tail */
+  if (len) memcpy(q, src, len);
+  return q;
 }
 
 ModelObject *new_obj(ParseState *ps, int32_t kind) {
-  ModelObject *o = (ModelObject *)tree_alloc(ps->arena, sizeof(ModelObject));
+  ModelObject *o = (ModelObject *)ar_alloc(ps->arena, sizeof(ModelObject));
   if (!o) {
     ps->oom = 1;
     return NULL;
@@ -176,43 +214,102 @@ ModelObject *new_obj(ParseState *ps, int32_t kind) {
   return o;
 }
 
-static void set_scalar(ParseState *ps, ModelObject *o, const char *key, size_t klen,
-                       const char *stored, StrSlice value) {
+/* new_obj inside a parse. */
+static ModelObject *tree_obj(ParseState *ps, int32_t kind) {
+  ModelObject *o = tree_obj_area(parser_of(ps));
+  if (!o) {
+    ps->oom = 1;
+    return NULL;
+  }
+  o->kind = kind;
+  return o;
+}
+
+/* First entry array of an object: no larger than the JSON object can fill,
+ * and at least 1. */
+static int32_t first_capacity(size_t most) {
+  if (most == 0) return 1;
+  return most < (size_t)FIRST_CAPACITY_MAX ? (int32_t)most : FIRST_CAPACITY_MAX;
+}
+
+/* Members of a JSON object whose values are scalars: only these can become
+ * entries of an open object. */
+static size_t scalar_members(yyjson_val *obj) {
+  size_t n = 0;
+  yyjson_obj_iter it = yyjson_obj_iter_with(obj);
+  yyjson_val *k;
+  while ((k = yyjson_obj_iter_next(&it))) n += !yyjson_is_ctn(yyjson_obj_iter_get_val(k));
+  return n;
+}
+
+/* Capacity of the first entry array of o, started while the JSON object
+ * from is read: no more than that object can store in o. */
+static int32_t first_for(const Parser *p, const ModelObject *o, yyjson_val *from) {
+  if (obj_kind_is_open(o->kind)) return first_capacity(scalar_members(from));
+  size_t len = unsafe_yyjson_get_len(from);
+  size_t rows = o->kind >= 0 && o->kind < KIND_COUNT ? p->scalar_rows[o->kind] : 0;
+  return first_capacity(rows < len ? rows : len);
+}
+
+/* Room for one more entry in o; 0 after setting the out-of-memory flag. */
+static int scalars_reserve(Parser *p, ModelObject *o, yyjson_val *from) {
+  if (o->scalar_count < o->scalar_capacity) return 1;
+  if (o->scalar_capacity > INT32_MAX / 2) {
+    p->ps.oom = 1;
+    return 0;
+  }
+  int32_t cap = o->scalar_capacity ? o->scalar_capacity * 2 : first_for(p, o, from);
+  ScalarEntry *arr = (ScalarEntry *)tree_alloc(p, (size_t)cap * sizeof(ScalarEntry));
+  if (!arr) {
+    p->ps.oom = 1;
+    return 0;
+  }
+  if (o->scalar_count) memcpy(arr, o->scalars, (size_t)o->scalar_count * sizeof(ScalarEntry));
+  o->scalars = arr;
+  o->scalar_capacity = cap;
+  return 1;
+}
+
+static void scalar_append(Parser *p, ModelObject *o, const char *name, StrSlice value) {
+  int32_t idx = o->scalar_count++;
+  o->scalars[idx].name = name;
+  o->scalars[idx].value = value;
+  if (o->scalar_count == INDEX_FROM) {
+    for (int32_t i = 0; i < o->scalar_count; i++)
+      if (!index_add(p, o, i)) p->ps.oom = 1;
+  } else if (o->scalar_count > INDEX_FROM && !index_add(p, o, idx)) {
+    p->ps.oom = 1;
+  }
+}
+
+/* Stores a scalar under a schema row's name, read from the JSON object from.
+ * Only the kinds with schema scalars (none of them open) store row names, and
+ * they store nothing else; their rows differ after case folding, so an entry
+ * matches the row's key exactly when it holds the row's own name. */
+static void set_row_scalar(ParseState *ps, ModelObject *o, const char *row_name, StrSlice value,
+                           yyjson_val *from) {
+  for (int32_t i = 0; i < o->scalar_count; i++)
+    if (o->scalars[i].name == row_name) {
+      o->scalars[i].value = value; /* keeps its place */
+      return;
+    }
+  Parser *p = parser_of(ps);
+  if (scalars_reserve(p, o, from)) scalar_append(p, o, row_name, value);
+}
+
+/* Stores a scalar under the key (klen bytes), read from the JSON object from.
+ * The key is the reader's text in the arena's copy of the template, where it
+ * ends with a NUL byte. */
+static void set_scalar(ParseState *ps, ModelObject *o, const char *key, size_t klen, StrSlice value,
+                       yyjson_val *from) {
   Parser *p = parser_of(ps);
   ScalarEntry *e = find_scalar(p, o, key, klen);
   if (e) {
     e->value = value; /* keeps its place and first-written name */
     return;
   }
-  if (o->scalar_count == o->scalar_capacity) {
-    if (o->scalar_capacity > INT32_MAX / 2) {
-      ps->oom = 1;
-      return;
-    }
-    int32_t cap = o->scalar_capacity ? o->scalar_capacity * 2 : 8;
-    ScalarEntry *arr = (ScalarEntry *)tree_alloc(ps->arena, (size_t)cap * sizeof(ScalarEntry));
-    if (!arr) {
-      ps->oom = 1;
-      return;
-    }
-    if (o->scalar_count) memcpy(arr, o->scalars, (size_t)o->scalar_count * sizeof(ScalarEntry));
-    o->scalars = arr;
-    o->scalar_capacity = cap;
-  }
-  const char *name = stored ? stored : tree_strndup(ps->arena, key, klen);
-  if (!name) {
-    ps->oom = 1;
-    return;
-  }
-  int32_t idx = o->scalar_count++;
-  o->scalars[idx].name = name;
-  o->scalars[idx].value = value;
-  if (o->scalar_count == INDEX_FROM) {
-    for (int32_t i = 0; i < o->scalar_count; i++)
-      if (!index_add(p, o, i)) ps->oom = 1;
-  } else if (o->scalar_count > INDEX_FROM && !index_add(p, o, idx)) {
-    ps->oom = 1;
-  }
+  if (!scalars_reserve(p, o, from)) return;
+  scalar_append(p, o, key, value);
 }
 
 static void list_push(ParseState *ps, ModelList *l, ModelObject *elem) {
@@ -222,7 +319,8 @@ static void list_push(ParseState *ps, ModelList *l, ModelObject *elem) {
       return;
     }
     int32_t cap = l->capacity ? l->capacity * 2 : 8;
-    ModelObject **arr = (ModelObject **)tree_alloc(ps->arena, (size_t)cap * sizeof(ModelObject *));
+    ModelObject **arr =
+        (ModelObject **)tree_alloc(parser_of(ps), (size_t)cap * sizeof(ModelObject *));
     if (!arr) {
       ps->oom = 1;
       return;
@@ -242,7 +340,7 @@ static void list_empty(ModelList *l) {
 }
 
 static StrSlice arena_copy(ParseState *ps, const char *s, size_t len) {
-  char *c = tree_strndup(ps->arena, s, len);
+  char *c = tree_strndup(parser_of(ps), s, len);
   if (!c) {
     ps->oom = 1;
     return ss_null();
@@ -251,42 +349,58 @@ static StrSlice arena_copy(ParseState *ps, const char *s, size_t len) {
   return out;
 }
 
+/* Text of a number that the reader typed (the template reader gives numbers
+ * as their source text instead). */
+static StrSlice number_text(ParseState *ps, yyjson_val *v) {
+  char buf[64];
+  int n;
+  switch (yyjson_get_subtype(v)) {
+    case YYJSON_SUBTYPE_SINT:
+      n = snprintf(buf, sizeof buf, "%lld", (long long)unsafe_yyjson_get_sint(v));
+      break;
+    case YYJSON_SUBTYPE_UINT:
+      n = snprintf(buf, sizeof buf, "%llu", (unsigned long long)unsafe_yyjson_get_uint(v));
+      break;
+    default:
+      n = snprintf(buf, sizeof buf, "%.17g", unsafe_yyjson_get_real(v));
+      break;
+  }
+  if (n < 0) n = 0;
+  if ((size_t)n >= sizeof buf) n = (int)sizeof buf - 1;
+  return arena_copy(ps, buf, (size_t)n);
+}
+
+static const StrSlice S_JSON_TRUE = {"true", 4};
+static const StrSlice S_JSON_FALSE = {"false", 5};
+
+/* A string or raw number as the reader left it in the arena's copy of the
+ * template: decoded in place and ended with a NUL byte. */
+static StrSlice text_of(const char *ptr, size_t len) {
+  StrSlice out = {ptr, len};
+  return out;
+}
+
 /* 1 and the value's text for a scalar (null gives the null slice); 0 for an
  * object or array. A failed copy sets the out-of-memory flag. */
 static int scalar_of(ParseState *ps, yyjson_val *v, StrSlice *out) {
-  *out = ss_null();
   switch (yyjson_get_type(v)) {
     case YYJSON_TYPE_STR:
-      *out = arena_copy(ps, unsafe_yyjson_get_str(v), unsafe_yyjson_get_len(v));
+      *out = text_of(unsafe_yyjson_get_str(v), unsafe_yyjson_get_len(v));
       return 1;
     case YYJSON_TYPE_RAW:
-      *out = arena_copy(ps, unsafe_yyjson_get_raw(v), unsafe_yyjson_get_len(v));
+      *out = text_of(unsafe_yyjson_get_raw(v), unsafe_yyjson_get_len(v));
       return 1;
-    case YYJSON_TYPE_NUM: {
-      char buf[64];
-      int n;
-      switch (yyjson_get_subtype(v)) {
-        case YYJSON_SUBTYPE_SINT:
-          n = snprintf(buf, sizeof buf, "%lld", (long long)unsafe_yyjson_get_sint(v));
-          break;
-        case YYJSON_SUBTYPE_UINT:
-          n = snprintf(buf, sizeof buf, "%llu", (unsigned long long)unsafe_yyjson_get_uint(v));
-          break;
-        default:
-          n = snprintf(buf, sizeof buf, "%.17g", unsafe_yyjson_get_real(v));
-          break;
-      }
-      if (n < 0) n = 0;
-      if ((size_t)n >= sizeof buf) n = (int)sizeof buf - 1;
-      *out = arena_copy(ps, buf, (size_t)n);
+    case YYJSON_TYPE_NUM:
+      *out = number_text(ps, v);
       return 1;
-    }
     case YYJSON_TYPE_BOOL:
-      *out = unsafe_yyjson_get_bool(v) ? ss_z("true") : ss_z("false");
+      *out = unsafe_yyjson_get_bool(v) ? S_JSON_TRUE : S_JSON_FALSE;
       return 1;
     case YYJSON_TYPE_NULL:
+      *out = ss_null();
       return 1;
     default:
+      *out = ss_null();
       return 0;
   }
 }
@@ -305,7 +419,7 @@ static void populate_dict(ParseState *ps, ModelObject *d, yyjson_val *obj) {
     size_t klen = unsafe_yyjson_get_len(k);
     StrSlice s;
     if (scalar_of(ps, yyjson_obj_iter_get_val(k), &s)) {
-      if (!ps->oom) set_scalar(ps, d, key, klen, NULL, s);
+      if (!ps->oom) set_scalar(ps, d, key, klen, s, obj);
     } else {
       int shown = klen < WARN_TEXT ? (int)klen : WARN_TEXT;
       warn_add(ps->warnings,
@@ -316,12 +430,13 @@ static void populate_dict(ParseState *ps, ModelObject *d, yyjson_val *obj) {
   }
 }
 
-static void member_scalar(ParseState *ps, ModelObject *o, const SchemaField *row, yyjson_val *v) {
+static void member_scalar(ParseState *ps, ModelObject *o, const SchemaField *row, yyjson_val *v,
+                          yyjson_val *from) {
   StrSlice s;
   if (!scalar_of(ps, v, &s))
     warn_add(ps->warnings, "%s: '%s' is an object/array (legacy throws) — treated as null", TPL,
              row->name);
-  if (!ps->oom) set_scalar(ps, o, row->name, strlen(row->name), row->name, s);
+  if (!ps->oom) set_row_scalar(ps, o, row->name, s, from);
 }
 
 static void member_object(ParseState *ps, ModelObject *o, const SchemaField *row, yyjson_val *v,
@@ -337,7 +452,7 @@ static void member_object(ParseState *ps, ModelObject *o, const SchemaField *row
              row->name);
     return;
   }
-  if (!*slot) *slot = new_obj(ps, row->child_kind);
+  if (!*slot) *slot = tree_obj(ps, row->child_kind);
   if (!*slot) return;
   if (row->kind == M_DICT)
     populate_dict(ps, *slot, v);
@@ -348,7 +463,7 @@ static void member_object(ParseState *ps, ModelObject *o, const SchemaField *row
 static void list_element(ParseState *ps, ModelList *l, const SchemaField *row, yyjson_val *e,
                          int depth) {
   if (yyjson_is_obj(e)) {
-    ModelObject *c = new_obj(ps, row->child_kind);
+    ModelObject *c = tree_obj(ps, row->child_kind);
     if (!c) return;
     list_push(ps, l, c);
     populate(ps, c, e, depth + 1);
@@ -388,11 +503,46 @@ static void member_list(ParseState *ps, ModelObject *o, const SchemaField *row, 
   while (!ps->oom && (e = yyjson_arr_iter_next(&it))) list_element(ps, l, row, e, depth);
 }
 
-/* The row of the schema that names the key, or NULL. */
+/* n bytes at a and at b equal, for the short names of templates: a few
+ * word loads instead of a memcmp call. */
+static uint64_t load64(const char *p) {
+  uint64_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+static uint32_t load32(const char *p) {
+  uint32_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+static int same_bytes(const char *a, const char *b, size_t n) {
+  if (n >= 8) {
+    if (load64(a) != load64(b) || load64(a + n - 8) != load64(b + n - 8)) return 0;
+    return n <= 16 || memcmp(a + 8, b + 8, n - 16) == 0;
+  }
+  if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+/* A name of exactly klen bytes against a key of klen bytes, folded. A key
+ * with a NUL byte inside never matches: no name has one. */
+static int folded_eq(const char *name, const char *key, size_t klen) {
+  for (size_t i = 0; i < klen; i++) {
+    unsigned char n = (unsigned char)name[i], k = (unsigned char)key[i];
+    if (n != k && lower(n) != lower(k)) return 0;
+  }
+  return 1;
+}
+
+/* The row of the schema that names the key, or NULL. Keys are nearly always
+ * written as the schema writes them: the rows are tried byte for byte first,
+ * and only then folded. */
 static const SchemaField *find_row(const SchemaField *rows, const char *key, size_t klen) {
   if (klen == 0) return NULL;
   for (const SchemaField *r = rows; r->name; r++)
-    if (zname_eq(r->name, key, klen, 1)) return r;
+    if ((size_t)r->len == klen && same_bytes(r->name, key, klen)) return r;
+  for (const SchemaField *r = rows; r->name; r++)
+    if ((size_t)r->len == klen && folded_eq(r->name, key, klen)) return r;
   return NULL;
 }
 
@@ -421,12 +571,12 @@ static void populate(ParseState *ps, ModelObject *o, yyjson_val *obj, int depth)
     const SchemaField *row = find_row(rows, key, klen);
     if (!row) {
       StrSlice s;
-      if (open && scalar_of(ps, v, &s) && !ps->oom) set_scalar(ps, o, key, klen, NULL, s);
+      if (open && scalar_of(ps, v, &s) && !ps->oom) set_scalar(ps, o, key, klen, s, obj);
       continue;
     }
     switch (row->kind) {
       case M_SCALAR:
-        member_scalar(ps, o, row, v);
+        member_scalar(ps, o, row, v, obj);
         break;
       case M_LIST:
         member_list(ps, o, row, v, depth);
@@ -468,11 +618,18 @@ ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w
   if (reason) *reason = NULL;
   if (!text || len == 0 || all_blank(text, len)) return refuse(reason, "empty");
 
+  /* The reader works in place on the arena's copy of the text: it decodes
+   * every string there and ends each with a NUL byte, so the tree's texts
+   * are those and no scalar is copied on its own. A refused text leaves an
+   * arena that was empty as it was. */
+  int was_empty = arena->head == NULL;
+  char *copy = ar_copy_padded(arena, text, len, YYJSON_PADDING_SIZE);
+  if (!copy) return refuse(reason, "out of memory");
   yyjson_read_err err;
   memset(&err, 0, sizeof err);
-  /* without YYJSON_READ_INSITU the reader does not write to the text */
-  yyjson_doc *doc = yyjson_read_opts((char *)text, len, READ_FLAGS, &Q_ALC, &err);
+  yyjson_doc *doc = yyjson_read_opts(copy, len, READ_FLAGS | YYJSON_READ_INSITU, &Q_ALC, &err);
   if (!doc) {
+    if (was_empty) ar_free(arena);
     if (err.code == YYJSON_READ_ERROR_MEMORY_ALLOCATION) return refuse(reason, "out of memory");
     warn_add(w, "invalid JSON at byte %zu: %s", err.pos, err.msg ? err.msg : "?");
     return refuse(reason, "invalid JSON");
@@ -485,13 +642,15 @@ ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w
   if (!yyjson_is_obj(root)) {
     const char *why = yyjson_is_null(root) ? "null" : "root is not an object";
     yyjson_doc_free(doc);
+    if (was_empty) ar_free(arena);
     return refuse(reason, why);
   }
   Parser p;
   memset(&p, 0, sizeof p);
   p.ps.arena = arena;
   p.ps.warnings = w;
-  ModelObject *g = new_obj(&p.ps, OBJ_GROUP);
+  count_scalar_rows(&p);
+  ModelObject *g = tree_obj(&p.ps, OBJ_GROUP);
   if (g) populate(&p.ps, g, root, 0);
   yyjson_doc_free(doc);
   index_free(&p);

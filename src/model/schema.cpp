@@ -4,65 +4,67 @@
 #include "model.h"
 
 /* Rows in document order of the schema; a null name ends each table. */
+#define ROW(name, kind, child, slot) \
+  { name, kind, child, slot, (int32_t)sizeof(name) - 1 }
 static const SchemaField S_GROUP[] = {
-    {"Key", M_SCALAR, 0, 0},
-    {"DisplayName", M_SCALAR, 0, 0},
-    {"Type", M_SCALAR, 0, 0},
-    {"UseGrid", M_SCALAR, 0, 0},
-    {"Settings", M_LIST, OBJ_SETTING, LIST_SETTINGS},
-    {"Extension", M_OBJECT, OBJ_EXT, SLOT_EXTENSION},
-    {"RuntimeSettings", M_DICT, OBJ_DICT, SLOT_RUNTIME_SETTINGS},
-    {"RuntimeFlags", M_DICT, OBJ_DICT, SLOT_RUNTIME_FLAGS},
-    {NULL, 0, 0, 0},
+    ROW("Key", M_SCALAR, 0, 0),
+    ROW("DisplayName", M_SCALAR, 0, 0),
+    ROW("Type", M_SCALAR, 0, 0),
+    ROW("UseGrid", M_SCALAR, 0, 0),
+    ROW("Settings", M_LIST, OBJ_SETTING, LIST_SETTINGS),
+    ROW("Extension", M_OBJECT, OBJ_EXT, SLOT_EXTENSION),
+    ROW("RuntimeSettings", M_DICT, OBJ_DICT, SLOT_RUNTIME_SETTINGS),
+    ROW("RuntimeFlags", M_DICT, OBJ_DICT, SLOT_RUNTIME_FLAGS),
+    {NULL, 0, 0, 0, 0},
 };
 
 static const SchemaField S_SETTING[] = {
-    {"DefaultValue", M_SCALAR, 0, 0},
-    {"Key", M_SCALAR, 0, 0},
-    {"DisplayName", M_SCALAR, 0, 0},
-    {"Items", M_LIST, OBJ_ITEM, LIST_ITEMS},
-    {"Extension", M_OBJECT, OBJ_EXT, SLOT_EXTENSION},
-    {NULL, 0, 0, 0},
+    ROW("DefaultValue", M_SCALAR, 0, 0),
+    ROW("Key", M_SCALAR, 0, 0),
+    ROW("DisplayName", M_SCALAR, 0, 0),
+    ROW("Items", M_LIST, OBJ_ITEM, LIST_ITEMS),
+    ROW("Extension", M_OBJECT, OBJ_EXT, SLOT_EXTENSION),
+    {NULL, 0, 0, 0, 0},
 };
 
 static const SchemaField S_ITEM[] = {
-    {"Key", M_SCALAR, 0, 0},
-    {"DisplayName", M_SCALAR, 0, 0},
-    {"Type", M_SCALAR, 0, 0},
-    {"DefaultValue", M_SCALAR, 0, 0},
-    {"AdvanceMenu", M_OBJECT, OBJ_AM, SLOT_ADVANCE_MENU},
-    {"Extension", M_OBJECT, OBJ_EXT, SLOT_EXTENSION},
-    {"Group", M_OBJECT, OBJ_GROUP, SLOT_GROUP},
-    {"Values", M_LIST, OBJ_ITEM, LIST_VALUES},
-    {"PlaceHolder", M_OBJECT, OBJ_TRANS, SLOT_PLACEHOLDER},
-    {"SubtitleText", M_OBJECT, OBJ_TRANS, SLOT_SUBTITLE},
-    {"RuntimeSettings", M_DICT, OBJ_DICT, SLOT_RUNTIME_SETTINGS},
-    {NULL, 0, 0, 0},
+    ROW("Key", M_SCALAR, 0, 0),
+    ROW("DisplayName", M_SCALAR, 0, 0),
+    ROW("Type", M_SCALAR, 0, 0),
+    ROW("DefaultValue", M_SCALAR, 0, 0),
+    ROW("AdvanceMenu", M_OBJECT, OBJ_AM, SLOT_ADVANCE_MENU),
+    ROW("Extension", M_OBJECT, OBJ_EXT, SLOT_EXTENSION),
+    ROW("Group", M_OBJECT, OBJ_GROUP, SLOT_GROUP),
+    ROW("Values", M_LIST, OBJ_ITEM, LIST_VALUES),
+    ROW("PlaceHolder", M_OBJECT, OBJ_TRANS, SLOT_PLACEHOLDER),
+    ROW("SubtitleText", M_OBJECT, OBJ_TRANS, SLOT_SUBTITLE),
+    ROW("RuntimeSettings", M_DICT, OBJ_DICT, SLOT_RUNTIME_SETTINGS),
+    {NULL, 0, 0, 0, 0},
 };
 
 static const SchemaField S_EXT[] = {
-    {"Common", M_OBJECT, OBJ_PLAT, SLOT_COMMON},
-    {"iOS", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 1},
-    {"tvOS", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 2},
-    {"UWP", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 3},
-    {"Droid", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 4},
-    {"SkiaMacOS", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 5},
-    {NULL, 0, 0, 0},
+    ROW("Common", M_OBJECT, OBJ_PLAT, SLOT_COMMON),
+    ROW("iOS", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 1),
+    ROW("tvOS", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 2),
+    ROW("UWP", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 3),
+    ROW("Droid", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 4),
+    ROW("SkiaMacOS", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 5),
+    {NULL, 0, 0, 0, 0},
 };
 
 static const SchemaField S_AM[] = {
-    {"Extension", M_OBJECT, OBJ_EXT, SLOT_EXTENSION},
-    {NULL, 0, 0, 0},
+    ROW("Extension", M_OBJECT, OBJ_EXT, SLOT_EXTENSION),
+    {NULL, 0, 0, 0, 0},
 };
 
 static const SchemaField S_TRANS[] = {
-    {"Key", M_SCALAR, 0, 0},
-    {"DisplayName", M_SCALAR, 0, 0},
-    {NULL, 0, 0, 0},
+    ROW("Key", M_SCALAR, 0, 0),
+    ROW("DisplayName", M_SCALAR, 0, 0),
+    {NULL, 0, 0, 0, 0},
 };
 
 static const SchemaField S_NONE[] = {
-    {NULL, 0, 0, 0},
+    {NULL, 0, 0, 0, 0},
 };
 
 /* Indexed by ObjKind; OBJ_PLAT and OBJ_DICT have no rows. */
@@ -78,19 +80,35 @@ int obj_kind_is_open(int32_t kind) {
   return kind == OBJ_EXT || kind == OBJ_PLAT || kind == OBJ_AM || kind == OBJ_DICT;
 }
 
+static unsigned char fold(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
+}
+
+/* Same length and equal after folding ASCII A-Z, for two NUL-terminated
+ * names, in one pass that ends at the first difference: most stored names
+ * differ from the one asked for in their first byte. */
+static int zname_ieq(const char *a, const char *b) {
+  for (;; a++, b++) {
+    unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
+    if (x != y && fold(x) != fold(y)) return 0;
+    if (x == 0) return 1;
+  }
+}
+
+/* The parser keeps names unique per object (folded, or byte for byte in a
+ * dictionary), so the first entry that matches is the only one, and an
+ * entry holding the very pointer asked for matches without a comparison. */
 StrSlice obj_get(const ModelObject *o, const char *name) {
   if (!o || !name || !o->scalars) return ss_null();
+  const ScalarEntry *e = o->scalars, *end = e + o->scalar_count;
   if (o->kind == OBJ_DICT) {
     /* runtime names are matched byte for byte */
-    for (int32_t i = 0; i < o->scalar_count; i++)
-      if (strcmp(o->scalars[i].name, name) == 0) return o->scalars[i].value;
+    for (; e < end; e++)
+      if (e->name == name || strcmp(e->name, name) == 0) return e->value;
     return ss_null();
   }
-  size_t len = strlen(name);
-  for (int32_t i = 0; i < o->scalar_count; i++) {
-    const char *n = o->scalars[i].name;
-    if (ascii_ieq_n(n, strlen(n), name, len)) return o->scalars[i].value;
-  }
+  for (; e < end; e++)
+    if (e->name == name || zname_ieq(e->name, name)) return e->value;
   return ss_null();
 }
 
@@ -108,14 +126,15 @@ ModelObject *ext_plat_n(const ModelObject *ext, const char *name, size_t len) {
   /* platform name to its child slot of an Extension object */
   static const struct {
     const char *name;
+    size_t len;
     int32_t slot;
   } m[] = {
-      {"Common", SLOT_COMMON},  {"iOS", SLOT_COMMON + 1},   {"tvOS", SLOT_COMMON + 2},
-      {"UWP", SLOT_COMMON + 3}, {"Droid", SLOT_COMMON + 4}, {"SkiaMacOS", SLOT_COMMON + 5},
+      {"Common", 6, SLOT_COMMON},  {"iOS", 3, SLOT_COMMON + 1},   {"tvOS", 4, SLOT_COMMON + 2},
+      {"UWP", 3, SLOT_COMMON + 3}, {"Droid", 5, SLOT_COMMON + 4}, {"SkiaMacOS", 9, SLOT_COMMON + 5},
   };
   if (!ext || !name) return NULL;
   for (size_t i = 0; i < sizeof m / sizeof m[0]; i++)
-    if (ascii_ieq_n(name, len, m[i].name, strlen(m[i].name))) return ext->children[m[i].slot];
+    if (len == m[i].len && ascii_ieq_n(name, len, m[i].name, len)) return ext->children[m[i].slot];
   return NULL;
 }
 
