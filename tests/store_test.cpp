@@ -379,7 +379,7 @@ TEST_F(Store, FilesOf512MiBAndMoreAreTooLarge) {
   for (long long size : {536870912LL, 3LL << 30}) {
     SCOPED_TRACE(size);
     char path[] = "/tmp/qorel_big_XXXXXX";
-    int fd = mkstemp(path);
+    int fd = mkstemp64(path);  // large-file descriptor also on 32-bit
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate64(fd, size), 0);  // sparse: costs no disk
     close(fd);
