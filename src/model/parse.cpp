@@ -36,6 +36,13 @@ typedef struct NameSlot {
   uint32_t hash;
 } NameSlot;
 
+/* What the parse needs of each kind, looked up once per parse. */
+typedef struct KindInfo {
+  const SchemaField *rows;
+  int32_t open;
+  int32_t scalar_rows; /* rows that store scalars */
+} KindInfo;
+
 /* The parse state plus the index; ParseState comes first so the inner
  * operations can take the ParseState and still reach the index. */
 typedef struct Parser {
@@ -43,17 +50,22 @@ typedef struct Parser {
   NameSlot *slots;
   size_t cap; /* power of two, or 0 */
   size_t used;
-  const ArenaBlock *zeroed;        /* last block this parse started: its free space is zero */
-  int32_t scalar_rows[KIND_COUNT]; /* schema rows that store scalars, by kind */
+  KindInfo kinds[KIND_COUNT];
 } Parser;
 
-/* Fills in the scalar rows of every kind's schema. */
-static void count_scalar_rows(Parser *p) {
+static void kinds_init(Parser *p) {
   for (int32_t k = 0; k < KIND_COUNT; k++) {
-    p->scalar_rows[k] = 0;
-    for (const SchemaField *r = schema_of(k); r->name; r++)
-      p->scalar_rows[k] += r->kind == M_SCALAR;
+    KindInfo *info = &p->kinds[k];
+    info->rows = schema_of(k);
+    info->open = obj_kind_is_open(k);
+    info->scalar_rows = 0;
+    for (const SchemaField *r = info->rows; r->name; r++) info->scalar_rows += r->kind == M_SCALAR;
   }
+}
+
+/* The parser makes objects of these kinds only. */
+static const KindInfo *kind_info(const Parser *p, const ModelObject *o) {
+  return &p->kinds[o->kind >= 0 && o->kind < KIND_COUNT ? o->kind : OBJ_PLAT];
 }
 
 static Parser *parser_of(ParseState *ps) {
@@ -245,9 +257,9 @@ static size_t scalar_members(yyjson_val *obj) {
 /* Capacity of the first entry array of o, started while the JSON object
  * from is read: no more than that object can store in o. */
 static int32_t first_for(const Parser *p, const ModelObject *o, yyjson_val *from) {
-  if (obj_kind_is_open(o->kind)) return first_capacity(scalar_members(from));
-  size_t len = unsafe_yyjson_get_len(from);
-  size_t rows = o->kind >= 0 && o->kind < KIND_COUNT ? p->scalar_rows[o->kind] : 0;
+  const KindInfo *info = kind_info(p, o);
+  if (info->open) return first_capacity(scalar_members(from));
+  size_t len = unsafe_yyjson_get_len(from), rows = (size_t)info->scalar_rows;
   return first_capacity(rows < len ? rows : len);
 }
 
@@ -555,8 +567,9 @@ static void populate(ParseState *ps, ModelObject *o, yyjson_val *obj, int depth)
     return;
   }
   if (!yyjson_is_obj(obj) || unsafe_yyjson_get_len(obj) == 0) return;
-  const SchemaField *rows = schema_of(o->kind);
-  int open = obj_kind_is_open(o->kind);
+  const KindInfo *info = kind_info(parser_of(ps), o);
+  const SchemaField *rows = info->rows;
+  int open = info->open;
   yyjson_obj_iter it = yyjson_obj_iter_with(obj);
   yyjson_val *k;
   while (!ps->oom && (k = yyjson_obj_iter_next(&it))) {
@@ -649,7 +662,7 @@ ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w
   memset(&p, 0, sizeof p);
   p.ps.arena = arena;
   p.ps.warnings = w;
-  count_scalar_rows(&p);
+  kinds_init(&p);
   ModelObject *g = tree_obj(&p.ps, OBJ_GROUP);
   if (g) populate(&p.ps, g, root, 0);
   yyjson_doc_free(doc);
