@@ -125,9 +125,12 @@ static int bundle_store(yyjson_val *root) {
   return rc;
 }
 
-int load_json_bundle(const char *bytes, size_t len) {
+/* Reads and stores a bundle text; with YYJSON_READ_INSITU in extra the reader
+ * works in the text itself (padded as yyjson asks), which spares it a copy
+ * of the whole bundle. */
+static int load_bundle_text(char *text, size_t len, yyjson_read_flag extra) {
   yyjson_read_err err;
-  yyjson_doc *doc = yyjson_read_opts((char *)bytes, len, BUNDLE_READ_FLAGS, &Q_ALC, &err);
+  yyjson_doc *doc = yyjson_read_opts(text, len, BUNDLE_READ_FLAGS | extra, &Q_ALC, &err);
   if (!doc) {
     if (err.code == YYJSON_READ_ERROR_MEMORY_ALLOCATION) {
       set_err("out of memory");
@@ -156,6 +159,11 @@ int load_json_bundle(const char *bytes, size_t len) {
   }
   load_strings();
   return 0;
+}
+
+int load_json_bundle(const char *bytes, size_t len) {
+  /* without YYJSON_READ_INSITU the reader does not write to the text */
+  return load_bundle_text((char *)bytes, len, 0);
 }
 
 /* ---- zlib bundles ---------------------------------------------------------- */
@@ -250,7 +258,7 @@ static int inflater_run(Inflater *f) {
       continue;
     }
     uint64_t grown = f->cap * 2 < f->limit ? f->cap * 2 : f->limit;
-    char *out = (char *)q_realloc(f->out, (size_t)grown + 1);
+    char *out = (char *)q_realloc(f->out, (size_t)grown + YYJSON_PADDING_SIZE);
     if (!out) {
       set_err("out of memory");
       return -1;
@@ -269,7 +277,8 @@ static int load_zlib_bundle(const unsigned char *data, uint64_t len) {
   f.in_left = len;
   f.limit = inflate_cap(len);
   f.cap = inflate_first(len, f.limit);
-  f.out = (char *)q_malloc((size_t)f.cap + 1);
+  /* room for the reader's padding, which includes the terminator */
+  f.out = (char *)q_malloc((size_t)f.cap + YYJSON_PADDING_SIZE);
   if (!f.out) {
     set_err("out of memory");
     return -1;
@@ -285,8 +294,8 @@ static int load_zlib_bundle(const unsigned char *data, uint64_t len) {
     inflateEnd(&f.zs);
   }
   if (rc == 0) {
-    f.out[f.produced] = 0;
-    rc = load_json_bundle(f.out, (size_t)f.produced);
+    memset(f.out + f.produced, 0, YYJSON_PADDING_SIZE);
+    rc = load_bundle_text(f.out, (size_t)f.produced, YYJSON_READ_INSITU);
   }
   q_free(f.out);
   return rc;
