@@ -8,12 +8,36 @@
 
 #include "qorel.h"
 
-static const char *const FIELDS[] = {
-    "kind", "depth", "parent", "path", "verdict", "section", "section_text", "key", "type",
-    "display", "text", "default", "subtitle", "placeholder", "icon", "fallback_icon_url",
-    "feature_flag", "enabled", "url", "handler", "has_group", "group_key", "group_text",
-    "group_type", "group_use_grid", "values_count", "ext.FeatureFlag", "ext.ios.Enabled",
-    "am.Url", "rs.Mode"};
+static const char *const FIELDS[] = {"kind",
+                                     "depth",
+                                     "parent",
+                                     "path",
+                                     "verdict",
+                                     "section",
+                                     "section_text",
+                                     "key",
+                                     "type",
+                                     "display",
+                                     "text",
+                                     "default",
+                                     "subtitle",
+                                     "placeholder",
+                                     "icon",
+                                     "fallback_icon_url",
+                                     "feature_flag",
+                                     "enabled",
+                                     "url",
+                                     "handler",
+                                     "has_group",
+                                     "group_key",
+                                     "group_text",
+                                     "group_type",
+                                     "group_use_grid",
+                                     "values_count",
+                                     "ext.FeatureFlag",
+                                     "ext.ios.Enabled",
+                                     "am.Url",
+                                     "rs.Mode"};
 
 static void read_nodes(void) {
   int n = qorel_node_count();

@@ -190,7 +190,7 @@ QOREL_API int qorel_focus_parent(int index);
 
 /* ---- Focus movement --------------------------------------------------- */
 
-/* Target of a move ("up", "down", "left", "right", "pageup", "pagedown", "first", "last"), -1 for none. */
+/* Item a move reaches (up down left right pageup pagedown first last), -1 for none. */
 QOREL_API int qorel_focus_move(int index, const char *direction);
 /* Number of items not reachable from the default focus; -1 no memory. */
 QOREL_API int qorel_focus_unreachable_count(void);

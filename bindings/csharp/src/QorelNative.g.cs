@@ -578,7 +578,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_focus_parent(int index);
 
-        /// <summary>Target of a move ("up", "down", "left", "right", "pageup", "pagedown", "first", "last"), -1 for none.</summary>
+        /// <summary>Item a move reaches (up down left right pageup pagedown first last), -1 for none.</summary>
         public static int FocusMove(int index, string direction)
         {
             lock (Sync) return qorel_focus_move(index, Utf8.In(direction));

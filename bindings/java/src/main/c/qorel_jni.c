@@ -443,8 +443,7 @@ static jint j_qorel_focus_parent(JNIEnv *env, jclass cls, jint index) {
   return qorel_focus_parent(index);
 }
 
-/* Target of a move ("up", "down", "left", "right", "pageup", "pagedown", "first", "last"), -1 for
- * none. */
+/* Item a move reaches (up down left right pageup pagedown first last), -1 for none. */
 static jint j_qorel_focus_move(JNIEnv *env, jclass cls, jint index, jbyteArray direction) {
   char *c_direction = NULL;
   jint r = -1;

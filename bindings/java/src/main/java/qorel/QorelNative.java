@@ -454,7 +454,7 @@ public final class QorelNative {
 
   private static native int qorel_focus_parent(int index);
 
-  /** Target of a move ("up", "down", "left", "right", "pageup", "pagedown", "first", "last"), -1 for none. */
+  /** Item a move reaches (up down left right pageup pagedown first last), -1 for none. */
   public static synchronized int focusMove(int index, String direction) {
     return qorel_focus_move(index, Utf8.in(direction));
   }
