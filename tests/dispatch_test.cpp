@@ -127,3 +127,26 @@ TEST_F(Dispatch, BeforeAnyTvCall) {
   EXPECT_EQ(3, qorel_focus_apply("back"));
   EXPECT_EQ(1, T.initialized);
 }
+
+namespace {
+
+// A build whose render fails keeps the old list, but its render output is
+// gone: confirm must not tell the host to activate an item that has a sub-page.
+TEST_F(QorelTest, ConfirmOnAListThatOutlivedItsRenderIsNotHandled) {
+  ASSERT_EQ(qorel_add_template("t.json",
+                               "{\"Settings\":[{\"Key\":\"S\",\"Items\":[{\"Key\":\"plain\"},"
+                               "{\"Key\":\"sub\",\"Group\":{\"Settings\":[{\"Key\":\"SS\","
+                               "\"Items\":[{\"Key\":\"x\"}]}]}}]}]}"),
+            0);
+  ASSERT_EQ(qorel_focus_build("t.json", nullptr), 0);
+  ASSERT_EQ(qorel_focus_set(1), 0);
+  ASSERT_EQ(qorel_focus_build("t.json", "missing"), 1);
+  ASSERT_EQ(qorel_focus_count(), 2);
+  EXPECT_EQ(qorel_focus_apply("confirm"), 1);
+  ASSERT_EQ(qorel_focus_build("t.json", nullptr), 0);  // what a host does then
+  ASSERT_EQ(qorel_focus_set(1), 0);
+  EXPECT_EQ(qorel_focus_apply("confirm"), 0);
+  EXPECT_EQ(qorel_nav_depth(), 1);
+}
+
+}  // namespace

@@ -13,6 +13,15 @@ static int apply_home(void) {
   return 0;
 }
 
+/* 1 when the focused item's render node still exists. After a failed render
+ * or a bundle change the list outlives the output: whether the item has a
+ * sub-page is then unknown, and telling the host to activate it would be wrong. */
+static int current_has_node(void) {
+  int count = 0;
+  tv_nodes(&count);
+  return T.items[T.current].node < count;
+}
+
 extern "C" {
 
 int qorel_focus_apply(const char *action) {
@@ -31,6 +40,7 @@ int qorel_focus_apply(const char *action) {
   if (ieq(dir, "home")) return apply_home();
   if (!T.built || T.current < 0) return APPLY_UNHANDLED;
   if (ieq(dir, "confirm")) {
+    if (!current_has_node()) return APPLY_UNHANDLED;
     int status = qorel_focus_enter(T.current);
     return status == 1 ? APPLY_ACTIVATE : status;
   }
