@@ -465,7 +465,8 @@ TEST_F(Focus, ReadsAfterTheRenderOutputWentAway) {
     EXPECT_EQ(1, qorel_nav_depth());
     EXPECT_NE(nullptr, qorel_focus_json());
     EXPECT_NE(nullptr, qorel_tv_layout_json());
-    EXPECT_EQ(2, qorel_focus_apply("confirm"));
+    // Whether the item has a sub-page is unknown now: not "activate it".
+    EXPECT_EQ(1, qorel_focus_apply("confirm"));
     EXPECT_EQ(0, qorel_focus_apply("nav_down"));
     // Back rebuilds from the frame; without the template the old list stays.
     EXPECT_EQ(c.back_rc, qorel_focus_back());
