@@ -122,23 +122,30 @@ const ModelList *obj_list(const ModelObject *o, int slot) {
   return &o->lists[slot];
 }
 
+/* Platform name to its child slot of an Extension object. */
+static const struct {
+  const char *name;
+  size_t len;
+  int32_t slot;
+} PLAT_SLOTS[] = {
+    {"Common", 6, SLOT_COMMON},  {"iOS", 3, SLOT_COMMON + 1},   {"tvOS", 4, SLOT_COMMON + 2},
+    {"UWP", 3, SLOT_COMMON + 3}, {"Droid", 5, SLOT_COMMON + 4}, {"SkiaMacOS", 9, SLOT_COMMON + 5},
+};
+enum { PLAT_SLOT_COUNT = sizeof PLAT_SLOTS / sizeof PLAT_SLOTS[0] };
+
 ModelObject *ext_plat_n(const ModelObject *ext, const char *name, size_t len) {
-  /* platform name to its child slot of an Extension object */
-  static const struct {
-    const char *name;
-    size_t len;
-    int32_t slot;
-  } m[] = {
-      {"Common", 6, SLOT_COMMON},  {"iOS", 3, SLOT_COMMON + 1},   {"tvOS", 4, SLOT_COMMON + 2},
-      {"UWP", 3, SLOT_COMMON + 3}, {"Droid", 5, SLOT_COMMON + 4}, {"SkiaMacOS", 9, SLOT_COMMON + 5},
-  };
   if (!ext || !name) return NULL;
-  for (size_t i = 0; i < sizeof m / sizeof m[0]; i++)
-    if (len == m[i].len && ascii_ieq_n(name, len, m[i].name, len)) return ext->children[m[i].slot];
+  for (size_t i = 0; i < PLAT_SLOT_COUNT; i++)
+    if (len == PLAT_SLOTS[i].len && ascii_ieq_n(name, len, PLAT_SLOTS[i].name, len))
+      return ext->children[PLAT_SLOTS[i].slot];
   return NULL;
 }
 
+/* The library asks with its own copies of the names, which the linker
+ * merges with these: those are found without measuring or comparing. */
 ModelObject *ext_plat(const ModelObject *ext, const char *name) {
   if (!name) return NULL;
+  for (size_t i = 0; i < PLAT_SLOT_COUNT; i++)
+    if (name == PLAT_SLOTS[i].name) return ext ? ext->children[PLAT_SLOTS[i].slot] : NULL;
   return ext_plat_n(ext, name, strlen(name));
 }
