@@ -19,10 +19,12 @@
 //
 // The direct writes build the same document from values read once in
 // advance and write it with the same flags; the table says whether their text
-// equals the library's. Times are CPU time per iteration, the median of the
-// repetitions. Freed memory stays in the heap (as parse_bench explains), so
-// both contenders of a pair work on memory the process has touched before;
-// the "cold" first-parse rows hand it back before every iteration instead.
+// equals the library's. Times are CPU time per iteration, the least of the
+// repetitions, which bench/run.sh runs in random order so that both of a
+// pair meet the same conditions; on a shared machine noise only adds time.
+// Freed memory stays in the heap (as parse_bench explains), so both
+// contenders of a pair work on memory the process has touched before; the
+// "cold" first-parse rows hand it back before every iteration instead.
 //
 // Options besides the usual --benchmark_* ones: --seed=N for the template
 // generator (default 0x5eed); --dump_bundle=PATH writes the bundle to PATH
@@ -62,10 +64,25 @@ constexpr int kMoves = 100000;
 uint64_t g_seed = 0x5eed;
 
 struct Bundle {
-  std::string main_text, min_text;  // the two forms of the large template
-  std::string plain;                // the bundle as JSON
-  std::string zlib;                 // the same, compressed
+  std::string main_text, min_text;    // the two forms of the large template
+  std::string plain;                  // the bundle as JSON
+  std::string zlib;                   // the same, compressed
+  std::string plain_bare, zlib_bare;  // the same without the strings table
 };
+
+// A bundle text of the entries.
+std::string bundle_json(const std::vector<std::pair<std::string, std::string>> &entries) {
+  yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
+  yyjson_mut_val *root = yyjson_mut_obj(doc);
+  yyjson_mut_doc_set_root(doc, root);
+  for (const auto &e : entries)
+    yyjson_mut_obj_add_strn(doc, root, e.first.c_str(), e.second.data(), e.second.size());
+  char *out = yyjson_mut_write(doc, 0, nullptr);
+  std::string s = out;
+  free(out);
+  yyjson_mut_doc_free(doc);
+  return s;
+}
 
 // Every string value of a member named Key, in document order, without repeats.
 void collect_keys(yyjson_val *v, std::vector<std::string> &out, std::set<std::string> &seen) {
@@ -147,18 +164,11 @@ Bundle make_bundle() {
     collect_keys(yyjson_doc_get_root(d), keys, seen);
     yyjson_doc_free(d);
   }
-  entries.emplace_back("strings.json", strings_json(keys));
   entries.emplace_back("ffqo.json", ffqo_json());
-
-  yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
-  yyjson_mut_val *root = yyjson_mut_obj(doc);
-  yyjson_mut_doc_set_root(doc, root);
-  for (const auto &e : entries)
-    yyjson_mut_obj_add_strn(doc, root, e.first.c_str(), e.second.data(), e.second.size());
-  char *out = yyjson_mut_write(doc, 0, nullptr);
-  b.plain = out;
-  free(out);
-  yyjson_mut_doc_free(doc);
+  b.plain_bare = bundle_json(entries);
+  b.zlib_bare = compress(b.plain_bare);
+  entries.insert(entries.end() - 1, {"strings.json", strings_json(keys)});
+  b.plain = bundle_json(entries);
   b.zlib = compress(b.plain);
   return b;
 }
@@ -369,21 +379,29 @@ char *inflate_alone(const std::string &z, size_t out_len) {
   return out;
 }
 
+// range(0): 1 the whole bundle, 0 the same without its strings table.
+const std::string &plain_of(const benchmark::State &state) {
+  return state.range(0) ? bundle().plain : bundle().plain_bare;
+}
+const std::string &zlib_of(const benchmark::State &state) {
+  return state.range(0) ? bundle().zlib : bundle().zlib_bare;
+}
+
 void BM_Inflate(benchmark::State &state) {
-  const Bundle &b = bundle();
+  const std::string &z = zlib_of(state), &plain = plain_of(state);
   for (auto _ : state) {
-    char *out = inflate_alone(b.zlib, b.plain.size());
+    char *out = inflate_alone(z, plain.size());
     benchmark::DoNotOptimize(out);
     free(out);
   }
-  state.counters["zlib_kb"] = (double)b.zlib.size() / 1024.0;
+  state.counters["zlib_kb"] = (double)z.size() / 1024.0;
 }
 
 void BM_InflateRead(benchmark::State &state) {
-  const Bundle &b = bundle();
+  const std::string &z = zlib_of(state), &plain = plain_of(state);
   for (auto _ : state) {
-    char *out = inflate_alone(b.zlib, b.plain.size());
-    yyjson_doc *d = yyjson_read_opts(out, b.plain.size(), kBundleFlags, nullptr, nullptr);
+    char *out = inflate_alone(z, plain.size());
+    yyjson_doc *d = yyjson_read_opts(out, plain.size(), kBundleFlags, nullptr, nullptr);
     if (!d) state.SkipWithError("read failed");
     yyjson_doc_free(d);
     free(out);
@@ -391,11 +409,10 @@ void BM_InflateRead(benchmark::State &state) {
 }
 
 void BM_LoadZlib(benchmark::State &state) {
-  const Bundle &b = bundle();
+  const std::string &z = zlib_of(state);
   qorel_init();
   for (auto _ : state)
-    if (qorel_load_bundle_bytes(b.zlib.data(), b.zlib.size()) != 0)
-      state.SkipWithError(qorel_last_error());
+    if (qorel_load_bundle_bytes(z.data(), z.size()) != 0) state.SkipWithError(qorel_last_error());
   qorel_init();
 }
 
@@ -563,38 +580,47 @@ void BM_ActionJson(benchmark::State &state) {
     if (!qorel_action_json()) state.SkipWithError("no action JSON");
 }
 
+// The least time of the repetitions: on a shared machine noise only adds.
+double min_of(const std::vector<double> &v) {
+  double m = v.empty() ? 0 : v[0];
+  for (double x : v) m = x < m ? x : m;
+  return m;
+}
+
 #define PARSE_ARGS \
   ArgNames({"pretty", "cold"})->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})
 #define VIEW(v) ArgName("view")->Arg(v)
+#define MIN ComputeStatistics("min", min_of)
 
 // Each baseline right before what it is the baseline of.
-BENCHMARK(BM_ReadBundle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadPlain)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Inflate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_InflateRead)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadZlib)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadTemplate)->PARSE_ARGS->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FirstParse)->PARSE_ARGS->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CachedParse);
-BENCHMARK(BM_Render)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DirectWrite)->VIEW(V_RESULT)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NodeReads)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ResultJson)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FocusBuild)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Move)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectWrite)->VIEW(V_FOCUS)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FocusJson)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DirectWrite)->VIEW(V_LAYOUT)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LayoutJson)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DirectWrite)->VIEW(V_ACTION)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ActionJson)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadBundle)->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_LoadPlain)->Unit(benchmark::kMicrosecond)->MIN;
+#define WHOLE ArgName("strings")->Arg(1)->Arg(0)
+BENCHMARK(BM_Inflate)->WHOLE->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_InflateRead)->WHOLE->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_LoadZlib)->WHOLE->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_ReadTemplate)->PARSE_ARGS->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_FirstParse)->PARSE_ARGS->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_CachedParse)->MIN;
+BENCHMARK(BM_Render)->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_DirectWrite)->VIEW(V_RESULT)->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_NodeReads)->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_ResultJson)->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_FocusBuild)->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_MoveLoop)->Unit(benchmark::kMillisecond)->MIN;
+BENCHMARK(BM_Move)->Unit(benchmark::kMillisecond)->MIN;
+BENCHMARK(BM_DirectWrite)->VIEW(V_FOCUS)->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_FocusJson)->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_DirectWrite)->VIEW(V_LAYOUT)->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_LayoutJson)->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_DirectWrite)->VIEW(V_ACTION)->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_ActionJson)->Unit(benchmark::kMicrosecond)->MIN;
 
 // ---- Collecting the times ----------------------------------------------------
 
-// Nanoseconds of CPU time per iteration by run name: the median when there
-// are repetitions, else the mean of the runs.
-std::map<std::string, double> g_median;
+// Nanoseconds of CPU time per iteration by run name: the least of the
+// repetitions when there are some, else the mean of the runs.
+std::map<std::string, double> g_min;
 std::map<std::string, std::vector<double>> g_runs;
 
 class Collector : public benchmark::ConsoleReporter {
@@ -606,7 +632,7 @@ class Collector : public benchmark::ConsoleReporter {
       if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
       double ns = r.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
       if (r.run_type == Run::RT_Aggregate) {
-        if (r.aggregate_name == "median") g_median[name] = ns;
+        if (r.aggregate_name == "min") g_min[name] = ns;
       } else {
         g_runs[name].push_back(ns);
       }
@@ -616,8 +642,8 @@ class Collector : public benchmark::ConsoleReporter {
 };
 
 double time_of(const std::string &name) {
-  auto m = g_median.find(name);
-  if (m != g_median.end()) return m->second;
+  auto m = g_min.find(name);
+  if (m != g_min.end()) return m->second;
   auto r = g_runs.find(name);
   if (r == g_runs.end() || r->second.empty()) return -1;
   double sum = 0;
@@ -675,8 +701,17 @@ std::string view_run(int v) {
 void print_ratios() {
   const std::vector<Row> rows = {
       {"bundle load, plain", "BM_LoadPlain", "yyjson read", {"BM_ReadBundle"}, 0},
-      {"bundle load, zlib", "BM_LoadZlib", "inflate + yyjson read", {"BM_InflateRead"}, 1.2},
-      {"bundle load, zlib", "BM_LoadZlib", "inflate alone", {"BM_Inflate"}, 0},
+      {"bundle load, zlib",
+       "BM_LoadZlib/strings:1",
+       "inflate + yyjson read",
+       {"BM_InflateRead/strings:1"},
+       1.2},
+      {"bundle load, zlib", "BM_LoadZlib/strings:1", "inflate alone", {"BM_Inflate/strings:1"}, 0},
+      {"  without strings table",
+       "BM_LoadZlib/strings:0",
+       "inflate + yyjson read",
+       {"BM_InflateRead/strings:0"},
+       1.2},
       {"first parse",
        "BM_FirstParse/pretty:1/cold:0",
        "yyjson read",
