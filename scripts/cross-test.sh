@@ -75,27 +75,10 @@ if ! yyjson_in_range "$v"; then
     yyjson_prefix=$prefix/yyjson/usr
   else
     say "fetching libyyjson0:$arch and libyyjson-dev:$arch 0.12 from the unstable suite"
-    work=$(mktemp -d); chmod 755 "$work"
+    work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    src=/etc/apt/sources.list.d/debian.sources
-    # The archive URI of the system's own main suite, whatever mirror it uses.
-    uri=$(awk '/^URIs:/ {print $2; exit}' "$src")
-    keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$src")
-    mkdir -p "$work/lists/partial" "$work/debs"
-    cat > "$work/sid.sources" <<SRC
-Types: deb
-URIs: $uri
-Suites: sid
-Components: main
-Signed-By: $keyring
-SRC
-    opts=(-o "Dir::Etc::sourcelist=$work/sid.sources" -o "Dir::Etc::sourceparts=/dev/null"
-          -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::archives=$work/debs"
-          -o "APT::Get::List-Cleanup=0" -o "APT::Architectures::=$arch")
-    $SUDO apt-get "${opts[@]}" update -qq
-    (cd "$work/debs" && $SUDO apt-get "${opts[@]}" download "libyyjson0:$arch" "libyyjson-dev:$arch")
+    "$(dirname "$0")/fetch-yyjson.sh" "$arch" "$work/debs"
     got=$(dpkg-deb -f "$work"/debs/libyyjson-dev_*.deb Version)
-    yyjson_in_range "$got" || { say "unstable has yyjson $got, not 0.12"; exit 1; }
     # Both packages are Multi-Arch: same, so they install beside another
     # architecture's copy only at the very same version.
     others=$({ dpkg-query -W -f='${db:Status-Abbrev} ${Version}\n' 'libyyjson-dev:*' 'libyyjson0:*' 2>/dev/null || true; } \

@@ -29,24 +29,8 @@ yyjson_ok() {
 
 if ! yyjson_ok; then
   echo "setup: fetching libyyjson0 and libyyjson-dev 0.12 from the unstable suite"
-  work=$(mktemp -d); chmod 755 "$work"
-  trap 'rm -rf "$work"' EXIT
-  src=/etc/apt/sources.list.d/debian.sources
-  # The archive URI of the system's own main suite, whatever mirror it uses.
-  uri=$(awk '/^URIs:/ {print $2; exit}' "$src")
-  keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$src")
-  mkdir -p "$work/lists/partial" "$work/debs"
-  cat > "$work/sid.sources" <<SRC
-Types: deb
-URIs: $uri
-Suites: sid
-Components: main
-Signed-By: $keyring
-SRC
-  opts=(-o "Dir::Etc::sourcelist=$work/sid.sources" -o "Dir::Etc::sourceparts=/dev/null"
-        -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::archives=$work/debs"
-        -o "APT::Get::List-Cleanup=0" -o "APT::Architectures::=$(dpkg --print-architecture)")
-  $SUDO apt-get "${opts[@]}" update -qq
-  (cd "$work/debs" && $SUDO apt-get "${opts[@]}" download libyyjson0 libyyjson-dev)
-  $SUDO dpkg -i "$work"/debs/libyyjson0_*.deb "$work"/debs/libyyjson-dev_*.deb
+  debs=$(mktemp -d)
+  trap 'rm -rf "$debs"' EXIT
+  "$(dirname "$0")/fetch-yyjson.sh" "$(dpkg --print-architecture)" "$debs"
+  $SUDO dpkg -i "$debs"/libyyjson0_*.deb "$debs"/libyyjson-dev_*.deb
 fi

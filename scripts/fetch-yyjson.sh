@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Downloads libyyjson0 and libyyjson-dev (0.12.x) of one architecture from
+# Debian's unstable suite into DIR, through a private sources file made from
+# the system's own (same archive, suite sid), so nothing else comes from
+# unstable and the system's package lists are left alone.
+#   ./scripts/fetch-yyjson.sh ARCH DIR
+set -euo pipefail
+arch=$1 dest=$2
+SUDO=$([ "$(id -u)" -ne 0 ] && echo sudo || true)
+work=$(mktemp -d); chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+src=/etc/apt/sources.list.d/debian.sources
+# The archive URI of the system's own main suite, whatever mirror it uses.
+uri=$(awk '/^URIs:/ {print $2; exit}' "$src")
+keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$src")
+mkdir -p "$work/lists/partial" "$dest"
+chmod 755 "$dest"
+cat > "$work/sid.sources" <<SRC
+Types: deb
+URIs: $uri
+Suites: sid
+Components: main
+Signed-By: $keyring
+SRC
+opts=(-o "Dir::Etc::sourcelist=$work/sid.sources" -o "Dir::Etc::sourceparts=/dev/null"
+      -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::archives=$dest"
+      -o "APT::Get::List-Cleanup=0" -o "APT::Architectures::=$arch")
+$SUDO apt-get "${opts[@]}" update -qq
+(cd "$dest" && $SUDO apt-get "${opts[@]}" download "libyyjson0:$arch" "libyyjson-dev:$arch")
+v=$(dpkg-deb -f "$dest"/libyyjson-dev_*.deb Version)
+if ! dpkg --compare-versions "$v" ge 0.12 || ! dpkg --compare-versions "$v" lt 0.13; then
+  echo "fetch-yyjson: unstable has yyjson $v, not 0.12" >&2
+  exit 1
+fi
