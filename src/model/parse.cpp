@@ -263,9 +263,8 @@ static int32_t first_for(const Parser *p, const ModelObject *o, yyjson_val *from
   return first_capacity(rows < len ? rows : len);
 }
 
-/* Room for one more entry in o; 0 after setting the out-of-memory flag. */
-static int scalars_reserve(Parser *p, ModelObject *o, yyjson_val *from) {
-  if (o->scalar_count < o->scalar_capacity) return 1;
+/* A larger entry array for o; 0 after setting the out-of-memory flag. */
+static int scalars_grow(Parser *p, ModelObject *o, yyjson_val *from) {
   if (o->scalar_capacity > INT32_MAX / 2) {
     p->ps.oom = 1;
     return 0;
@@ -282,7 +281,13 @@ static int scalars_reserve(Parser *p, ModelObject *o, yyjson_val *from) {
   return 1;
 }
 
-static void scalar_append(Parser *p, ModelObject *o, const char *name, StrSlice value) {
+/* Room for one more entry in o; 0 after setting the out-of-memory flag. The
+ * scalar steps are the bulk of a parse: they are kept inline. */
+static inline int scalars_reserve(Parser *p, ModelObject *o, yyjson_val *from) {
+  return o->scalar_count < o->scalar_capacity || scalars_grow(p, o, from);
+}
+
+static inline void scalar_append(Parser *p, ModelObject *o, const char *name, StrSlice value) {
   int32_t idx = o->scalar_count++;
   o->scalars[idx].name = name;
   o->scalars[idx].value = value;
@@ -298,8 +303,8 @@ static void scalar_append(Parser *p, ModelObject *o, const char *name, StrSlice 
  * Only the kinds with schema scalars (none of them open) store row names, and
  * they store nothing else; their rows differ after case folding, so an entry
  * matches the row's key exactly when it holds the row's own name. */
-static void set_row_scalar(ParseState *ps, ModelObject *o, const char *row_name, StrSlice value,
-                           yyjson_val *from) {
+static inline void set_row_scalar(ParseState *ps, ModelObject *o, const char *row_name,
+                                  StrSlice value, yyjson_val *from) {
   for (int32_t i = 0; i < o->scalar_count; i++)
     if (o->scalars[i].name == row_name) {
       o->scalars[i].value = value; /* keeps its place */
@@ -394,7 +399,7 @@ static StrSlice text_of(const char *ptr, size_t len) {
 
 /* 1 and the value's text for a scalar (null gives the null slice); 0 for an
  * object or array. A failed copy sets the out-of-memory flag. */
-static int scalar_of(ParseState *ps, yyjson_val *v, StrSlice *out) {
+static inline int scalar_of(ParseState *ps, yyjson_val *v, StrSlice *out) {
   switch (yyjson_get_type(v)) {
     case YYJSON_TYPE_STR:
       *out = text_of(unsafe_yyjson_get_str(v), unsafe_yyjson_get_len(v));
