@@ -228,7 +228,7 @@ struct JValue {
   int64_t sint = 0;
   uint64_t uint = 0;
   double real = 0;
-  std::vector<std::pair<std::string, JValue>> members;
+  std::vector<std::string> names;  // of an object's members, whose values are elems
   std::vector<JValue> elems;
 };
 
@@ -252,7 +252,8 @@ JValue from_yyjson(yyjson_val *v) {
       break;
     case YYJSON_TYPE_OBJ:
       yyjson_obj_foreach(v, i, n, k, e) {
-        j.members.emplace_back(std::string(yyjson_get_str(k), yyjson_get_len(k)), from_yyjson(e));
+        j.names.emplace_back(yyjson_get_str(k), yyjson_get_len(k));
+        j.elems.push_back(from_yyjson(e));
       }
       break;
     default:
@@ -279,9 +280,9 @@ yyjson_mut_val *to_mut(yyjson_mut_doc *doc, const JValue &j) {
     }
     case YYJSON_TYPE_OBJ: {
       yyjson_mut_val *o = yyjson_mut_obj(doc);
-      for (const auto &m : j.members)
-        yyjson_mut_obj_add(o, yyjson_mut_strn(doc, m.first.data(), m.first.size()),
-                           to_mut(doc, m.second));
+      for (size_t i = 0; i < j.names.size(); i++)
+        yyjson_mut_obj_add(o, yyjson_mut_strn(doc, j.names[i].data(), j.names[i].size()),
+                           to_mut(doc, j.elems[i]));
       return o;
     }
     default:
