@@ -17,20 +17,17 @@ int flags_find(const FlagList *l, const char *name, size_t len) {
 
 /* Room for one more flag in both arrays; 0, or -1 when memory ran out. */
 static int flags_grow(FlagList *l) {
-  if (l->count < l->capacity) return 0;
-  if (l->capacity > INT32_MAX / 2) return -1;
-  int32_t cap = l->capacity ? l->capacity * 2 : FLAGS_FIRST_CAP;
-  size_t bytes;
-  if (!q_mul_ok((size_t)cap, sizeof(char *), &bytes)) return -1; /* 32-bit size_t */
-  char **names = (char **)q_realloc(l->names, bytes);
+  int32_t names_cap = l->capacity, values_cap = l->capacity;
+  char **names = (char **)q_grow(l->names, l->count, &names_cap, FLAGS_FIRST_CAP, sizeof(char *));
   if (!names) return -1;
   l->names = names;
   /* The capacity moves only once both arrays have grown; a larger names
    * array alone is harmless. */
-  char **values = (char **)q_realloc(l->values, bytes);
+  char **values =
+      (char **)q_grow(l->values, l->count, &values_cap, FLAGS_FIRST_CAP, sizeof(char *));
   if (!values) return -1;
   l->values = values;
-  l->capacity = cap;
+  l->capacity = names_cap;
   return 0;
 }
 
