@@ -140,6 +140,8 @@ typedef struct NameIndex {
   size_t room; /* names that can still be added */
 } NameIndex;
 
+/* 64-bit FNV-1a of a text up to its zero byte. */
+uint64_t fnv1a_z(const char *s);
 /* An index with room for expected names (compared up to their zero byte): 0 or -1. */
 int ni_init(NameIndex *ix, size_t expected);
 /* Position of name, or -1. */

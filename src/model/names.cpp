@@ -4,7 +4,7 @@
 
 #include "model.h"
 
-static uint64_t name_hash(const char *s) {
+uint64_t fnv1a_z(const char *s) {
   uint64_t h = 14695981039346656037ull; /* FNV-1a */
   for (; *s; s++) h = (h ^ (unsigned char)*s) * 1099511628211ull;
   return h;
@@ -24,7 +24,7 @@ int ni_init(NameIndex *ix, size_t expected) {
 
 /* The slot of that name, or the empty slot where it would go. */
 static IndexSlot *ni_slot(const NameIndex *ix, const char *name) {
-  size_t i = (size_t)name_hash(name) & ix->mask;
+  size_t i = (size_t)fnv1a_z(name) & ix->mask;
   while (ix->slots[i].name && strcmp(ix->slots[i].name, name) != 0) i = (i + 1) & ix->mask;
   return &ix->slots[i];
 }

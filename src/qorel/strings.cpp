@@ -11,21 +11,12 @@ static const yyjson_read_flag STRINGS_READ_FLAGS =
 static const size_t TABLE_FIRST = 64;
 enum { LANG_PREFIX_MAX = 63 };
 
-static uint64_t fnv1a(const char *s) {
-  uint64_t h = 14695981039346656037ull;
-  for (; *s; s++) {
-    h ^= (unsigned char)*s;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 /* The slot holding key, or the empty slot where it belongs. Loading keeps
  * every table at most half full, so an empty slot is always reached; the
  * bound only guards the loop. */
 static TextSlot *slot_probe(TextSlot *slots, size_t cap, const char *key) {
   size_t mask = cap - 1;
-  size_t i = (size_t)fnv1a(key) & mask;
+  size_t i = (size_t)fnv1a_z(key) & mask;
   for (size_t n = 0; n < cap; n++, i = (i + 1) & mask) {
     TextSlot *s = &slots[i];
     if (!s->key || strcmp(s->key, key) == 0) return s;
