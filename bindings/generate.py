@@ -59,6 +59,8 @@ RESULTS = {
     "qorel_focus_enter": STATUS, "qorel_focus_back": STATUS,
     "qorel_nav_back": STATUS, "qorel_action_count": NUMBER,
     "qorel_action_find": NUMBER, "qorel_focus_apply": APPLY,
+    # 1.2
+    "qorel_set_memory_limit": STATUS,
 }
 # int arguments that are switches: a bool in the bindings, 1 or 0 in C.
 SWITCHES = {("qorel_set_global_flags_enabled", "enabled"), ("qorel_set_global_flag", "on"),
@@ -72,15 +74,18 @@ JAVA_KEYWORDS = {"default", "final", "native", "package", "this", "char", "int"}
 
 
 class Arg:
-    def __init__(self, ctype, name, fn):
+    def __init__(self, ctype, name, fn, after_data=False):
         self.ctype, self.name = ctype, name
         self.switch = (fn, name) in SWITCHES
+        self.after_data = after_data
 
     @property
     def kind(self):
         if self.ctype == "int":
             return "switch" if self.switch else "int"
-        return {"const char *": "text", "const void *": "data", "uint64_t": "length"}[self.ctype]
+        if self.ctype == "uint64_t":
+            return "length" if self.after_data else "u64"
+        return {"const char *": "text", "const void *": "data"}[self.ctype]
 
 
 class Func:
@@ -109,7 +114,8 @@ def parse_header(text):
                 m = re.fullmatch(r"(.*?)(\w+)", norm(part))
                 if not m:
                     sys.exit(f"generate: cannot read argument '{part}' of {name}")
-                parsed.append(Arg(norm(m.group(1)), m.group(2), name))
+                after_data = bool(parsed) and parsed[-1].ctype == "const void *"
+                parsed.append(Arg(norm(m.group(1)), m.group(2), name, after_data))
         funcs.append(Func(name, ret, parsed, " ".join(doc.split())))
     every = re.findall(r"QOREL_API[^;]*?\b(qorel_\w+)\s*\(", text)
     missing = sorted(set(every) - {f.name for f in funcs})
@@ -119,7 +125,7 @@ def parse_header(text):
 
 
 def check_tables(funcs):
-    known = {"int", "void", "const char *"}
+    known = {"int", "void", "const char *", "uint64_t"}
     for f in funcs:
         if f.ret not in known:
             sys.exit(f"generate: result type '{f.ret}' of {f.name} has no mapping")
@@ -157,18 +163,20 @@ def cs_arg_name(a):
 
 
 def cs_public_type(a):
-    return {"int": "int", "switch": "bool", "text": "string", "data": "byte[]"}[a.kind]
+    return {"int": "int", "switch": "bool", "text": "string", "data": "byte[]",
+            "u64": "ulong"}[a.kind]
 
 
 def cs_extern_type(a):
     return {"int": "int", "switch": "int", "text": "byte[]", "data": "byte[]",
-            "length": "ulong"}[a.kind]
+            "length": "ulong", "u64": "ulong"}[a.kind]
 
 
 def cs_call_arg(a, data_name):
     n = cs_arg_name(a)
     return {"int": n, "switch": f"{n} ? 1 : 0", "text": f"Utf8.In({n})", "data": n,
-            "length": f"{data_name} == null ? 0UL : (ulong){data_name}.Length"}[a.kind]
+            "length": f"{data_name} == null ? 0UL : (ulong){data_name}.Length",
+            "u64": n}[a.kind]
 
 
 def cs_function(f):
@@ -180,6 +188,8 @@ def cs_function(f):
         ret, body, ext_ret = "void", f"lock (Sync) {call};", "void"
     elif f.ret == "const char *":
         ret, body, ext_ret = "string", f"lock (Sync) return Utf8.Out({call});", "IntPtr"
+    elif f.ret == "uint64_t":
+        ret, body, ext_ret = "ulong", f"lock (Sync) return {call};", "ulong"
     else:
         ret, ext_ret = CS_RESULT[f.result], "int"
         value = {STATUS: f"(Status){call}", APPLY: f"(ApplyResult){call}",
@@ -228,16 +238,19 @@ def java_arg_name(a):
 
 
 def java_public_type(a):
-    return {"int": "int", "switch": "boolean", "text": "String", "data": "byte[]"}[a.kind]
+    return {"int": "int", "switch": "boolean", "text": "String", "data": "byte[]",
+            "u64": "long"}[a.kind]
 
 
 def java_native_type(a):
-    return {"int": "int", "switch": "int", "text": "byte[]", "data": "byte[]"}[a.kind]
+    return {"int": "int", "switch": "int", "text": "byte[]", "data": "byte[]",
+            "u64": "long"}[a.kind]
 
 
 def java_call_arg(a):
     n = java_arg_name(a)
-    return {"int": n, "switch": f"{n} ? 1 : 0", "text": f"Utf8.in({n})", "data": n}[a.kind]
+    return {"int": n, "switch": f"{n} ? 1 : 0", "text": f"Utf8.in({n})", "data": n,
+            "u64": n}[a.kind]
 
 
 def java_function(f):
@@ -249,6 +262,8 @@ def java_function(f):
         ret, body, nat_ret = "void", f"{call};", "void"
     elif f.ret == "const char *":
         ret, body, nat_ret = "String", f"return Utf8.out({call});", "byte[]"
+    elif f.ret == "uint64_t":
+        ret, body, nat_ret = "long", f"return {call};", "long"
     else:
         ret, nat_ret = JAVA_RESULT[f.result], "int"
         value = {STATUS: f"Status.of({call})", APPLY: f"ApplyResult.of({call})",
@@ -292,12 +307,14 @@ def java(funcs):
 # ---- JNI glue -------------------------------------------------------------
 
 def jni_type(a):
-    return {"int": "jint", "switch": "jint", "text": "jbyteArray", "data": "jbyteArray"}[a.kind]
+    return {"int": "jint", "switch": "jint", "text": "jbyteArray", "data": "jbyteArray",
+            "u64": "jlong"}[a.kind]
 
 
 def jni_sig(f):
-    args = "".join("I" if a.kind in ("int", "switch") else "[B" for a in f.visible_args())
-    ret = {"void": "V", "const char *": "[B"}.get(f.ret, "I")
+    sig = {"int": "I", "switch": "I", "u64": "J"}
+    args = "".join(sig.get(a.kind, "[B") for a in f.visible_args())
+    ret = {"void": "V", "const char *": "[B", "uint64_t": "J"}.get(f.ret, "I")
     return f"({args}){ret}"
 
 
@@ -314,14 +331,18 @@ def jni_function(f):
             c_args.append(f"b_{a.name}.data")
         elif a.kind == "length":
             c_args.append(f"b_{data.name}.length")
+        elif a.kind == "u64":
+            c_args.append(f"(uint64_t){a.name}")
         else:
             c_args.append(a.name)
     call = f"{f.name}({', '.join(c_args)})"
     if f.ret == "const char *":
         call = f"jq_out(env, {call})"
-    ctype = {"void": None, "const char *": "jbyteArray"}.get(f.ret, "jint")
-    fail = {"jbyteArray": "NULL", "jint": "-1"}.get(ctype)
+    ctype = {"void": None, "const char *": "jbyteArray", "uint64_t": "jlong"}.get(f.ret, "jint")
+    fail = {"jbyteArray": "NULL", "jint": "-1", "jlong": "0"}.get(ctype)
     body = []
+    if ctype == "jlong":
+        call = f"(jlong){call}"
     if not texts and not data:
         body.append(f"  {call};" if ctype is None else f"  return {call};")
     elif data:

@@ -245,6 +245,30 @@ QOREL_API const char *qorel_tv_layout_json(void);
 /* The action catalogue as JSON (own text), NULL when no memory. */
 QOREL_API const char *qorel_action_json(void);
 
+/* ======================================================================== *
+ * Added in 1.2 (symbol version QOREL_1.2). Everything below is opt-in: a
+ * host that calls none of it sees the 1.1 behaviour above unchanged.
+ * ======================================================================== */
+
+/* ---- Memory budget ----------------------------------------------------
+ * The library counts every heap block it holds (usable sizes; yyjson's and
+ * zlib's blocks included). With a limit set, an allocation that would pass it
+ * fails exactly as when the heap has no memory: the same statuses and texts,
+ * the previous bundle kept when a load is refused. The limit is a process
+ * setting: qorel_init and qorel_cleanup leave it. The held bytes may pass the
+ * limit by one block's rounding (at most 4 KiB). */
+
+/* Sets the limit in bytes, 0 for none (the default); always 0. */
+QOREL_API int qorel_set_memory_limit(uint64_t bytes);
+/* The limit in bytes, 0 for none. */
+QOREL_API uint64_t qorel_memory_limit(void);
+/* Bytes the library holds now. */
+QOREL_API uint64_t qorel_memory_used(void);
+/* The most bytes held since the start or the last qorel_memory_reset_peak. */
+QOREL_API uint64_t qorel_memory_peak(void);
+/* Sets the peak to the bytes held now, to measure one step. */
+QOREL_API void qorel_memory_reset_peak(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Checks the shared object's ABI against the public header: the header
-declares each qorel_ function once, with a one-line comment above it; the
-version script lists exactly those; the library defines exactly those, each
-bound to QOREL_1.1 by default, and needs only libc, libyyjson and libz."""
+declares each qorel_ function once, with a one-line comment above it, the 87
+of 1.1 first and the later ones after the "Added in 1.2" banner; the version
+script binds exactly those, each to its version; the library defines exactly
+those, each bound by default to its version, and needs only libc, libyyjson
+and libz."""
 import re
 import subprocess
 import sys
 
 ALLOWED_NEEDED = ("libc.so", "libyyjson.so", "libz.so")
+BANNERS = (("QOREL_1.2", "Added in 1.2 (symbol version QOREL_1.2)"),)
+FIRST_VERSION, FIRST_COUNT = "QOREL_1.1", 87
 
 
 def readelf(*args):
@@ -16,33 +20,48 @@ def readelf(*args):
 
 
 def header_functions(header, problems):
+    """Function name -> the symbol version its header section names."""
     lines = open(header).read().splitlines()
-    names = []
+    names, versions, version = [], {}, FIRST_VERSION
     for i, line in enumerate(lines):
+        for v, banner in BANNERS:
+            if banner in line:
+                version = v
         m = re.match(r"QOREL_API [^(]*\b(qorel_\w+)\(", line)
         if not m:
             continue
         names.append(m.group(1))
+        versions[m.group(1)] = version
         if i == 0 or not lines[i - 1].strip().startswith("/*"):
             problems.append(f"{m.group(1)} has no one-line comment in the header")
     for n in sorted({n for n in names if names.count(n) > 1}):
         problems.append(f"{n} declared more than once")
-    return set(names)
+    return versions
 
 
 def script_functions(version_script):
+    """Function name -> the version node of the script that lists it."""
     text = open(version_script).read()
-    return set(re.findall(r"\b(qorel_\w+);", text))
+    listed = {}
+    for version, body in re.findall(r"\b(QOREL_[\d.]+)\s*\{(.*?)\}", text, re.S):
+        for name in re.findall(r"\b(qorel_\w+);", body):
+            listed[name] = version
+    return listed
 
 
 def main(lib, header, version_script):
     problems = []
     want = header_functions(header, problems)
-    if len(want) != 87:
-        problems.append(f"the header declares {len(want)} functions, not 87")
+    first = [n for n, v in want.items() if v == FIRST_VERSION]
+    if len(first) != FIRST_COUNT:
+        problems.append(f"the header declares {len(first)} {FIRST_VERSION} functions, "
+                        f"not {FIRST_COUNT}")
     listed = script_functions(version_script)
-    for n in sorted(want ^ listed):
+    for n in sorted(want.keys() ^ listed.keys()):
         problems.append(f"{n} is in only one of the header and the version script")
+    for n in sorted(want.keys() & listed.keys()):
+        if want[n] != listed[n]:
+            problems.append(f"{n} is {want[n]} in the header but {listed[n]} in the script")
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", readelf("-d", lib))
     for n in needed:
         if not n.startswith(ALLOWED_NEEDED):
@@ -61,9 +80,9 @@ def main(lib, header, version_script):
     for name, version in sorted(defined.items()):
         if name not in want:
             problems.append(f"unexpected exported symbol {name}@{version}")
-        elif version != "QOREL_1.1":
-            problems.append(f"{name} bound to '{version}', not QOREL_1.1 as default")
-    for name in sorted(want - defined.keys()):
+        elif version != want[name]:
+            problems.append(f"{name} bound to '{version}', not {want[name]} as default")
+    for name in sorted(want.keys() - defined.keys()):
         problems.append(f"missing export {name}")
     for p in problems:
         print(p)

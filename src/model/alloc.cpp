@@ -5,6 +5,15 @@
 #if defined(__linux__) || defined(__ANDROID__)
 #include <malloc.h>
 #define HAVE_USABLE_SIZE 1
+#define USABLE_SIZE(p) malloc_usable_size(p)
+#elif defined(__APPLE__)
+#include <malloc/malloc.h>
+#define HAVE_USABLE_SIZE 1
+#define USABLE_SIZE(p) malloc_size(p)
+#elif defined(_WIN32)
+#include <malloc.h>
+#define HAVE_USABLE_SIZE 1
+#define USABLE_SIZE(p) _msize(p)
 #endif
 
 #include "model.h"
@@ -70,7 +79,7 @@ static size_t s_total, s_live, s_peak;
 
 static size_t usable(void *p, size_t requested) {
 #ifdef HAVE_USABLE_SIZE
-  return p ? malloc_usable_size(p) : 0;
+  return p ? USABLE_SIZE(p) : 0;
 #else
   return p ? requested : 0;
 #endif
@@ -109,12 +118,67 @@ void q_alloc_peak_reset(void) {
   s_peak = s_live;
 }
 
+/* ---- Budget --------------------------------------------------------------
+ * What the library holds now, always counted (usable sizes, as above), and
+ * the host's limit on it. A block that would take the held bytes past the
+ * limit is refused like a failed malloc, so every caller's out-of-memory path
+ * handles it. A grown realloc is judged by its requested size, so the held
+ * bytes may pass the limit by one block's rounding at most. */
+
+static size_t s_limit; /* 0: none */
+static size_t s_held, s_held_peak;
+
+void q_budget_set(size_t limit) {
+  s_limit = limit;
+}
+size_t q_budget_limit(void) {
+  return s_limit;
+}
+size_t q_budget_held(void) {
+  return s_held;
+}
+size_t q_budget_peak(void) {
+  return s_held_peak;
+}
+void q_budget_peak_reset(void) {
+  s_held_peak = s_held;
+}
+
+static void held_change(size_t before, size_t after) {
+  s_held = s_held - before + after;
+  if (s_held > s_held_peak) s_held_peak = s_held;
+}
+
+/* 1 when holding extra more bytes, in place of release ones, stays within
+ * the limit. */
+static int budget_allows(size_t release, size_t extra) {
+  if (!s_limit) return 1;
+  size_t after;
+  return q_add_ok(s_held - release, extra, &after) && after <= s_limit;
+}
+
+/* A fresh block from the heap, counted, or NULL when the heap or the budget
+ * refuses it. */
+static void *held_block(void *p, size_t requested) {
+  if (!p) return NULL;
+  size_t size = usable(p, requested);
+  if (!budget_allows(0, size)) {
+    free(p);
+    return NULL;
+  }
+  held_change(0, size);
+  return counted(p, requested);
+}
+
 /* realloc, counted. */
 static void *realloc_counted(void *ptr, size_t size) {
-  if (!s_track) return realloc(ptr, size);
   size_t before = usable(ptr, 0);
+  if (size > before && !budget_allows(before, size)) return NULL;
   void *p = realloc(ptr, size);
-  if (p) count_change(before, usable(p, size));
+  if (!p) return NULL;
+  size_t after = usable(p, size);
+  held_change(before, after);
+  if (s_track) count_change(before, after);
   return p;
 }
 
@@ -123,7 +187,7 @@ static void *realloc_counted(void *ptr, size_t size) {
 static void *alloc_at(size_t size, const void *site) {
   if (should_fail(site)) return NULL;
   size_t n = size ? size : 1;
-  return counted(malloc(n), n);
+  return held_block(malloc(n), n);
 }
 
 void *q_malloc(size_t size) {
@@ -133,7 +197,7 @@ void *q_malloc(size_t size) {
 void *q_calloc(size_t count, size_t size) {
   if (should_fail(CALLER)) return NULL;
   size_t c = count ? count : 1, n = size ? size : 1, bytes;
-  return counted(calloc(c, n), q_mul_ok(c, n, &bytes) ? bytes : 0);
+  return held_block(calloc(c, n), q_mul_ok(c, n, &bytes) ? bytes : 0);
 }
 
 void *q_realloc(void *ptr, size_t size) {
@@ -153,7 +217,10 @@ void *q_grow(void *items, int32_t count, int32_t *capacity, int32_t first, size_
 }
 
 void q_free(void *ptr) {
-  if (s_track && ptr) count_change(usable(ptr, 0), 0);
+  if (!ptr) return;
+  size_t size = usable(ptr, 0);
+  held_change(size, 0);
+  if (s_track) count_change(size, 0);
   free(ptr);
 }
 

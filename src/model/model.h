@@ -54,6 +54,16 @@ size_t q_alloc_bytes_peak(void);
 /* Peak back to the current live bytes, to measure one step. */
 void q_alloc_peak_reset(void);
 
+/* The host's budget: every block the library holds is counted (usable size),
+ * and with a limit set (0: none) a block that would pass it is refused as if
+ * the heap had none. held/peak: bytes held now / the most since start or the
+ * last peak reset. */
+void q_budget_set(size_t limit);
+size_t q_budget_limit(void);
+size_t q_budget_held(void);
+size_t q_budget_peak(void);
+void q_budget_peak_reset(void);
+
 /* Room for one more element (count in use) in an array that doubles from
  * first: the array, moved or not, or NULL with it and *capacity unchanged. */
 void *q_grow(void *items, int32_t count, int32_t *capacity, int32_t first, size_t elem);

@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 
 namespace QorelSharp
 {
-    /// <summary>The 87 functions of the C interface, one to one: texts go in as
+    /// <summary>The 92 functions of the C interface, one to one: texts go in as
     /// UTF-8 and come back as managed strings copied at once (null for NULL), ints that
     /// are statuses come back as enums. Calls are serialised on one lock.</summary>
     public static partial class QorelNative
@@ -793,5 +793,50 @@ namespace QorelSharp
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_action_json();
+
+        /// <summary>Sets the limit in bytes, 0 for none (the default); always 0.</summary>
+        public static Status SetMemoryLimit(ulong bytes)
+        {
+            lock (Sync) return (Status)qorel_set_memory_limit(bytes);
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern int qorel_set_memory_limit(ulong bytes);
+
+        /// <summary>The limit in bytes, 0 for none.</summary>
+        public static ulong MemoryLimit()
+        {
+            lock (Sync) return qorel_memory_limit();
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern ulong qorel_memory_limit();
+
+        /// <summary>Bytes the library holds now.</summary>
+        public static ulong MemoryUsed()
+        {
+            lock (Sync) return qorel_memory_used();
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern ulong qorel_memory_used();
+
+        /// <summary>The most bytes held since the start or the last qorel_memory_reset_peak.</summary>
+        public static ulong MemoryPeak()
+        {
+            lock (Sync) return qorel_memory_peak();
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern ulong qorel_memory_peak();
+
+        /// <summary>Sets the peak to the bytes held now, to measure one step.</summary>
+        public static void MemoryResetPeak()
+        {
+            lock (Sync) qorel_memory_reset_peak();
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern void qorel_memory_reset_peak();
     }
 }

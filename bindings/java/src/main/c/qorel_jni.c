@@ -606,6 +606,31 @@ static jbyteArray j_qorel_action_json(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_action_json());
 }
 
+/* Sets the limit in bytes, 0 for none (the default); always 0. */
+static jint j_qorel_set_memory_limit(JNIEnv *env, jclass cls, jlong bytes) {
+  return qorel_set_memory_limit((uint64_t)bytes);
+}
+
+/* The limit in bytes, 0 for none. */
+static jlong j_qorel_memory_limit(JNIEnv *env, jclass cls) {
+  return (jlong)qorel_memory_limit();
+}
+
+/* Bytes the library holds now. */
+static jlong j_qorel_memory_used(JNIEnv *env, jclass cls) {
+  return (jlong)qorel_memory_used();
+}
+
+/* The most bytes held since the start or the last qorel_memory_reset_peak. */
+static jlong j_qorel_memory_peak(JNIEnv *env, jclass cls) {
+  return (jlong)qorel_memory_peak();
+}
+
+/* Sets the peak to the bytes held now, to measure one step. */
+static void j_qorel_memory_reset_peak(JNIEnv *env, jclass cls) {
+  qorel_memory_reset_peak();
+}
+
 static const JNINativeMethod METHODS[] = {
     {"qorel_init", "()I", (void *)j_qorel_init},
     {"qorel_cleanup", "()V", (void *)j_qorel_cleanup},
@@ -694,6 +719,11 @@ static const JNINativeMethod METHODS[] = {
     {"qorel_focus_apply", "([B)I", (void *)j_qorel_focus_apply},
     {"qorel_tv_layout_json", "()[B", (void *)j_qorel_tv_layout_json},
     {"qorel_action_json", "()[B", (void *)j_qorel_action_json},
+    {"qorel_set_memory_limit", "(J)I", (void *)j_qorel_set_memory_limit},
+    {"qorel_memory_limit", "()J", (void *)j_qorel_memory_limit},
+    {"qorel_memory_used", "()J", (void *)j_qorel_memory_used},
+    {"qorel_memory_peak", "()J", (void *)j_qorel_memory_peak},
+    {"qorel_memory_reset_peak", "()V", (void *)j_qorel_memory_reset_peak},
 };
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM *vm, void *reserved) {

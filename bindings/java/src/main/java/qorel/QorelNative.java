@@ -2,7 +2,7 @@
 package qorel;
 
 /**
- * The 87 functions of the C interface, one to one: texts go in as UTF-8 and come
+ * The 92 functions of the C interface, one to one: texts go in as UTF-8 and come
  * back as strings copied at once (null for NULL), ints that are statuses come back as enums.
  * Calls are serialised on this class.
  */
@@ -621,4 +621,39 @@ public final class QorelNative {
   }
 
   private static native byte[] qorel_action_json();
+
+  /** Sets the limit in bytes, 0 for none (the default); always 0. */
+  public static synchronized Status setMemoryLimit(long bytes) {
+    return Status.of(qorel_set_memory_limit(bytes));
+  }
+
+  private static native int qorel_set_memory_limit(long bytes);
+
+  /** The limit in bytes, 0 for none. */
+  public static synchronized long memoryLimit() {
+    return qorel_memory_limit();
+  }
+
+  private static native long qorel_memory_limit();
+
+  /** Bytes the library holds now. */
+  public static synchronized long memoryUsed() {
+    return qorel_memory_used();
+  }
+
+  private static native long qorel_memory_used();
+
+  /** The most bytes held since the start or the last qorel_memory_reset_peak. */
+  public static synchronized long memoryPeak() {
+    return qorel_memory_peak();
+  }
+
+  private static native long qorel_memory_peak();
+
+  /** Sets the peak to the bytes held now, to measure one step. */
+  public static synchronized void memoryResetPeak() {
+    qorel_memory_reset_peak();
+  }
+
+  private static native void qorel_memory_reset_peak();
 }
