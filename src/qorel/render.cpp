@@ -180,10 +180,8 @@ static const ModelObject *resolve_page(const ModelObject *root, const char *page
   return group;
 }
 
-static int do_render(const char *name, const char *page, const char *section_key) {
-  lazy_init();
+static int render_page(const char *name, const char *page, const char *section_key) {
   render_clear();
-  result_json_free();
   warn_clear(&G.warnings);
 
   int status = 0;
@@ -206,6 +204,15 @@ static int do_render(const char *name, const char *page, const char *section_key
   G.page_group = group;
   tv_invalidate();
   return 0;
+}
+
+/* The previous result JSON goes only after the arguments were read: the host
+ * may pass that very text back as a name. */
+static int do_render(const char *name, const char *page, const char *section_key) {
+  lazy_init();
+  int status = render_page(name, page, section_key);
+  result_json_free();
+  return status;
 }
 
 extern "C" {

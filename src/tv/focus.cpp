@@ -63,9 +63,8 @@ static int push_item(int32_t node, int32_t section, int32_t row, int32_t col, co
   return T.item_count++;
 }
 
-/* Copies first, so a text that aliases the field stays readable. */
-static int replace_text(char **field, const char *text) {
-  char *copy = q_strdup(text ? text : "");
+/* Takes over a copy made earlier (NULL when it could not be made); 0 or -1. */
+static int adopt_text(char **field, char *copy) {
   q_free(*field);
   *field = copy;
   return copy ? 0 : -1;
@@ -298,10 +297,17 @@ extern "C" {
 int qorel_focus_build(const char *template_name, const char *page) {
   tv_init();
   if (!template_name) return -1;
+  /* Copied before the render, which may free the texts they point into. */
+  char *templ = q_strdup(template_name);
+  char *page_copy = q_strdup(page ? page : "");
   int status = qorel_render(template_name, page);
-  if (status != 0) return status;
-  int names = replace_text(&T.template_name, template_name);
-  if (replace_text(&T.page_path, page) != 0) names = -1;
+  if (status != 0) {
+    q_free(templ);
+    q_free(page_copy);
+    return status;
+  }
+  int names = adopt_text(&T.template_name, templ);
+  if (adopt_text(&T.page_path, page_copy) != 0) names = -1;
   int cols = choose_columns();
   tv_invalidate();
   if (names != 0) return -1;
