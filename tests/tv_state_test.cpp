@@ -123,6 +123,31 @@ TEST_F(TvState_, WhichSettersDiscardTheList) {
   }
 }
 
+// The core renders without knowing of the TV module; every TV reader, the
+// child-page query included, sees a list whose render was replaced as gone.
+TEST_F(TvState_, ASuccessfulRenderElsewhereDiscardsTheList) {
+  struct Case {
+    const char *what;
+    int (*call)();
+    bool keeps;
+  } cases[] = {
+      {"render", [] { return qorel_render("nested", "A"); }, false},
+      {"render of a section", [] { return qorel_render_section("nested", nullptr, "Top"); }, false},
+      {"failed render", [] { return qorel_render("missing", nullptr) - 1; }, true},
+      {"failed page", [] { return qorel_render("nested", "nope") - 1; }, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(0, tv_add_and_build("nested", tv_nested_template()));
+    ASSERT_STREQ("A", qorel_focus_child_page(1));
+    ASSERT_EQ(0, c.call());
+    // A failed render keeps the list but empties the output it reads.
+    EXPECT_EQ(c.keeps ? "" : "(null)", tv_str(qorel_focus_child_page(1)));
+    EXPECT_EQ(c.keeps ? 3 : 0, qorel_focus_count());
+    EXPECT_EQ(c.keeps ? 0 : -1, qorel_focus_index());
+  }
+}
+
 // The TV calls bring the state to its defaults first; the catalogue, the key
 // maps and the child-page query leave an uninitialised state as it is.
 TEST_F(TvState_, WhichCallsInitialise) {

@@ -180,6 +180,14 @@ static const ModelObject *resolve_page(const ModelObject *root, const char *page
   return group;
 }
 
+/* Counts successful renders for readers of the output that must notice a
+ * new one; it never goes back, so a count kept across a cleanup stays stale. */
+static uint64_t s_generation;
+
+uint64_t render_generation(void) {
+  return s_generation;
+}
+
 static int render_page(const char *name, const char *page, const char *section_key) {
   render_clear();
   warn_clear(&G.warnings);
@@ -202,7 +210,7 @@ static int render_page(const char *name, const char *page, const char *section_k
     return -1;
   }
   G.page_group = group;
-  tv_invalidate();
+  s_generation++;
   return 0;
 }
 
@@ -213,6 +221,10 @@ static int do_render(const char *name, const char *page, const char *section_key
   int status = render_page(name, page, section_key);
   result_json_free();
   return status;
+}
+
+int core_render(const char *template_name, const char *page) {
+  return do_render(template_name, page, NULL);
 }
 
 extern "C" {

@@ -300,7 +300,7 @@ int qorel_focus_build(const char *template_name, const char *page) {
   /* Copied before the render, which may free the texts they point into. */
   char *templ = q_strdup(template_name);
   char *page_copy = q_strdup(page ? page : "");
-  int status = qorel_render(template_name, page);
+  int status = core_render(template_name, page);
   if (status != 0) {
     q_free(templ);
     q_free(page_copy);
@@ -370,6 +370,7 @@ const char *qorel_focus_field(int index, const char *name) {
 }
 
 const char *qorel_focus_child_page(int index) {
+  tv_sync();
   return child_page_of(index);
 }
 

@@ -10,8 +10,15 @@ TvState T;
 
 const char *const FORM_NAMES[3] = {"handheld", "desktop", "tv"};
 
+void tv_sync(void) {
+  if (T.initialized && T.generation != render_generation()) tv_invalidate();
+}
+
 void tv_init(void) {
-  if (T.initialized) return;
+  if (T.initialized) {
+    tv_sync();
+    return;
+  }
   /* The returned-text buffer is used by the catalogue calls before any
    * initialisation, so it survives it. */
   char *keep_text = T.ret_text;
@@ -26,6 +33,7 @@ void tv_init(void) {
   T.current = -1;
   T.default_focus = -1;
   T.popped_index = -1;
+  T.generation = render_generation();
 }
 
 void tv_invalidate(void) {
@@ -51,6 +59,7 @@ void tv_invalidate(void) {
   T.built = 0;
   T.current = -1;
   T.default_focus = -1;
+  T.generation = render_generation();
 }
 
 void tv_cleanup(void) {
