@@ -228,40 +228,6 @@ TEST(TvStateRaw, InvalidateAndCleanupOnUninitialisedState) {
   EXPECT_EQ(nullptr, T.ret_text);
 }
 
-TEST_F(TvState_, TruthTest) {
-  struct Case {
-    const char *text;
-    size_t len;
-    int want;
-  } cases[] = {
-      {"true", 4, 1},   {"TRUE", 4, 1},   {"True", 4, 1},     {" \t\ntrue\r\v\f", 10, 1},
-      {"true\0", 5, 1}, {"\0true", 5, 1}, {"1", 1, 0},        {"yes", 3, 0},
-      {"truex", 5, 0},  {"true x", 6, 0}, {"tru", 3, 0},      {"", 0, 0},
-      {nullptr, 0, 0},  {"false", 5, 0},  {"truetrue", 4, 1}, {"t rue", 5, 0},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << tv_str(c.text) << "/" << c.len);
-    EXPECT_EQ(c.want, tv_true(c.text, c.len));
-  }
-}
-
-TEST_F(TvState_, CaseFoldedEquality) {
-  struct Case {
-    const char *a, *b;
-    int want;
-  } cases[] = {
-      {"nav_up", "NAV_UP", 1},
-      {"Up", "uP", 1},
-      {"", "", 1},
-      {"up", "up ", 0},
-      {"up", nullptr, 0},
-      {nullptr, nullptr, 0},
-      {"\xc3\x89", "\xc3\xa9", 0},
-      {"[", "{", 0},
-  };
-  for (const Case &c : cases) EXPECT_EQ(c.want, ieq(c.a, c.b)) << tv_str(c.a) << " " << tv_str(c.b);
-}
-
 TEST_F(TvState_, ParseInt) {
   struct Case {
     const char *text;

@@ -77,7 +77,7 @@ static int choose_columns(void) {
   const ModelObject *g = tv_page_group();
   if (!g) return 1;
   StrSlice grid = obj_get(g, "UseGrid");
-  if (!tv_true(grid.ptr, grid.len)) return 1;
+  if (!ascii_is_true(grid.ptr, grid.len)) return 1;
   StrSlice s = obj_get(ext_plat(obj_child(g, SLOT_EXTENSION), "iOS"), "SuggestColumnCount");
   int n = parse_int(s.ptr);
   return n >= 1 && n <= SUGGEST_COLS_MAX ? n : GRID_DEFAULT_COLS;
@@ -85,7 +85,7 @@ static int choose_columns(void) {
 
 static int item_excluded(const ModelObject *o, const char *plat) {
   StrSlice f = plat_member(o, plat, "Focusable");
-  if (f.ptr && f.len > 0 && !tv_true(f.ptr, f.len)) return 1;
+  if (f.ptr && f.len > 0 && !ascii_is_true(f.ptr, f.len)) return 1;
   StrSlice t = obj_get(o, "Type");
   return t.ptr && t.len >= 10 && memcmp(t.ptr + t.len - 10, "PreProcess", 10) == 0;
 }
@@ -114,7 +114,7 @@ static int fill_list(const RenderNode *nodes, int n, int cols, const char *plat)
     if (idx < 0) return -1;
     if (T.default_focus < 0) {
       StrSlice d = plat_member(nd->object, plat, "DefaultFocus");
-      if (tv_true(d.ptr, d.len)) T.default_focus = idx;
+      if (ascii_is_true(d.ptr, d.len)) T.default_focus = idx;
     }
     FocusSection *s = &T.sections[open];
     if (s->first < 0) s->first = idx;

@@ -86,8 +86,6 @@ void tv_sync(void);
 void tv_invalidate(void);
 /* Frees all TV state; the next TV call starts from the defaults. */
 void tv_cleanup(void);
-int ieq(const char *a, const char *b);
-int tv_true(const char *text, size_t len);
 /* Copy into T.ret_text, or NULL. */
 const char *tret(const char *text);
 const char *tret_i(int n);
@@ -144,8 +142,10 @@ typedef struct KeyNameEntry {
 extern const KeyMapEntry VK_MAP[], ANDROID_MAP[], LINUX_MAP[], CEC_MAP[], SIRI_MAP[];
 extern const KeyNameEntry VK_NAMES[], ANDROID_NAMES[], SIRI_NAMES[];
 
-/* Row index of the action named (ieq), or -1. */
+/* Row index of the action named (ascii_ieq), or -1. */
 int action_index(const char *name);
 int name_code(const KeyNameEntry *table, const char *name);
+/* Name of key family i (the families qorel_action_from_key takes), NULL past the last. */
+const char *key_family_name(int i);
 
 #endif /* QOREL_TV_H */
