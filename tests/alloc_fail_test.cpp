@@ -389,6 +389,7 @@ void obs_render(Obs &m) {
   m["page"] = key_of(G.page_group);
   m["result"] = z(qorel_result_json());
   m["~warnings"] = joined(G.warnings);
+  tv_sync();  // the list as the next TV call sees it
   m["focus_count"] = std::to_string(T.built ? T.item_count : -1);
 }
 
@@ -402,6 +403,7 @@ void obs_ctx(Obs &m) {
 }
 
 void obs_tv(Obs &m) {
+  tv_sync();
   m["built"] = std::to_string(T.built);
   m["focus_count"] = std::to_string(qorel_focus_count());
   m["current"] = std::to_string(T.current);
@@ -784,6 +786,7 @@ Vals run_nav_push() {
 }
 
 Obs views() {
+  tv_sync();
   return {{"focus_json", z(T.focus_json_text)},
           {"layout_json", z(T.layout_json_text)},
           {"action_json", z(T.action_json_text)}};

@@ -8,6 +8,8 @@
 
 #include <yyjson.h>
 
+#include "ascii.h"
+
 #if YYJSON_VERSION_MAJOR != 0 || YYJSON_VERSION_MINOR < 12
 #error "qorel needs yyjson 0.12 or a later 0.x"
 #endif
@@ -119,9 +121,6 @@ StrSlice ss_z(const char *z);
 int ss_eq(StrSlice a, StrSlice b);
 int ss_eqz(StrSlice a, const char *z);
 
-/* Equal lengths and equal bytes after folding ASCII A-Z to lower case. */
-int ascii_ieq_n(const char *a, size_t alen, const char *b, size_t blen);
-
 /* ---- Warnings ----------------------------------------------------------- */
 
 enum { WARN_MAX = 10000, WARN_TEXT = 512 };
@@ -150,8 +149,6 @@ typedef struct NameIndex {
   size_t room; /* names that can still be added */
 } NameIndex;
 
-/* 64-bit FNV-1a of a text up to its zero byte. */
-uint64_t fnv1a_z(const char *s);
 /* An index with room for expected names (compared up to their zero byte): 0 or -1. */
 int ni_init(NameIndex *ix, size_t expected);
 /* Position of name, or -1. */

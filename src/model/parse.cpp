@@ -72,22 +72,17 @@ static Parser *parser_of(ParseState *ps) {
   return (Parser *)ps;
 }
 
-static unsigned char lower(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
-}
-
 /* Runtime dictionaries compare names byte for byte, all other kinds fold case. */
 static int folds(const ModelObject *o) {
   return o->kind != OBJ_DICT;
 }
 
 static uint32_t name_hash(const ModelObject *o, const char *s, size_t n) {
-  uint64_t h = 1469598103934665603ull ^ ((uint64_t)(uintptr_t)o * 0x9e3779b97f4a7c15ull);
+  uint64_t h = FNV_OFFSET ^ ((uint64_t)(uintptr_t)o * 0x9e3779b97f4a7c15ull);
   int f = folds(o);
   for (size_t i = 0; i < n; i++) {
     unsigned char c = (unsigned char)s[i];
-    h ^= f ? lower(c) : c;
-    h *= 1099511628211ull;
+    h = fnv1a_byte(h, f ? ascii_lower(c) : c);
   }
   return (uint32_t)(h ^ (h >> 32));
 }
@@ -99,7 +94,7 @@ static int zname_eq(const char *name, const char *key, size_t klen, int fold) {
   for (size_t i = 0; i < klen; i++) {
     unsigned char n = (unsigned char)name[i], k = (unsigned char)key[i];
     if (n == 0) return 0;
-    if (n != k && (!fold || lower(n) != lower(k))) return 0;
+    if (n != k && (!fold || ascii_lower(n) != ascii_lower(k))) return 0;
   }
   return name[klen] == 0;
 }
@@ -541,16 +536,6 @@ static int same_bytes(const char *a, const char *b, size_t n) {
   return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
-/* A name of exactly klen bytes against a key of klen bytes, folded. A key
- * with a NUL byte inside never matches: no name has one. */
-static int folded_eq(const char *name, const char *key, size_t klen) {
-  for (size_t i = 0; i < klen; i++) {
-    unsigned char n = (unsigned char)name[i], k = (unsigned char)key[i];
-    if (n != k && lower(n) != lower(k)) return 0;
-  }
-  return 1;
-}
-
 /* The row of the schema that names the key, or NULL. Keys are nearly always
  * written as the schema writes them: the rows are tried byte for byte first,
  * and only then folded. */
@@ -559,7 +544,7 @@ static const SchemaField *find_row(const SchemaField *rows, const char *key, siz
   for (const SchemaField *r = rows; r->name; r++)
     if ((size_t)r->len == klen && same_bytes(r->name, key, klen)) return r;
   for (const SchemaField *r = rows; r->name; r++)
-    if ((size_t)r->len == klen && folded_eq(r->name, key, klen)) return r;
+    if ((size_t)r->len == klen && ascii_ieq_n(r->name, klen, key, klen)) return r;
   return NULL;
 }
 

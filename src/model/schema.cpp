@@ -100,21 +100,6 @@ int obj_kind_is_open(int32_t kind) {
   return kind == OBJ_EXT || kind == OBJ_PLAT || kind == OBJ_AM || kind == OBJ_DICT;
 }
 
-static unsigned char fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
-}
-
-/* Same length and equal after folding ASCII A-Z, for two NUL-terminated
- * names, in one pass that ends at the first difference: most stored names
- * differ from the one asked for in their first byte. */
-static int zname_ieq(const char *a, const char *b) {
-  for (;; a++, b++) {
-    unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-    if (x != y && fold(x) != fold(y)) return 0;
-    if (x == 0) return 1;
-  }
-}
-
 /* The parser keeps names unique per object (folded, or byte for byte in a
  * dictionary), so the first entry that matches is the only one, and an
  * entry holding the very pointer asked for matches without a comparison. */
@@ -128,7 +113,7 @@ StrSlice obj_get(const ModelObject *o, const char *name) {
     return ss_null();
   }
   for (; e < end; e++)
-    if (e->name == name || zname_ieq(e->name, name)) return e->value;
+    if (e->name == name || ascii_ieq(e->name, name)) return e->value;
   return ss_null();
 }
 

@@ -4,7 +4,7 @@
 #define QOREL_INT_H
 
 #include "../../include/qorel.h"
-#include "bridge.h"
+#include "core.h"
 
 enum {
   ERR_SIZE = 1024,
