@@ -2,6 +2,7 @@
 // byte. The bundle is a JSON object of file name -> file text, optionally as
 // a zlib stream; unpacking reads it through the library.
 #include <qorel.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include <sstream>
 
 #include "commands.h"
-#include "deflate.h"
 #include "text.h"
 
 namespace qt {
@@ -66,6 +66,17 @@ std::string bundle_text(const std::vector<std::pair<std::string, std::string>> &
   return out + "}\n";
 }
 
+// The whole bundle as one zlib stream, at the best compression.
+bool zlib_compress(const std::string &data, std::string &out) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  out.resize(size);
+  int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                     reinterpret_cast<const Bytef *>(data.data()), static_cast<uLong>(data.size()),
+                     Z_BEST_COMPRESSION);
+  out.resize(size);
+  return rc == Z_OK;
+}
+
 int run_pack(const PackOptions &o) {
   std::error_code ec;
   if (!fs::is_directory(o.dir, ec)) return usage_error(o.dir + " is not a folder");
@@ -81,7 +92,14 @@ int run_pack(const PackOptions &o) {
     entries.emplace_back(name, text);
   }
   std::string data = bundle_text(entries);
-  if (o.zlib) data = zlib_compress(data);
+  if (o.zlib) {
+    std::string packed;
+    if (!zlib_compress(data, packed)) {
+      std::cerr << "qorel: cannot compress the bundle\n";
+      return kProblem;
+    }
+    data = std::move(packed);
+  }
   if (qorel_load_bundle_bytes(data.data(), data.size()) != 0)
     return fail("the packed bundle does not load");
   if (!write_file(o.out, data)) {

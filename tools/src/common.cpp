@@ -2,12 +2,23 @@
 
 #include <qorel.h>
 
+#include <fstream>
 #include <iostream>
+#include <sstream>
+
+#include "json.h"
 
 namespace qt {
 
 int fail(const std::string &what) {
   std::cerr << "qorel: " << what << ": " << str(qorel_last_error()) << "\n";
+  return kProblem;
+}
+
+int fail_with_warnings(const std::string &what, const std::string &entry) {
+  std::string error = str(qorel_last_error());
+  print_warnings(entry);
+  std::cerr << "qorel: " << what << ": " << error << "\n";
   return kProblem;
 }
 
@@ -23,6 +34,9 @@ std::string str(const char *text) {
 std::string warning_for(int index, const std::string &entry) {
   std::string w = str(qorel_warning(index));
   if (w.starts_with("template: ")) w.replace(0, 8, entry);
+  // Syntax warnings name a byte of the entry's text; say where that is.
+  if (w.find(" at byte ") != std::string::npos && qorel_has_template(entry.c_str()))
+    w = with_line_column(w, str(qorel_entry_text(entry.c_str())));
   return w;
 }
 

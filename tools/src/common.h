@@ -22,6 +22,8 @@ struct Command {
 
 // Prints "qorel: <what>: <last error>" to stderr and returns kProblem.
 int fail(const std::string &what);
+// Like fail, after the warnings of the failed call (a syntax error's place).
+int fail_with_warnings(const std::string &what, const std::string &entry);
 // Prints "qorel: <message>" to stderr and returns kUsage.
 int usage_error(const std::string &message);
 // Copies a library text (NULL gives the empty text).
