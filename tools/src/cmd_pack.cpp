@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "input.h"
 #include "text.h"
 
 namespace qt {
@@ -30,40 +31,10 @@ struct UnpackOptions {
   std::string bundle, out;
 };
 
-bool read_file(const fs::path &path, std::string &text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  text = buf.str();
-  return true;
-}
-
 bool write_file(const fs::path &path, const std::string &text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   return static_cast<bool>(out);
-}
-
-// Regular files of the folder, without hidden ones, in byte order of names.
-std::vector<fs::path> folder_files(const fs::path &dir) {
-  std::vector<fs::path> files;
-  for (const auto &e : fs::directory_iterator(dir))
-    if (e.is_regular_file() && !e.path().filename().string().starts_with("."))
-      files.push_back(e.path());
-  std::sort(files.begin(), files.end(),
-            [](const fs::path &a, const fs::path &b) { return a.filename() < b.filename(); });
-  return files;
-}
-
-// One member per line, so that a bundle under version control diffs well.
-std::string bundle_text(const std::vector<std::pair<std::string, std::string>> &entries) {
-  std::string out = "{\n";
-  for (size_t i = 0; i < entries.size(); ++i) {
-    out += json_quote(entries[i].first) + ": " + json_quote(entries[i].second);
-    out += i + 1 < entries.size() ? ",\n" : "\n";
-  }
-  return out + "}\n";
 }
 
 // The whole bundle as one zlib stream, at the best compression.

@@ -65,7 +65,7 @@ std::string supplier(const std::vector<std::string> &chain, const std::string &k
 
 int run_translate(const TranslateOptions &o) {
   if (!load_bundle(o.bundle)) return kProblem;
-  if (qorel_set_language(o.lang.c_str()) < 0) return usage_error(str(qorel_last_error()));
+  if (!set_language(o.lang)) return kUsage;
   std::string result = str(qorel_translate(o.key.c_str()));
   std::vector<std::string> chain = fallback_chain(o.lang);
   std::string from = supplier(chain, o.key, result);
@@ -78,7 +78,9 @@ int run_translate(const TranslateOptions &o) {
     std::cout << "  from: unknown (tried " << tried << ")\n";
   else
     std::cout << "  from: " << from << " (chain " << tried << ")\n";
-  return kOk;
+  if (result != o.key) return kOk;
+  std::cerr << "qorel: no language translates '" << o.key << "'\n";
+  return kProblem;
 }
 
 }  // namespace
