@@ -3,7 +3,8 @@
 # its users would: installed from the artifact alone, then used.
 #   ./scripts/package.sh            every package
 #   ./scripts/package.sh deb python only those
-# Kinds: deb (libqorel1, libqorel-dev, qorel-tools), python (a wheel).
+# Kinds: deb (libqorel1, libqorel-dev, qorel-tools), python (a wheel with the
+# library inside).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -81,11 +82,53 @@ CM
   echo "package: deb packages installed, used and removed"
 }
 
+# The library as hosts get it: a Release build, stripped.
+native_build() {
+  ./scripts/setup.sh
+  local dir=$root/build-package
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQOREL_TESTS=OFF -DQOREL_TOOLS=OFF >/dev/null
+  cmake --build "$dir" -j"$(nproc)" --target qorel >/dev/null
+  strip --strip-unneeded "$dir/libqorel.so.1"
+  echo "$dir/libqorel.so.1"
+}
+
+# Debian's own Python and its build tools: nothing is downloaded.
+PY=/usr/bin/python3
+
+build_python() {
+  need python3-build python3-setuptools python3-wheel python3-venv
+  python3 bindings/generate.py --check
+  local lib work
+  lib=$(native_build)
+  work=$(mktemp -d)
+  cp -r bindings/python "$work/python"
+  mkdir -p "$work/python/qorel/_lib"
+  cp "$lib" "$work/python/qorel/_lib/"
+  rm -f "$dist"/qorel-*.whl
+  (cd "$work/python" && $PY -m build --wheel --no-isolation --outdir "$dist" >/dev/null)
+  rm -rf "$work"
+  ls "$dist"/qorel-*.whl
+}
+
+test_python() {
+  local work
+  work=$(mktemp -d)
+  $PY -m venv "$work/venv"
+  "$work/venv/bin/pip" install -q --no-index "$dist"/qorel-*.whl
+  # The tests and the README example see only the installed wheel.
+  (cd "$work" && QOREL_ROOT=$root "$work/venv/bin/python" -m unittest discover -s "$root/bindings/python/tests")
+  awk '$0 == "```python" {f = 1; next} f && $0 == "```" {exit} f' bindings/python/README.md >"$work/example.py"
+  (cd "$root" && "$work/venv/bin/python" "$work/example.py" | grep -q "Nächste Folge")
+  rm -rf "$work"
+  echo "package: python wheel installed, tested and its example run"
+}
+
 kinds=("$@")
-[ ${#kinds[@]} -gt 0 ] || kinds=(deb)
+[ ${#kinds[@]} -gt 0 ] || kinds=(deb python)
 for k in "${kinds[@]}"; do
   case $k in
     deb) build_deb; test_deb ;;
-    *) echo "package: unknown kind $k (deb)"; exit 2 ;;
+    python) build_python; test_python ;;
+    *) echo "package: unknown kind $k (deb python)"; exit 2 ;;
   esac
 done
