@@ -14,7 +14,10 @@
 #error "qorel needs yyjson 0.12 or a later 0.x"
 #endif
 
-#if defined(__GNUC__)
+#if defined(__MINGW_PRINTF_FORMAT)
+/* mingw's own C99 printf (its libstdc++ turns it on), not msvcrt's. */
+#define Q_PRINTF(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
+#elif defined(__GNUC__)
 #define Q_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
 #define Q_PRINTF(f, a)
