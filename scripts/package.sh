@@ -140,6 +140,8 @@ declare -A PLATFORM=([host]=linux-x86_64 [armhf]=linux-arm [arm64]=linux-aarch64
 declare -A RID=([host]=linux-x64 [armhf]=linux-arm [arm64]=linux-arm64 [win64]=win-x64)
 declare -A CC_OF=([host]=cc [armhf]=arm-linux-gnueabihf-gcc [arm64]=aarch64-linux-gnu-gcc
                   [win64]=x86_64-w64-mingw32-gcc)
+declare -A STRIP_OF=([host]=strip [armhf]=arm-linux-gnueabihf-strip [arm64]=aarch64-linux-gnu-strip
+                     [win64]=x86_64-w64-mingw32-strip)
 
 # Fills $natives/<target>/ with lib/ (what a C# host needs) and jni/ (what
 # the jar carries, in load order, with its files list).
@@ -184,6 +186,8 @@ H
       -Iinclude -I"$jh/include" -I"$jh/include/linux" "$out/jni/libqorel.so.1" -Wl,--no-undefined
     printf 'libqorel.so.1\n%s\n' "$glue" >"$out/jni/files"
   fi
+  # The cross builds carry debug information; what ships does not.
+  find "$out" -type f ! -name files -exec "${STRIP_OF[$target]}" --strip-unneeded {} +
 }
 
 all_natives() {
