@@ -277,7 +277,8 @@ QOREL_API void qorel_memory_reset_peak(void);
  * as long as the render's nodes. Fields of a hidden item: "path", "depth",
  * "parent" and "section" as for nodes; "at" (the node index it would have
  * had), "dropped" ("1" when its section was left out as empty),
- * "section_text", "verdict"; "rule" (ios-enabled, enabled, plat,
+ * "section_text", "section_index" (the section's place in its page's
+ * Settings), "verdict"; "rule" (ios-enabled, enabled, plat,
  * plat-edition, min-version, max-version, global-flag, runtime-flag),
  * "member" (e.g. tvOS.MinVersion), "value" (that member's text) and
  * "reason" (e.g. tvOS.MinVersion 2.4 > version 2.3); any other name is read

@@ -90,7 +90,7 @@ const WhyCase kWhy[] = {
     {"UWP Enabled False", R"({"UWP":{"Enabled":"False"}})", on(PLAT_UWP), "enabled", "UWP.Enabled",
      "UWP.Enabled \"False\""},
     {"UWP Plat without a device", R"({"UWP":{"Enabled":"True","Plat":"Xbox"}})", on(PLAT_UWP),
-     "plat", "UWP.Plat", "UWP.Plat \"Xbox\" differs from device not set"},
+     "plat", "UWP.Plat", "UWP.Plat \"Xbox\", no device set"},
     {"UWP Plat against another device", R"({"UWP":{"Enabled":"True","Plat":"Xbox"}})",
      uwp_device("Desktop", nullptr), "plat", "UWP.Plat",
      "UWP.Plat \"Xbox\" differs from device \"Desktop\""},
@@ -240,6 +240,7 @@ TEST_F(ExplainRender, HiddenItemsWithTheirPlaceAndRule) {
   EXPECT_EQ(hidden(2, "has_group"), "1");
   EXPECT_EQ(hidden(3, "verdict"), "true");
   EXPECT_EQ(hidden(3, "section_text"), "All hidden");
+  EXPECT_EQ(hidden(3, "section_index"), "1");
   EXPECT_EQ(hidden(4, "path"), "<NULL>");
   EXPECT_EQ(hidden(-1, "path"), "<NULL>");
   EXPECT_EQ(hidden(0, "nonsense"), "<NULL>");

@@ -16,8 +16,8 @@ void hidden_clear(void) {
   G.hidden_count = 0;
 }
 
-int hidden_add(const ModelObject *item, const ModelObject *section, int32_t depth, int32_t parent,
-               int32_t dropped, char *path) {
+int hidden_add(const ModelObject *item, const ModelObject *section, int32_t setting, int32_t depth,
+               int32_t parent, int32_t dropped, char *path) {
   HiddenItem *grown = (HiddenItem *)q_grow(G.hidden, G.hidden_count, &G.hidden_capacity,
                                            HIDDEN_FIRST, sizeof(HiddenItem));
   if (!grown) {
@@ -40,6 +40,7 @@ int hidden_add(const ModelObject *item, const ModelObject *section, int32_t dept
   h->parent = parent;
   h->at = G.node_count;
   h->dropped = dropped;
+  h->setting = setting;
   h->path = path;
   G.hidden_count++;
   return 0;
@@ -53,6 +54,7 @@ typedef enum HiddenFieldId {
   HF_DROPPED,
   HF_SECTION,
   HF_SECTION_TEXT,
+  HF_SECTION_INDEX,
   HF_VERDICT,
   HF_RULE,
   HF_MEMBER,
@@ -63,8 +65,8 @@ typedef enum HiddenFieldId {
 
 /* Indexed by HiddenFieldId; any other name is an item field as for nodes. */
 static const char *const HIDDEN_FIELDS[] = {
-    "path",         "depth",   "parent", "at",     "dropped", "section",
-    "section_text", "verdict", "rule",   "member", "value",   "reason",
+    "path",          "depth",   "parent", "at",     "dropped", "section", "section_text",
+    "section_index", "verdict", "rule",   "member", "value",   "reason",
 };
 
 static int32_t hidden_field_id(const char *name) {
@@ -98,6 +100,8 @@ static const char *hidden_field(const HiddenItem *h, int32_t id) {
       StrSlice t = translatable_text(h->section);
       return ret_ss(t.ptr, t.len);
     }
+    case HF_SECTION_INDEX:
+      return ret_int32(h->setting);
     case HF_VERDICT:
       return ret_ss(h->verdict.ptr, h->verdict.len);
     case HF_RULE:

@@ -24,6 +24,7 @@ typedef struct HiddenItem {
   int32_t parent;  /* node index of the item whose sub-page holds it, or -1 */
   int32_t at;      /* node index it would have had */
   int32_t dropped; /* 1 when its section was left out as empty */
+  int32_t setting; /* index of its section in the group's Settings */
   Verdict verdict;
   VerdictWhy why;
   char *path;   /* owned */
@@ -121,8 +122,8 @@ const char *obj_field(const ModelObject *o, const char *name);
 /* Frees the result JSON text. */
 void result_json_free(void);
 /* Notes a hidden item of this render (when explaining); 0 or -1 when memory ran out. */
-int hidden_add(const ModelObject *item, const ModelObject *section, int32_t depth, int32_t parent,
-               int32_t dropped, char *path);
+int hidden_add(const ModelObject *item, const ModelObject *section, int32_t setting, int32_t depth,
+               int32_t parent, int32_t dropped, char *path);
 /* Frees every hidden item's texts and empties the list (the array stays). */
 void hidden_clear(void);
 

@@ -71,18 +71,18 @@ static int32_t push_node(int32_t kind, const ModelObject *object, const ModelObj
 }
 
 /* Keeps a hidden item with the path it would have had; 0 or -1. */
-static int explain_hidden(const ModelObject *item, const ModelObject *setting, int32_t depth,
-                          int32_t parent, int32_t dropped) {
+static int explain_hidden(const ModelObject *item, const ModelObject *setting, int32_t i,
+                          int32_t depth, int32_t parent, int32_t dropped) {
   char *path = node_path(1, item, parent);
   if (!path) return -1;
-  return hidden_add(item, setting, depth, parent, dropped, path);
+  return hidden_add(item, setting, i, depth, parent, dropped, path);
 }
 
 /* Every present item of a section left out as empty is a hidden one. */
-static int explain_dropped(const ModelObject *setting, int32_t depth, int32_t parent) {
+static int explain_dropped(const ModelObject *setting, int32_t i, int32_t depth, int32_t parent) {
   const ModelList *items = obj_list(setting, LIST_ITEMS);
   for (int32_t k = 0; items && items->present && k < items->count; k++)
-    if (items->items[k] && explain_hidden(items->items[k], setting, depth, parent, 1) != 0)
+    if (items->items[k] && explain_hidden(items->items[k], setting, i, depth, parent, 1) != 0)
       return -1;
   return 0;
 }
@@ -123,7 +123,7 @@ static int emit_items(const ModelObject *setting, int32_t i, int32_t depth, int3
     }
     Verdict v = item_verdict(item, &G.ctx);
     if (!verdict_visible(v)) {
-      if (G.explain && explain_hidden(item, setting, depth, parent, 0) != 0) return -1;
+      if (G.explain && explain_hidden(item, setting, i, depth, parent, 0) != 0) return -1;
       continue;
     }
     int32_t index = push_node(1, item, setting, depth, parent, v);
@@ -151,7 +151,7 @@ static int emit_group(const ModelObject *group, int32_t depth, int32_t parent,
     }
     if (section_key && !ss_eqz(obj_get(setting, "Key"), section_key)) continue;
     if (G.ctx.clean_empty && !any_visible_item(obj_list(setting, LIST_ITEMS))) {
-      if (G.explain && explain_dropped(setting, depth, parent) != 0) return -1;
+      if (G.explain && explain_dropped(setting, i, depth, parent) != 0) return -1;
       continue;
     }
     if (push_node(0, setting, setting, depth, parent, ss_null()) < 0) return -1;

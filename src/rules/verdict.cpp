@@ -175,16 +175,9 @@ static void runtime_reason(StrSlice f, const FlagList *l, char *out, size_t cap)
              (int)QUOTE_MAX, l->values[i]);
 }
 
-static void context_text(const char *what, const char *have, char *out, size_t cap) {
-  if (have)
-    snprintf(out, cap, "%s \"%.*s\"", what, (int)QUOTE_MAX, have);
-  else
-    snprintf(out, cap, "%s not set", what);
-}
-
 void verdict_reason(const VerdictWhy *why, Verdict v, const RenderContext *ctx, char *out,
                     size_t cap) {
-  char member[32], have[QUOTE_MAX + 24];
+  char member[32];
   verdict_member(why, member, sizeof member);
   StrSlice val = why->value;
   switch (why->step) {
@@ -200,10 +193,13 @@ void verdict_reason(const VerdictWhy *why, Verdict v, const RenderContext *ctx, 
       return;
     case VS_PLAT:
     case VS_PLAT_EDITION: {
-      int device = why->step == VS_PLAT;
-      context_text(device ? "device" : "edition", device ? ctx->device : ctx->edition, have,
-                   sizeof have);
-      snprintf(out, cap, "%s \"%.*s\" differs from %s", member, QUOTED(val), have);
+      const char *what = why->step == VS_PLAT ? "device" : "edition";
+      const char *have = why->step == VS_PLAT ? ctx->device : ctx->edition;
+      if (have)
+        snprintf(out, cap, "%s \"%.*s\" differs from %s \"%.*s\"", member, QUOTED(val), what,
+                 (int)QUOTE_MAX, have);
+      else
+        snprintf(out, cap, "%s \"%.*s\", no %s set", member, QUOTED(val), what);
       return;
     }
     case VS_MIN_VERSION:
