@@ -26,7 +26,15 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
+/* Hosts that link the import library get dllimport; a static link defines
+ * QOREL_STATIC. */
+#if defined(QOREL_BUILD)
+#define QOREL_API __declspec(dllexport)
+#elif defined(QOREL_STATIC)
 #define QOREL_API
+#else
+#define QOREL_API __declspec(dllimport)
+#endif
 #elif defined(QOREL_BUILD)
 #define QOREL_API __attribute__((visibility("default")))
 #else

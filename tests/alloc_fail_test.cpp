@@ -389,6 +389,7 @@ void obs_render(Obs &m) {
   m["page"] = key_of(G.page_group);
   m["result"] = z(qorel_result_json());
   m["~warnings"] = joined(G.warnings);
+  tv_sync();  // the list as the next TV call sees it
   m["focus_count"] = std::to_string(T.built ? T.item_count : -1);
   std::string hidden;
   for (int32_t i = 0; i < G.hidden_count; i++)
@@ -406,6 +407,7 @@ void obs_ctx(Obs &m) {
 }
 
 void obs_tv(Obs &m) {
+  tv_sync();
   m["built"] = std::to_string(T.built);
   m["focus_count"] = std::to_string(qorel_focus_count());
   m["current"] = std::to_string(T.current);
@@ -796,6 +798,7 @@ Vals run_nav_push() {
 }
 
 Obs views() {
+  tv_sync();
   return {{"focus_json", z(T.focus_json_text)},
           {"layout_json", z(T.layout_json_text)},
           {"action_json", z(T.action_json_text)}};

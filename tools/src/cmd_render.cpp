@@ -95,7 +95,8 @@ int run_render(const RenderOptions &o) {
   if (!load_bundle(o.bundle)) return kProblem;
   if (int rc = o.ctx.apply(); rc != kOk) return rc;
   qorel_set_explain(o.all ? 1 : 0);
-  if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0) return fail("cannot render");
+  if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0)
+    return fail_with_warnings("cannot render", o.tmpl);
   print_warnings(o.tmpl);
   if (o.json) {
     std::cout << str(qorel_result_json()) << "\n";
