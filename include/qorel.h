@@ -282,7 +282,8 @@ QOREL_API void qorel_memory_reset_peak(void);
  * visibility rules hid (those of sections left out as empty included, not
  * those inside a hidden item's sub-page) with the rule that decided. The
  * render's nodes, warnings and JSON are the same either way. The list lives
- * as long as the render's nodes. Fields of a hidden item: "path", "depth",
+ * as long as the render's nodes; qorel_init and qorel_cleanup turn
+ * explaining off. Fields of a hidden item: "path", "depth",
  * "parent" and "section" as for nodes; "at" (the node index it would have
  * had), "dropped" ("1" when its section was left out as empty),
  * "section_text", "section_index" (the section's place in its page's
