@@ -150,8 +150,8 @@ typedef struct NameIndex {
   size_t room; /* names that can still be added */
 } NameIndex;
 
-/* 64-bit FNV-1a of a text up to its zero byte. */
-uint64_t fnv1a_z(const char *s);
+/* 64-bit hash of a text up to its zero byte. */
+uint64_t hash_z(const char *s);
 /* An index with room for expected names (compared up to their zero byte): 0 or -1. */
 int ni_init(NameIndex *ix, size_t expected);
 /* Position of name, or -1. */
@@ -190,6 +190,9 @@ enum {
 
 /* List slots. */
 enum { LIST_SETTINGS = 0, LIST_ITEMS = 1, LIST_VALUES = 2, LIST_COUNT = 3 };
+
+/* No schema has more rows, nor a longer name (checked where they are defined). */
+enum { SCHEMA_ROWS_MAX = 16, SCHEMA_NAME_MAX = 15 };
 
 typedef struct SchemaField {
   const char *name; /* NULL ends a table */
