@@ -31,8 +31,8 @@ for p in "${programs[@]}"; do
   echo "== $p"
   args=(--benchmark_color=false ${BENCH_ARGS:-})
   case "$p" in
-    request_path_bench) args+=(--seed="$seed" "${repeated[@]}") ;;
-    load_parse_bench | json_views_bench) args+=("${repeated[@]}") ;;
+    request_path_bench | json_views_bench) args+=(--seed="$seed" "${repeated[@]}") ;;
+    load_parse_bench) args+=("${repeated[@]}") ;;
   esac
   taskset -c "$core" "$dir/bench/$p" "${args[@]}" | tee "$out/$p.txt"
 done

@@ -8,11 +8,16 @@
 
 #include <yyjson.h>
 
+#include "ascii.h"
+
 #if YYJSON_VERSION_MAJOR != 0 || YYJSON_VERSION_MINOR < 12
 #error "qorel needs yyjson 0.12 or a later 0.x"
 #endif
 
-#if defined(__GNUC__)
+#if defined(__MINGW_PRINTF_FORMAT)
+/* mingw's own C99 printf (its libstdc++ turns it on), not msvcrt's. */
+#define Q_PRINTF(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
+#elif defined(__GNUC__)
 #define Q_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
 #define Q_PRINTF(f, a)
@@ -119,9 +124,6 @@ StrSlice ss_z(const char *z);
 int ss_eq(StrSlice a, StrSlice b);
 int ss_eqz(StrSlice a, const char *z);
 
-/* Equal lengths and equal bytes after folding ASCII A-Z to lower case. */
-int ascii_ieq_n(const char *a, size_t alen, const char *b, size_t blen);
-
 /* ---- Warnings ----------------------------------------------------------- */
 
 enum { WARN_MAX = 10000, WARN_TEXT = 512 };
@@ -150,8 +152,6 @@ typedef struct NameIndex {
   size_t room; /* names that can still be added */
 } NameIndex;
 
-/* 64-bit hash of a text up to its zero byte. */
-uint64_t hash_z(const char *s);
 /* An index with room for expected names (compared up to their zero byte): 0 or -1. */
 int ni_init(NameIndex *ix, size_t expected);
 /* Position of name, or -1. */
@@ -286,6 +286,17 @@ typedef struct ParseState {
   int32_t oom;
 } ParseState;
 
+/* A member of an open kind that the library reads by name (the open kinds
+ * store any scalar; these are the ones that act). */
+typedef struct OpenMember {
+  int32_t kind;        /* ObjKind */
+  const char *name;    /* canonical spelling */
+  const char *meaning; /* one line for authors */
+} OpenMember;
+
+/* The members read by name, by kind in table order; ends with a null name. */
+extern const OpenMember OPEN_MEMBERS[];
+
 /* The schema table of a kind (S_NONE for kinds without rows and above 6). */
 const SchemaField *schema_of(int32_t kind);
 /* 1 for the open kinds (OBJ_EXT, OBJ_PLAT, OBJ_AM, OBJ_DICT). */
@@ -300,6 +311,13 @@ const ModelList *obj_list(const ModelObject *o, int slot);
 ModelObject *ext_plat(const ModelObject *ext, const char *name);
 /* Same with an explicit name length. */
 ModelObject *ext_plat_n(const ModelObject *ext, const char *name, size_t len);
+
+/* ---- Schema documents ---------------------------------------------------- */
+
+/* JSON Schema (draft 2020-12) text of "template", "strings" or "ffqo", built
+ * from the schema tables, in q_malloc memory (the caller frees it); NULL for
+ * another name or when memory ran out (*oom set to 1 in that case). */
+char *schema_json_text(const char *which, int *oom);
 
 /* ---- Parser ------------------------------------------------------------- */
 

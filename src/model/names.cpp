@@ -4,24 +4,6 @@
 
 #include "model.h"
 
-/* Eight bytes a step after one strlen (a strings load hashes every key), then
- * mixed so that the low bits, which pick the slot, depend on every byte. */
-uint64_t hash_z(const char *s) {
-  size_t n = strlen(s);
-  uint64_t h = 0x9e3779b97f4a7c15ull ^ n, w;
-  for (; n >= 8; s += 8, n -= 8) {
-    memcpy(&w, s, 8);
-    h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 31;
-  }
-  w = 0;
-  memcpy(&w, s, n);
-  h = (h ^ w) * 0x94d049bb133111ebull;
-  h ^= h >> 29;
-  h *= 0xbf58476d1ce4e5b9ull;
-  return h ^ (h >> 32);
-}
-
 int ni_init(NameIndex *ix, size_t expected) {
   size_t cap = 16;
   while (cap / 2 < expected)
@@ -36,7 +18,7 @@ int ni_init(NameIndex *ix, size_t expected) {
 
 /* The slot of that name, or the empty slot where it would go. */
 static IndexSlot *ni_slot(const NameIndex *ix, const char *name) {
-  size_t i = (size_t)hash_z(name) & ix->mask;
+  size_t i = (size_t)fnv1a_z(name) & ix->mask;
   while (ix->slots[i].name && strcmp(ix->slots[i].name, name) != 0) i = (i + 1) & ix->mask;
   return &ix->slots[i];
 }

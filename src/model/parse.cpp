@@ -95,22 +95,17 @@ static Parser *parser_of(ParseState *ps) {
   return (Parser *)ps;
 }
 
-static unsigned char lower(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
-}
-
 /* Runtime dictionaries compare names byte for byte, all other kinds fold case. */
 static int folds(const ModelObject *o) {
   return o->kind != OBJ_DICT;
 }
 
 static uint32_t name_hash(const ModelObject *o, const char *s, size_t n) {
-  uint64_t h = 1469598103934665603ull ^ ((uint64_t)(uintptr_t)o * 0x9e3779b97f4a7c15ull);
+  uint64_t h = FNV_OFFSET ^ ((uint64_t)(uintptr_t)o * 0x9e3779b97f4a7c15ull);
   int f = folds(o);
   for (size_t i = 0; i < n; i++) {
     unsigned char c = (unsigned char)s[i];
-    h ^= f ? lower(c) : c;
-    h *= 1099511628211ull;
+    h = fnv1a_byte(h, f ? ascii_lower(c) : c);
   }
   return (uint32_t)(h ^ (h >> 32));
 }
@@ -122,7 +117,7 @@ static int zname_eq(const char *name, const char *key, size_t klen, int fold) {
   for (size_t i = 0; i < klen; i++) {
     unsigned char n = (unsigned char)name[i], k = (unsigned char)key[i];
     if (n == 0) return 0;
-    if (n != k && (!fold || lower(n) != lower(k))) return 0;
+    if (n != k && (!fold || ascii_lower(n) != ascii_lower(k))) return 0;
   }
   return name[klen] == 0;
 }
@@ -595,16 +590,6 @@ static int same_bytes(const char *a, const char *b, size_t n) {
   return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
-/* A name of exactly klen bytes against a key of klen bytes, folded. A key
- * with a NUL byte inside never matches: no name has one. */
-static int folded_eq(const char *name, const char *key, size_t klen) {
-  for (size_t i = 0; i < klen; i++) {
-    unsigned char n = (unsigned char)name[i], k = (unsigned char)key[i];
-    if (n != k && lower(n) != lower(k)) return 0;
-  }
-  return 1;
-}
-
 /* The row of the schema that names the key, or NULL. Only rows of the key's
  * length can match. Keys are nearly always written as the schema writes them:
  * those rows are tried byte for byte first, and only then folded. */
@@ -614,7 +599,7 @@ static const SchemaField *find_row(const KindInfo *info, const char *key, size_t
   for (int32_t i = info->first_of_len[klen]; i >= 0; i = info->next_of_len[i])
     if (same_bytes(rows[i].name, key, klen)) return &rows[i];
   for (int32_t i = info->first_of_len[klen]; i >= 0; i = info->next_of_len[i])
-    if (folded_eq(rows[i].name, key, klen)) return &rows[i];
+    if (ascii_ieq_n(rows[i].name, klen, key, klen)) return &rows[i];
   return NULL;
 }
 

@@ -82,6 +82,26 @@ static_assert(fits_limits(S_GROUP) && fits_limits(S_SETTING) && fits_limits(S_IT
 static const SchemaField *const SCHEMAS[] = {S_GROUP, S_SETTING, S_ITEM, S_EXT,
                                              S_NONE,  S_AM,      S_TRANS};
 
+const OpenMember OPEN_MEMBERS[] = {
+    {OBJ_EXT, "FeatureFlag",
+     "flag name (global flags) or name:value (runtime flags) that decides visibility"},
+    {OBJ_EXT, "FallbackIconUrl", "icon address used when the platform gives no Icon"},
+    {OBJ_PLAT, "Enabled",
+     "\"True\" or \"False\", exactly; any other text acts as described in the reference"},
+    {OBJ_PLAT, "MinVersion", "lowest application version that shows the item (2 to 4 numbers)"},
+    {OBJ_PLAT, "MaxVersion", "highest application version that shows the item (2 to 4 numbers)"},
+    {OBJ_PLAT, "Plat", "device the item is limited to (read on UWP only)"},
+    {OBJ_PLAT, "PlatEdition", "edition the item is limited to (read on UWP only)"},
+    {OBJ_PLAT, "Icon", "icon of the item on this platform"},
+    {OBJ_PLAT, "Focusable", "any text but \"true\" (any case) keeps the TV focus off the item"},
+    {OBJ_PLAT, "DefaultFocus", "\"true\" (any case) puts the first TV focus on the item"},
+    {OBJ_PLAT, "SuggestColumnCount",
+     "TV grid columns of a page (read from the page's iOS extension)"},
+    {OBJ_AM, "Url", "address the item opens"},
+    {OBJ_AM, "NativeHandlerCode", "code handed to the host's native handler"},
+    {0, NULL, NULL},
+};
+
 const SchemaField *schema_of(int32_t kind) {
   if (kind < 0 || kind >= (int32_t)(sizeof SCHEMAS / sizeof SCHEMAS[0])) return S_NONE;
   return SCHEMAS[kind];
@@ -89,21 +109,6 @@ const SchemaField *schema_of(int32_t kind) {
 
 int obj_kind_is_open(int32_t kind) {
   return kind == OBJ_EXT || kind == OBJ_PLAT || kind == OBJ_AM || kind == OBJ_DICT;
-}
-
-static unsigned char fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
-}
-
-/* Same length and equal after folding ASCII A-Z, for two NUL-terminated
- * names, in one pass that ends at the first difference: most stored names
- * differ from the one asked for in their first byte. */
-static int zname_ieq(const char *a, const char *b) {
-  for (;; a++, b++) {
-    unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-    if (x != y && fold(x) != fold(y)) return 0;
-    if (x == 0) return 1;
-  }
 }
 
 /* The parser keeps names unique per object (folded, or byte for byte in a
@@ -119,7 +124,7 @@ StrSlice obj_get(const ModelObject *o, const char *name) {
     return ss_null();
   }
   for (; e < end; e++)
-    if (e->name == name || zname_ieq(e->name, name)) return e->value;
+    if (e->name == name || ascii_ieq(e->name, name)) return e->value;
   return ss_null();
 }
 

@@ -16,7 +16,7 @@ enum { LANG_PREFIX_MAX = 63 };
  * bound only guards the loop. */
 static TextSlot *slot_probe(TextSlot *slots, size_t cap, const char *key) {
   size_t mask = cap - 1;
-  size_t i = (size_t)hash_z(key) & mask;
+  size_t i = (size_t)fnv1a_z(key) & mask;
   for (size_t n = 0; n < cap; n++, i = (i + 1) & mask) {
     TextSlot *s = &slots[i];
     if (!s->key || strcmp(s->key, key) == 0) return s;
