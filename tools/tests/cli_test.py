@@ -20,6 +20,7 @@ BROKEN = "tools/tests/fixtures/broken.bundle.json"
 NOT_A_BUNDLE = "tools/tests/fixtures/array.bundle.json"
 SINGLE = "tools/tests/fixtures/not_a_bundle.json"
 SYNTAX = "tools/tests/fixtures/syntax.bundle.json"
+LINT = "tools/tests/fixtures/lint/"
 GOLDEN = "tools/tests/golden"
 
 # name, arguments, expected exit code
@@ -44,6 +45,17 @@ CASES = [
     ("lint_broken", ["lint", BROKEN], 1),
     ("lint_broken_json", ["lint", BROKEN, "--json"], 1),
     ("lint_named", ["lint", BROKEN, "good.json", "missing.json"], 1),
+    ("lint_json_syntax", ["lint", LINT + "json_syntax.json"], 1),
+    ("lint_trailing_data", ["lint", LINT + "trailing.json"], 0),
+    ("lint_members", ["lint", LINT + "members.json"], 0),
+    ("lint_types", ["lint", LINT + "types.json"], 0),
+    ("lint_wrong_types", ["lint", LINT + "wrong_types.json"], 0),
+    ("lint_rules", ["lint", LINT + "rules.json"], 0),
+    ("lint_pages", ["lint", LINT + "pages.json"], 0),
+    ("lint_translations", ["lint", LINT + "translations"], 0),
+    ("lint_broken_tables", ["lint", LINT + "broken_tables"], 1),
+    ("lint_strict", ["lint", LINT + "trailing.json", "--strict"], 1),
+    ("lint_json_findings", ["lint", LINT + "rules.json", "--json", "--strict"], 1),
     ("render_root_tvos_de", ["render", SAMPLE, "settings.json", "--platform", "tvOS",
                              "--lang", "de", "--max-depth", "0"], 0),
     ("render_all_uwp", ["render", SAMPLE, "settings.json", "playback", "--all",
