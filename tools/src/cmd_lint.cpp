@@ -40,33 +40,6 @@ class Progress {
   size_t total_;
 };
 
-std::vector<std::string> all_templates() {
-  std::vector<std::string> names;
-  for (int i = 0;; ++i) {
-    const char *name = qorel_template_name(i);
-    if (name == nullptr) break;
-    if (std::string(name) != "strings.json") names.emplace_back(name);
-  }
-  return names;
-}
-
-std::string place(const Finding &f) {
-  std::string out = entry_label(f.entry);
-  if (f.has_pos) out += ":" + std::to_string(f.line) + ":" + std::to_string(f.column);
-  return out;
-}
-
-void print_text(const Finding &f, std::ostream &out) {
-  out << place(f) << ": " << severity_name(f.severity) << ": " << f.message << " [" << f.id
-      << "]\n";
-  if (!f.path.empty() || !f.key.empty()) {
-    out << "    at " << (f.path.empty() ? "(top)" : f.path);
-    if (!f.key.empty()) out << ", Key " << json_quote(f.key);
-    out << "\n";
-  }
-  if (!f.hint.empty()) out << "    " << f.hint << "\n";
-}
-
 std::string finding_json(const Finding &f) {
   std::string out =
       "{\"entry\":" + json_quote(f.entry) + ",\"file\":" + json_quote(entry_label(f.entry));
@@ -98,7 +71,7 @@ std::string plural(int n, const char *noun) {
 
 int run_lint(const LintOptions &o) {
   if (!load_bundle(o.bundle, false)) return kProblem;
-  std::vector<std::string> names = o.templates.empty() ? all_templates() : o.templates;
+  std::vector<std::string> names = o.templates.empty() ? template_names() : o.templates;
   LintReport r;
   {
     Progress progress(names.size());
@@ -107,7 +80,7 @@ int run_lint(const LintOptions &o) {
   if (o.json) {
     print_json(o, r);
   } else {
-    for (const auto &f : r.findings) print_text(f, std::cout);
+    for (const auto &f : r.findings) print_finding(f, std::cout);
     std::cout << "lint: " << r.checked << " checked, " << r.checked - r.refused << " parsed, "
               << r.refused << " refused, " << plural(r.count(Severity::Error), "error") << ", "
               << plural(r.count(Severity::Warning), "warning") << ", "

@@ -7,7 +7,9 @@
 #include <set>
 
 #include "common.h"
+#include "input.h"
 #include "schema.h"
+#include "text.h"
 
 namespace qt {
 
@@ -113,8 +115,16 @@ class Linter {
       return;
     }
     std::string text = str(qorel_entry_text(name.c_str()));
+    size_t before = report.findings.size();
     bool syntax_error = read_template(text);
     int rc = qorel_parse_template(name.c_str());
+    if (syntax_error && rc == 0) {
+      // The engine read more than the C string the tool is handed: a zero byte.
+      Finding &f = report.findings[before];
+      f.severity = Severity::Warning;
+      f.id = "zero-byte";
+      f.message = "the text holds a zero byte; lint sees only the part before it";
+    }
     parser_warnings();
     if (rc != 0) {
       ++report.refused;
@@ -793,6 +803,28 @@ void collect_pages(const JsonValue &group, const std::string &path, const std::s
 }
 
 }  // namespace
+
+std::vector<std::string> template_names() {
+  std::vector<std::string> names;
+  for (int i = 0;; ++i) {
+    const char *name = qorel_template_name(i);
+    if (name == nullptr) break;
+    if (std::string(name) != "strings.json") names.emplace_back(name);
+  }
+  return names;
+}
+
+void print_finding(const Finding &f, std::ostream &out) {
+  out << entry_label(f.entry);
+  if (f.has_pos) out << ":" << f.line << ":" << f.column;
+  out << ": " << severity_name(f.severity) << ": " << f.message << " [" << f.id << "]\n";
+  if (!f.path.empty() || !f.key.empty()) {
+    out << "    at " << (f.path.empty() ? "(top)" : f.path);
+    if (!f.key.empty()) out << ", Key " << json_quote(f.key);
+    out << "\n";
+  }
+  if (!f.hint.empty()) out << "    " << f.hint << "\n";
+}
 
 const char *severity_name(Severity s) {
   switch (s) {

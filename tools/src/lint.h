@@ -6,6 +6,7 @@
 #define QOREL_TOOL_LINT_H
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ struct LintReport {
 // `progress` hears of each template before it is checked.
 LintReport lint_loaded(const std::vector<std::string> &names,
                        const std::function<void(size_t, const std::string &)> &progress = {});
+
+// The loaded bundle's templates, strings.json left out.
+std::vector<std::string> template_names();
+// "file:line:column: severity: message [id]", then the place and the hint.
+void print_finding(const Finding &f, std::ostream &out);
 
 // A sub-page a page path can reach, in document order ("" is the root).
 struct PageRef {
