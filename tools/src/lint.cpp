@@ -795,9 +795,9 @@ void collect_pages(const JsonValue &group, const std::string &path, const std::s
       const JsonMember *g = nullptr;
       for (const auto &m : it.members)
         if (iequal(m.name, "Group")) g = &m;
-      std::string at = (member.empty() ? "" : member + ".") + "Settings[" + std::to_string(si) +
-                       "].Items[" + std::to_string(ii) + "]." + g->name;
-      collect_pages(*sub, path.empty() ? *k : path + "/" + *k, at, g->pos, depth + 3, out);
+      std::string gpath = (member.empty() ? "" : member + ".") + "Settings[" + std::to_string(si) +
+                          "].Items[" + std::to_string(ii) + "]." + g->name;
+      collect_pages(*sub, path.empty() ? *k : path + "/" + *k, gpath, g->pos, depth + 3, out);
     }
   }
 }

@@ -1,5 +1,10 @@
 #include "schema.h"
 
+#include <qorel.h>
+
+#include <array>
+
+#include "common.h"
 #include "json.h"
 
 namespace qt {
@@ -9,110 +14,95 @@ namespace {
 using T = MemberType;
 using K = ObjKind;
 
-// TODO: read these from the library's own schema (qorel_schema_json) once it
-// exports one, so that lint and the engine cannot disagree.
-const std::vector<SchemaMember> kGroup = {
-    {"Key"},
-    {"DisplayName"},
-    {"Type"},
-    {"UseGrid"},
-    {"Settings", T::List, K::Setting},
-    {"Extension", T::Object, K::Extension},
-    {"RuntimeSettings", T::Dict, K::Dict},
-    {"RuntimeFlags", T::Dict, K::Dict},
+// The library's schema definitions behind each kind.
+struct KindDef {
+  ObjKind kind;
+  const char *def;
+  const char *noun;
 };
-const std::vector<SchemaMember> kSetting = {
-    {"DefaultValue"},
-    {"Key"},
-    {"DisplayName"},
-    {"Items", T::List, K::Item},
-    {"Extension", T::Object, K::Extension},
+const KindDef kKinds[] = {
+    {K::Group, "Group", "a group"},
+    {K::Setting, "Setting", "a setting"},
+    {K::Item, "Item", "an item"},
+    {K::Extension, "Extension", "an Extension"},
+    {K::Platform, "PlatformExtension", "a platform object"},
+    {K::AdvanceMenu, "AdvanceMenu", "an AdvanceMenu"},
+    {K::Translation, "Text", "a text object"},
+    {K::Dict, "Dictionary", "a dictionary"},
 };
-const std::vector<SchemaMember> kItem = {
-    {"Key"},
-    {"DisplayName"},
-    {"Type"},
-    {"DefaultValue"},
-    {"AdvanceMenu", T::Object, K::AdvanceMenu},
-    {"Extension", T::Object, K::Extension},
-    {"Group", T::Object, K::Group},
-    {"Values", T::List, K::Item},
-    {"PlaceHolder", T::Object, K::Translation},
-    {"SubtitleText", T::Object, K::Translation},
-    {"RuntimeSettings", T::Dict, K::Dict},
-};
-const std::vector<SchemaMember> kExtension = {
-    {"Common", T::Object, K::Platform},
-    {"iOS", T::Object, K::Platform},
-    {"tvOS", T::Object, K::Platform},
-    {"UWP", T::Object, K::Platform},
-    {"Droid", T::Object, K::Platform},
-    {"SkiaMacOS", T::Object, K::Platform},
-    {"FeatureFlag"},
-    {"FallbackIconUrl"},
-};
-const std::vector<SchemaMember> kPlatform = {
-    {"Enabled"}, {"MinVersion"}, {"MaxVersion"},   {"Plat"},       {"PlatEdition"},
-    {"Icon"},    {"Focusable"},  {"DefaultFocus"}, {"FakeButton"}, {"SuggestColumnCount"},
-};
-const std::vector<SchemaMember> kAdvanceMenu = {
-    {"Extension", T::Object, K::Extension},
-    {"Url"},
-    {"NativeHandlerCode"},
-};
-const std::vector<SchemaMember> kTranslation = {{"Key"}, {"DisplayName"}};
-const std::vector<SchemaMember> kNone = {};
+const size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
 
-const std::vector<std::string> kPlatforms = {"Common", "iOS", "tvOS", "UWP", "Droid", "SkiaMacOS"};
+struct Tables {
+  std::array<std::vector<SchemaMember>, kKindCount> members;
+  std::array<bool, kKindCount> open{};
+};
+
+bool kind_of_ref(const std::string &ref, ObjKind &out) {
+  for (const auto &k : kKinds)
+    if (ref == std::string("#/$defs/") + k.def) {
+      out = k.kind;
+      return true;
+    }
+  return false;
+}
+
+// A property's form: {"$ref": Scalar}, {"anyOf": [{"$ref": Kind}, Absent]}
+// or {"anyOf": [{"type": "array", "items": {"anyOf": [{"$ref": Kind}, ...]}}, ...]}.
+SchemaMember member_of(const std::string &name, const JsonValue &p) {
+  SchemaMember m{name};
+  const JsonValue *any = p.get_exact("anyOf");
+  if (any == nullptr || !any->is_array() || any->items.empty()) return m;
+  const JsonValue &first = any->items[0];
+  if (auto ref = first.scalar("$ref"); ref && kind_of_ref(*ref, m.child)) {
+    m.type = m.child == K::Dict ? T::Dict : T::Object;
+    return m;
+  }
+  const JsonValue *items = first.get_exact("items");
+  const JsonValue *inner = items ? items->get_exact("anyOf") : nullptr;
+  if (first.scalar("type") == "array" && inner && inner->is_array() && !inner->items.empty())
+    if (auto ref = inner->items[0].scalar("$ref"); ref && kind_of_ref(*ref, m.child))
+      m.type = T::List;
+  return m;
+}
+
+// Built once from qorel_schema_json("template"), the library's own tables.
+const Tables &tables() {
+  static const Tables t = [] {
+    Tables out;
+    auto schema = parse_json(str(qorel_schema_json("template")));
+    const JsonValue *defs = schema ? schema->get_exact("$defs") : nullptr;
+    for (size_t i = 0; defs != nullptr && i < kKindCount; ++i) {
+      const JsonValue *def = defs->get_exact(kKinds[i].def);
+      if (def == nullptr) continue;
+      const JsonValue *extra = def->get_exact("additionalProperties");
+      out.open[i] =
+          extra == nullptr || extra->kind != JsonValue::Kind::Bool || extra->text != "false";
+      if (const JsonValue *props = def->get_exact("properties"))
+        for (const auto &p : props->members) out.members[i].push_back(member_of(p.name, p.value));
+    }
+    return out;
+  }();
+  return t;
+}
+
+size_t index_of(ObjKind kind) {
+  for (size_t i = 0; i < kKindCount; ++i)
+    if (kKinds[i].kind == kind) return i;
+  return 0;
+}
 
 }  // namespace
 
 const char *kind_noun(ObjKind kind) {
-  switch (kind) {
-    case K::Group:
-      return "a group";
-    case K::Setting:
-      return "a setting";
-    case K::Item:
-      return "an item";
-    case K::Extension:
-      return "an Extension";
-    case K::Platform:
-      return "a platform object";
-    case K::AdvanceMenu:
-      return "an AdvanceMenu";
-    case K::Translation:
-      return "a text object";
-    case K::Dict:
-      return "a dictionary";
-  }
-  return "an object";
+  return kKinds[index_of(kind)].noun;
 }
 
 bool is_open(ObjKind kind) {
-  return kind == K::Extension || kind == K::Platform || kind == K::AdvanceMenu || kind == K::Dict;
+  return tables().open[index_of(kind)];
 }
 
 const std::vector<SchemaMember> &members_of(ObjKind kind) {
-  switch (kind) {
-    case K::Group:
-      return kGroup;
-    case K::Setting:
-      return kSetting;
-    case K::Item:
-      return kItem;
-    case K::Extension:
-      return kExtension;
-    case K::Platform:
-      return kPlatform;
-    case K::AdvanceMenu:
-      return kAdvanceMenu;
-    case K::Translation:
-      return kTranslation;
-    case K::Dict:
-      return kNone;
-  }
-  return kNone;
+  return tables().members[index_of(kind)];
 }
 
 const SchemaMember *find_member(ObjKind kind, std::string_view name) {
@@ -122,7 +112,13 @@ const SchemaMember *find_member(ObjKind kind, std::string_view name) {
 }
 
 const std::vector<std::string> &platform_names() {
-  return kPlatforms;
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const auto &m : members_of(K::Extension))
+      if (m.type == T::Object && m.child == K::Platform) out.push_back(m.name);
+    return out;
+  }();
+  return names;
 }
 
 }  // namespace qt

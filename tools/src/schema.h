@@ -1,5 +1,6 @@
-// The template format as lint knows it: which members each kind of object
-// has, what JSON type each takes, and which open members the engine reads.
+// The template format as lint knows it, from the library's own schema: which
+// members each kind of object has, what JSON type each takes, and which open
+// members the engine reads.
 #ifndef QOREL_TOOL_SCHEMA_H
 #define QOREL_TOOL_SCHEMA_H
 
