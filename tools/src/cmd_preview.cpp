@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "pages.h"
 #include "focus.h"
 #include "page.h"
 #include "text.h"
@@ -158,10 +159,10 @@ int run_preview(const PreviewOptions &o) {
     qorel_set_form_factor("tv");
     qorel_set_tv_columns(o.columns);
     if (qorel_focus_build(o.tmpl.c_str(), o.page.c_str()) != 0)
-      return fail_with_warnings("cannot build the focus list", o.tmpl);
+      return fail_render("cannot build the focus list", o.tmpl, o.page);
     grid = grid_html(read_focus());
   } else if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0) {
-    return fail_with_warnings("cannot render", o.tmpl);
+    return fail_render("cannot render", o.tmpl, o.page);
   }
   print_warnings(o.tmpl);
   std::ofstream out(o.out, std::ios::binary | std::ios::trunc);

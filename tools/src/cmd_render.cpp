@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "pages.h"
 #include "page.h"
 
 namespace qt {
@@ -95,7 +96,7 @@ int run_render(const RenderOptions &o) {
   if (!load_bundle(o.bundle)) return kProblem;
   if (int rc = o.ctx.apply(); rc != kOk) return rc;
   if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0)
-    return fail_with_warnings("cannot render", o.tmpl);
+    return fail_render("cannot render", o.tmpl, o.page);
   print_warnings(o.tmpl);
   if (o.json) {
     std::cout << str(qorel_result_json()) << "\n";

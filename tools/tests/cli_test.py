@@ -58,6 +58,19 @@ CASES = [
     ("lint_broken_tables", ["lint", LINT + "broken_tables"], 1),
     ("lint_strict", ["lint", LINT + "trailing.json", "--strict"], 1),
     ("lint_json_findings", ["lint", LINT + "rules.json", "--json", "--strict"], 1),
+    ("pages_sample", ["pages", "examples/bundle", "settings.json", "--app-version", "2.5.0"], 0),
+    ("pages_below", ["pages", SAMPLE, "settings.json", "playback"], 0),
+    ("pages_missing", ["pages", SAMPLE, "settings.json", "playback/subtitles/nowhere"], 1),
+    ("matrix_versions", ["matrix", SAMPLE, "settings.json", "playback", "--max-depth", "0",
+                         "--platforms", "UWP,tvOS", "--versions", "2.0,3.0"], 0),
+    ("matrix_editions", ["matrix", SAMPLE, "parental.json", "--device", "Console",
+                         "--editions", "Pro,Home", "--platforms", "UWP"], 0),
+    ("matrix_flags", ["matrix", SAMPLE, "settings.json", "audio", "--platforms", "UWP,tvOS",
+                      "--flags", "DialogueBoost"], 0),
+    ("matrix_json", ["matrix", SAMPLE, "parental.json", "--json", "--platforms", "UWP,iOS"], 0),
+    ("diff_folders", ["diff", "tools/tests/fixtures/diff/before",
+                      "tools/tests/fixtures/diff/after"], 1),
+    ("diff_same", ["diff", SAMPLE, ZLIB], 0),
     ("render_root_tvos_de", ["render", SAMPLE, "settings.json", "--platform", "tvOS",
                              "--lang", "de", "--max-depth", "0"], 0),
     ("render_all_uwp", ["render", SAMPLE, "settings.json", "playback", "--all",
@@ -99,7 +112,7 @@ CASES = [
     ("tv_bad_page", ["tv", SAMPLE, "settings.json", "nowhere", "--keys", "down"], 1),
 ]
 
-SUBCOMMANDS = ["ls", "lint", "render", "translate", "tv", "pack", "unpack", "preview"]
+SUBCOMMANDS = ["ls", "lint", "render", "translate", "tv", "pack", "unpack", "preview", "pages", "matrix", "diff"]
 
 
 def transcript(args, proc):
