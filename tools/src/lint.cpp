@@ -234,7 +234,14 @@ class Linter {
           "text after the end of the JSON value is ignored", "remove it, or join it to the value",
           true);
     source_ = std::move(read.root);
-    if (source_->is_object()) walk_object(*source_, ObjKind::Group, "", "", 0, false);
+    if (!source_->is_object()) return false;
+    if (schema_loaded())
+      walk_object(*source_, ObjKind::Group, "", "", 0, false);
+    else
+      add(at(0, "", ""), Severity::Error, "no-schema",
+          "the library gave no template schema (" + str(qorel_last_error()) +
+              "); members were not checked",
+          "", false);
     return false;
   }
 
@@ -496,23 +503,23 @@ class Linter {
     if (!judged) {
       add(w, Severity::Warning, "unread-member",
           code(row.name) +
-              " is never read here: only the items of a page are judged for visibility, not "
-              "groups, settings, values or advance menus",
+              " here decides nothing: only the items of a page are judged for visibility, "
+              "not groups, settings, values or advance menus",
           "move it to the Extension of the items");
       return;
     }
     if (platform == "Common") {
       add(w, Severity::Warning, row.name == "Enabled" ? "common-enabled" : "unread-member",
           code("Common." + row.name) +
-              " is never read: each platform reads its own object (and every platform starts "
-              "from `iOS.Enabled`)",
+              " decides nothing: the visibility rules read each platform's own object (and "
+              "every platform starts from `iOS.Enabled`)",
           "set " + code(row.name) + " under each platform it should act on");
       return;
     }
     if (row.name == "Enabled") return enabled(v, w, platform);
     if ((row.name == "Plat" || row.name == "PlatEdition") && platform != "UWP") {
       add(w, Severity::Warning, "unread-member",
-          code(platform + "." + row.name) + " is never read: only `UWP` checks " + code(row.name),
+          code(platform + "." + row.name) + " decides nothing: only `UWP` checks " + code(row.name),
           "move it to `UWP` or remove it");
       return;
     }

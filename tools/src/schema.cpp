@@ -35,6 +35,7 @@ const size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
 struct Tables {
   std::array<std::vector<SchemaMember>, kKindCount> members;
   std::array<bool, kKindCount> open{};
+  bool loaded = false;
 };
 
 bool kind_of_ref(const std::string &ref, ObjKind &out) {
@@ -71,6 +72,7 @@ const Tables &tables() {
     Tables out;
     auto schema = parse_json(str(qorel_schema_json("template")));
     const JsonValue *defs = schema ? schema->get_exact("$defs") : nullptr;
+    out.loaded = defs != nullptr && defs->is_object();
     for (size_t i = 0; defs != nullptr && i < kKindCount; ++i) {
       const JsonValue *def = defs->get_exact(kKinds[i].def);
       if (def == nullptr) continue;
@@ -92,6 +94,10 @@ size_t index_of(ObjKind kind) {
 }
 
 }  // namespace
+
+bool schema_loaded() {
+  return tables().loaded;
+}
 
 const char *kind_noun(ObjKind kind) {
   return kKinds[index_of(kind)].noun;

@@ -19,6 +19,8 @@ struct SchemaMember {
   ObjKind child = ObjKind::Dict;  // for objects and lists
 };
 
+// Whether the library's schema was read (it is not when memory ran out).
+bool schema_loaded();
 // "a group", "an item", ... for messages.
 const char *kind_noun(ObjKind kind);
 // Extensions, platform objects, advance menus and dictionaries keep any
