@@ -11,6 +11,7 @@ import json
 import os
 import pty
 import subprocess
+import tempfile
 
 from support import Checks, arguments, run
 
@@ -173,6 +174,24 @@ def progress_only_on_terminal(opts, checks):
     checks.check("lint_quiet_off_terminal", quiet.stderr == b"", quiet.stderr.decode())
 
 
+def deep_nesting(opts, checks):
+    """A template nested far past what the parser reads: lint and pages walk
+    it without running out of stack and stop where the parser stops."""
+    levels = 3000
+    text = "".join('{"Key":"g%d","Settings":[{"Key":"s","Items":[{"Key":"i%d","Group":' % (i, i)
+                   for i in range(levels)) + "{}" + "}]}]}" * levels
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "deep.json")
+        with open(path, "w") as f:
+            f.write(text)
+        lint = run(opts.qorel, ["lint", path])
+        checks.check("deep_lint", lint.returncode == 0 and
+                     b"nesting deeper than 256 levels" in lint.stdout, lint.stdout.decode()[-500:])
+        pages = run(opts.qorel, ["pages", path, "deep.json"])
+        checks.check("deep_pages", pages.returncode == 0 and b"86 pages" in pages.stdout,
+                     pages.stdout.decode()[-300:])
+
+
 def main():
     opts = arguments(__doc__)
     checks = Checks()
@@ -180,6 +199,7 @@ def main():
     help_everywhere(opts, checks)
     json_outputs_parse(opts, checks)
     progress_only_on_terminal(opts, checks)
+    deep_nesting(opts, checks)
     checks.finish()
 
 
