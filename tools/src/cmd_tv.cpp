@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "pages.h"
 #include "focus.h"
 #include "terminal.h"
 #include "text.h"
@@ -178,7 +179,7 @@ int run_tv(const TvOptions &o) {
   qorel_set_tv_rows(o.rows);
   qorel_nav_clear();
   if (qorel_focus_build(o.tmpl.c_str(), o.page.c_str()) != 0)
-    return fail_with_warnings("cannot build the focus list", o.tmpl);
+    return fail_render("cannot build the focus list", o.tmpl, o.page);
   print_warnings(o.tmpl);
 #ifndef _WIN32
   if (o.interactive) return run_interactive(o);
