@@ -96,6 +96,7 @@ CASES = [
     ("render_all_traps", ["render", "tools/tests/fixtures/explain_traps.json",
                           "explain_traps.json", "--all", "--platform", "tvOS", "--app-version",
                           "3.9.0", "--flag", "NewMenu", "--runtime-flag", "Beta=Off"], 0),
+    ("render_broken_tables", ["render", LINT + "broken_tables", "t.json"], 0),
     ("render_bad_page", ["render", SAMPLE, "settings.json", "nowhere"], 1),
     ("render_bad_template", ["render", SAMPLE, "none.json"], 1),
     ("render_refused", ["render", BROKEN, "bad.json"], 1),
