@@ -341,7 +341,7 @@ class Linter {
       if (m.value.is_object() || m.value.is_array()) return;
       add(w, Severity::Warning, "unknown-member",
           code(m.name) + " is kept as a custom member of " + kind_noun(kind) +
-              (platform.empty() ? "" : " (" + platform + ")") + ", which nothing reads",
+              (platform.empty() ? "" : " (" + platform + ")") + ", which the engine does not read",
           "did you mean " + code(near) + "?");
       return;
     }
