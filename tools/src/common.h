@@ -32,6 +32,9 @@ int usage_error(const std::string &message);
 // Copies a library text (NULL gives the empty text).
 std::string str(const char *text);
 
+// " (line L, column C: message)" when the entry is not JSON as the library
+// reads it, else "".
+std::string syntax_error_at(const std::string &entry);
 // Warning `index` of the library's list; a parser warning's leading
 // "template: " names `entry` instead.
 std::string warning_for(int index, const std::string &entry);
