@@ -82,6 +82,8 @@ int field_in_focus(const FieldDef *f);
 /* The objects a model-read field can come from, filled for one object. */
 typedef struct FieldSources {
   const ModelObject *obj[QC_COUNT];
+  /* The object's own members that several fields read, read once. */
+  StrSlice key, display, type, dflt;
 } FieldSources;
 
 /* Sources of object o; section is the node's Setting (NULL for a value). */

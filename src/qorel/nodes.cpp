@@ -50,23 +50,44 @@ void field_sources(FieldSources *s, const ModelObject *o, const ModelObject *sec
   s->obj[QC_SUBTITLE] = obj_child(o, SLOT_SUBTITLE);
   s->obj[QC_PLACEHOLDER] = obj_child(o, SLOT_PLACEHOLDER);
   s->obj[QC_FOCUS] = NULL;
+  s->key = obj_get(o, "Key");
+  s->display = obj_get(o, "DisplayName");
+  s->type = obj_get(o, "Type");
+  s->dflt = obj_get(o, "DefaultValue");
 }
 
 /* Native handlers keep their code in DefaultValue; other items in the
  * AdvanceMenu. */
 static StrSlice handler_of(const FieldSources *s) {
-  StrSlice type = obj_get(s->obj[QC_SELF], "Type");
   size_t n = sizeof HANDLER_TYPE - 1;
-  if (type.ptr && type.len >= n && memcmp(type.ptr, HANDLER_TYPE, n) == 0)
-    return obj_get(s->obj[QC_SELF], "DefaultValue");
+  if (s->type.ptr && s->type.len >= n && memcmp(s->type.ptr, HANDLER_TYPE, n) == 0) return s->dflt;
   return obj_get(s->obj[QC_AM], "NativeHandlerCode");
+}
+
+/* The object's own members read in advance, by field. */
+static const StrSlice *self_member(const FieldSources *s, const FieldDef *f) {
+  switch (f - QFIELDS) {
+    case QF_KEY:
+      return &s->key;
+    case QF_DISPLAY:
+      return &s->display;
+    case QF_TYPE:
+      return &s->type;
+    case QF_DEFAULT:
+      return &s->dflt;
+    default:
+      return NULL;
+  }
 }
 
 StrSlice field_slice(const FieldSources *s, const FieldDef *f) {
   switch (f->rule) {
-    case QR_SCALAR:
-      return obj_get(s->obj[f->source], f->member);
+    case QR_SCALAR: {
+      const StrSlice *own = self_member(s, f);
+      return own ? *own : obj_get(s->obj[f->source], f->member);
+    }
     case QR_TEXT:
+      if (f->source == QC_SELF) return translated_text(s->key, s->display);
       return translatable_text(s->obj[f->source]);
     case QR_HANDLER:
       return handler_of(s);
