@@ -202,7 +202,7 @@ static void put_member(Out *o, const FieldDef *f, StrSlice v, int *first) {
   o->len = (size_t)(w - o->buf);
 }
 
-static StrSlice node_member(const RenderNode *n, const FieldSources *s, const FieldDef *f) {
+static StrSlice node_member(const RenderNode *n, FieldSources *s, const FieldDef *f) {
   if (f->rule == QR_PATH) return ss_z(n->path);
   return field_slice(s, f);
 }
@@ -249,7 +249,7 @@ static void put_node(Out *o, const RenderNode *n) {
     put_member(o, f, node_member(n, &s, f), &first);
   }
   if (n->kind == 1) {
-    if (s.obj[QC_GROUP] && out_room(o, 17)) put(o, ",\"has_group\":true", 17);
+    if (field_source(&s, QC_GROUP) && out_room(o, 17)) put(o, ",\"has_group\":true", 17);
     const ModelList *values = obj_list(n->object, LIST_VALUES);
     if (values && values->count > 0) put_values(o, values);
   }
