@@ -3,9 +3,8 @@
 // each against building and writing the same document with yyjson's mutable
 // API (flag 32, member names not copied, string values copied, as a builder
 // from the model would) and against the yyjson write alone of a document
-// built in advance. The ROW lines at the end, which bench/run.sh gathers,
-// give the ratios of the least CPU times of the repetitions; run it pinned
-// and interleaved (bench/run.sh).
+// built in advance. The table at the end gives the ratios of the least CPU
+// times of the repetitions; run it pinned and interleaved (bench/run.sh).
 //
 // --seed=N changes the template generator's seed (default 0x5eed).
 #include <malloc.h>
@@ -23,6 +22,7 @@
 
 #include "make_template.h"
 #include "qorel.h"
+#include "ratio_table.h"
 
 namespace {
 
@@ -218,6 +218,16 @@ class Collector : public benchmark::ConsoleReporter {
   }
 };
 
+// The rows for run.sh's combined table, printed after this program's own.
+struct Row {
+  int order;
+  const char *stage;
+  double t;
+  const char *baseline;
+  double b, goal;
+};
+std::vector<Row> g_rows;
+
 double time_of(const char *fn, int v) {
   std::string name = std::string(fn) + "/view:" + std::to_string(v);
   auto m = g_min.find(name);
@@ -229,54 +239,38 @@ double time_of(const char *fn, int v) {
   return least;
 }
 
-std::string human(double ns) {
-  char buf[32];
-  if (ns < 0)
-    snprintf(buf, sizeof buf, "-");
-  else if (ns < 1e3)
-    snprintf(buf, sizeof buf, "%.1f ns", ns);
-  else if (ns < 1e6)
-    snprintf(buf, sizeof buf, "%.1f us", ns / 1e3);
-  else
-    snprintf(buf, sizeof buf, "%.2f ms", ns / 1e6);
-  return buf;
-}
-
-// One line of bench/run.sh's combined table: "ROW <order> | stage | time |
-// baseline | its time | ratio | goal".
+// order: the row's place in run.sh's combined table (0: not there).
 void print_row(int order, const char *stage, int v, const char *base_fn, const char *baseline,
                double goal) {
   double t = time_of("BM_View", v), b = time_of(base_fn, v);
-  double ratio = t >= 0 && b > 0 ? t / b : -1;
-  char r[32] = "-", verdict[64] = "";
-  if (ratio >= 0) snprintf(r, sizeof r, "%.2fx", ratio);
-  if (ratio >= 0 && goal > 0) {
-    if (ratio <= goal)
-      snprintf(verdict, sizeof verdict, "<= %gx met", goal);
-    else
-      snprintf(verdict, sizeof verdict, "<= %gx MISSED by %.0f%%", goal, (ratio / goal - 1) * 100);
+  if (order) g_rows.push_back({order, stage, t, baseline, b, goal});
+  if (t < 0 || b <= 0) {
+    printf("%-22s | %8s | %s\n", stage, "-", baseline);
+    return;
   }
-  printf("ROW %02d | %s | %s | %s | %s | %s | %s\n", order, stage, human(t).c_str(), baseline,
-         human(b).c_str(), r, verdict);
+  double ratio = t / b;
+  char verdict[48] = "";
+  if (goal > 0)
+    snprintf(verdict, sizeof verdict, " (goal <= %.1fx: %s)", goal,
+             ratio <= goal ? "met" : "MISSED");
+  printf("%-22s | %7.2fx | %s, %.1f us vs %.1f us%s\n", stage, ratio, baseline, t / 1e3, b / 1e3,
+         verdict);
 }
 
 void print_ratios() {
-  printf("\n");
-  print_row(1, "result JSON vs yyjson mutable build + write", V_RESULT, "BM_BuildWrite",
-            "yyjson build + write, flag 32", 1.3);
-  print_row(2, "result JSON vs the yyjson write alone", V_RESULT, "BM_WriteAlone",
-            "yyjson write alone", 2.5);
-  print_row(10, "focus JSON vs a direct yyjson write", V_FOCUS, "BM_BuildWrite",
-            "yyjson build + write", 2);
-  print_row(10, "layout JSON vs a direct yyjson write", V_LAYOUT, "BM_BuildWrite",
-            "yyjson build + write", 2);
-  print_row(12, "focus JSON vs the yyjson write alone", V_FOCUS, "BM_WriteAlone",
-            "yyjson write alone", 0);
-  print_row(12, "layout JSON vs the yyjson write alone", V_LAYOUT, "BM_WriteAlone",
-            "yyjson write alone", 0);
+  printf("\n%-22s | %8s | %s\n", "stage", "ratio", "baseline");
+  print_row(1, "result JSON", V_RESULT, "BM_BuildWrite", "yyjson build + write", 1.3);
+  print_row(2, "result JSON", V_RESULT, "BM_WriteAlone", "yyjson write alone", 2.5);
+  print_row(10, "focus JSON", V_FOCUS, "BM_BuildWrite", "yyjson build + write", 2);
+  print_row(0, "focus JSON", V_FOCUS, "BM_WriteAlone", "yyjson write alone", 0);
+  print_row(10, "layout JSON", V_LAYOUT, "BM_BuildWrite", "yyjson build + write", 2);
+  print_row(0, "layout JSON", V_LAYOUT, "BM_WriteAlone", "yyjson write alone", 0);
   for (int v = 0; v < V_COUNT; v++)
     printf("yyjson writes the library's %s text again byte for byte: %s\n", kViewNames[v],
            g_src[v].same ? "yes" : "no");
+  printf("\n");
+  for (const Row &r : g_rows)
+    ratio_table::print_time_row(r.order, r.stage, r.t, r.baseline, r.b, r.goal);
 }
 
 void take_options(int *argc, char **argv) {

@@ -95,6 +95,11 @@ static void read_nodes(void) {
   std::string expected = result_from_fields();
   const char *json = qorel_result_json();
   if (!json || expected != json) abort(); /* the one text must say what the fields say */
+  static const char *const WHY[] = {"path",   "at",    "section_text", "rule",
+                                    "member", "value", "reason",       "text"};
+  int hidden = qorel_hidden_count();
+  for (int i = 0; i < hidden && i < 64; i++)
+    for (const char *f : WHY) qorel_hidden_field(i, f);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -104,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   qorel_set_app_version("2.5.0");
   qorel_set_max_depth(size % 7 == 0 ? 1 : -1);
   qorel_set_clean_empty(size % 3 != 0);
+  qorel_set_explain(size % 2 == 0);
   qorel_add_template("t.json", text.c_str());
   if (qorel_render("t.json", nullptr) == 0) {
     read_nodes();
