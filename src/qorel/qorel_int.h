@@ -113,6 +113,8 @@ void langs_clear(void);
 const char *tool_get(const char *language, const char *key);
 const char *translate_key(const char *key);
 StrSlice translatable_text(const ModelObject *o);
+/* The same from an object's Key and DisplayName already read. */
+StrSlice translated_text(StrSlice key, StrSlice name);
 
 /* ---- Render (render.cpp, nodes.cpp, result_json.cpp) -------------------- */
 /* Frees every node path and empties the node list (the array stays). */
