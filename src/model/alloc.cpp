@@ -158,7 +158,7 @@ static int budget_allows(size_t release, size_t extra) {
 }
 
 /* A fresh block from the heap, counted, or NULL when the heap or the budget
- * refuses it. */
+ * refuses it. The heap's rounding is known only once it has the block. */
 static void *held_block(void *p, size_t requested) {
   if (!p) return NULL;
   size_t size = usable(p, requested);
@@ -187,6 +187,8 @@ static void *realloc_counted(void *ptr, size_t size) {
 static void *alloc_at(size_t size, const void *site) {
   if (should_fail(site)) return NULL;
   size_t n = size ? size : 1;
+  /* a request past the budget never reaches the heap */
+  if (!budget_allows(0, n)) return NULL;
   return held_block(malloc(n), n);
 }
 
@@ -197,7 +199,8 @@ void *q_malloc(size_t size) {
 void *q_calloc(size_t count, size_t size) {
   if (should_fail(CALLER)) return NULL;
   size_t c = count ? count : 1, n = size ? size : 1, bytes;
-  return held_block(calloc(c, n), q_mul_ok(c, n, &bytes) ? bytes : 0);
+  if (!q_mul_ok(c, n, &bytes) || !budget_allows(0, bytes)) return NULL;
+  return held_block(calloc(c, n), bytes);
 }
 
 void *q_realloc(void *ptr, size_t size) {
