@@ -219,6 +219,35 @@ TEST_F(Store, StoreGrowsPast64Entries) {
   EXPECT_STREQ(qorel_entry_name(199), "t199.json");
 }
 
+// Lookups by name after the store's index moved to larger ones, after a
+// reload and after a reset: each finds exactly what a scan of the store finds.
+TEST_F(Store, LookupsFollowAddsReloadsAndResets) {
+  ASSERT_EQ(load(R"({"a.json":"A","b.json":"B","a.json":"A2"})"), 0);
+  for (int i = 0; i < 300; i++) {
+    std::string name = "t" + std::to_string(i) + ".json";
+    ASSERT_EQ(qorel_add_template(name.c_str(), std::to_string(i).c_str()), 0);
+  }
+  ASSERT_EQ(qorel_add_template("b.json", "B2"), 0);  // replaced in place
+  EXPECT_EQ(qorel_entry_count(), 302);
+  EXPECT_STREQ(qorel_entry_name(1), "b.json");
+  EXPECT_STREQ(qorel_entry_text("a.json"), "A2");
+  EXPECT_STREQ(qorel_entry_text("b.json"), "B2");
+  for (int i = 0; i < 300; i++) {
+    std::string name = "t" + std::to_string(i) + ".json";
+    ASSERT_STREQ(qorel_entry_text(name.c_str()), std::to_string(i).c_str()) << name;
+    ASSERT_STREQ(qorel_entry_name(i + 2), name.c_str());
+  }
+  EXPECT_EQ(qorel_has_template("t300.json"), 0);
+  ASSERT_EQ(load(R"({"c.json":"C"})"), 0);
+  EXPECT_EQ(qorel_has_template("a.json"), 0);
+  EXPECT_EQ(qorel_has_template("t0.json"), 0);
+  EXPECT_STREQ(qorel_entry_text("c.json"), "C");
+  qorel_init();
+  EXPECT_EQ(qorel_has_template("c.json"), 0);
+  ASSERT_EQ(qorel_add_template("c.json", "C2"), 0);
+  EXPECT_STREQ(qorel_entry_text("c.json"), "C2");
+}
+
 // ---- zlib -------------------------------------------------------------------
 
 // A raw zlib stream built with deflate, optionally with a preset dictionary.

@@ -57,6 +57,9 @@ typedef struct LibState {
   uint64_t ret_cap;
   char *result_json;
   char version_text[VERSION_TEXT_SIZE];
+  /* Positions of the entries by name, so that a lookup costs the same with
+   * 100,000 entries as with ten; no slots: look by scanning. */
+  NameIndex entry_index;
 } LibState;
 
 extern LibState G;
