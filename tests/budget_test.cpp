@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support.h"
+#include "model/model.h"
 
 namespace {
 
@@ -109,6 +110,25 @@ TEST_F(Budget, LimitBelowWhatIsHeld) {
   EXPECT_EQ(qorel_has_template("settings.json"), 1);
   qorel_cleanup();
   EXPECT_EQ(qorel_memory_used(), 0u);
+}
+
+// The heap may copy a growing block: for that moment it holds both.
+TEST_F(Budget, GrowingBlockIsJudgedWithTheOldOneHeld) {
+  const size_t small = 1 << 20, large = 3 << 19;
+  const uint64_t start = qorel_memory_used();
+  void *p = q_malloc(small);
+  ASSERT_NE(p, nullptr);
+  const uint64_t held = qorel_memory_used();
+  qorel_set_memory_limit(held + large - small + kRounding);  // the result fits, both do not
+  EXPECT_EQ(q_realloc(p, large), nullptr);
+  EXPECT_EQ(qorel_memory_used(), held);
+  qorel_set_memory_limit(held + large + kRounding);
+  qorel_memory_reset_peak();
+  void *q = q_realloc(p, large);
+  ASSERT_NE(q, nullptr);
+  EXPECT_GE(qorel_memory_peak(), held + large);
+  q_free(q);
+  EXPECT_EQ(qorel_memory_used(), start);
 }
 
 // ---- Every limit between nothing and enough -------------------------------------
