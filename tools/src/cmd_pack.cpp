@@ -133,6 +133,7 @@ Command make_pack(CLI::App &parent) {
   app->add_option("DIR", o->dir, "folder whose files become the entries")->required();
   app->add_option("-o,--output", o->out, "bundle file to write")->required();
   app->add_flag("--zlib", o->zlib, "write the bundle as a zlib stream");
+  add_memory_limit(*app);  // for the check that the packed bundle loads
   return {app, [o] { return run_pack(*o); }};
 }
 
