@@ -1,11 +1,11 @@
 // What hostile and very large bundles cost, and what the memory budget makes
 // of them. Three tables follow the benchmark runs:
 //
-//   lookups by name    qorel_has_template, qorel_entry_text and a render by
-//                      name in stores of 1,000 to 100,000 entries, each as a
-//                      ratio to the same call at 1,000 entries; beside them a
-//                      scan of the store up to the entry (what a lookup cost
-//                      without the name index)
+//   lookups by name    qorel_has_template, qorel_entry_text, a render by name
+//                      and qorel_template_name in order, in stores of 1,000
+//                      to 100,000 entries, each as a ratio to the same call at
+//                      1,000 entries; beside them a scan of the store up to
+//                      the entry (what a lookup cost without the name index)
 //   growth             time and peak memory per input byte of templates and
 //                      bundles of 1, 4 and 16 MiB, as a ratio to the 1 MiB input:
 //                      flat ratios mean linear growth
@@ -86,6 +86,17 @@ void BM_RenderByName(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(qorel_render(names[i++ % kNames].c_str(), nullptr));
 }
 
+// Every template name in order, as a host lists them.
+void BM_TemplateNames(benchmark::State &state) {
+  const int n = (int)state.range(0);
+  load_store(n);
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qorel_template_name(i));
+    i = i + 1 < n ? i + 1 : 0;
+  }
+}
+
 // A scan of the store up to the entry, as a lookup without the index does.
 void BM_ScanBaseline(benchmark::State &state) {
   load_store((int)state.range(0));
@@ -156,6 +167,7 @@ void register_all() {
     benchmark::RegisterBenchmark("has_template", BM_HasTemplate)->Arg(n);
     benchmark::RegisterBenchmark("entry_text", BM_EntryText)->Arg(n);
     benchmark::RegisterBenchmark("render_by_name", BM_RenderByName)->Arg(n);
+    benchmark::RegisterBenchmark("template_name", BM_TemplateNames)->Arg(n);
     benchmark::RegisterBenchmark("scan_baseline", BM_ScanBaseline)->Arg(n);
   }
   for (const Grown &g : kGrown)
@@ -194,7 +206,8 @@ void print_lookups() {
   printf("%-16s", "entries");
   for (int n : kStores) printf(" %16d", n);
   printf("\n");
-  for (const char *f : {"has_template", "entry_text", "render_by_name", "scan_baseline"}) {
+  for (const char *f :
+       {"has_template", "entry_text", "render_by_name", "template_name", "scan_baseline"}) {
     printf("%-16s", f);
     double base = least(std::string(f) + "/" + std::to_string(kStores[0]));
     for (int n : kStores) {

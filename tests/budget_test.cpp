@@ -47,10 +47,14 @@ class Budget : public QorelTest {
 };
 
 TEST_F(Budget, LimitReadsBackAndZeroMeansNone) {
-  const uint64_t limits[] = {1, 4096, 16u << 20, UINT64_MAX, 0};
-  for (uint64_t limit : limits) {
-    EXPECT_EQ(qorel_set_memory_limit(limit), 0);
-    EXPECT_EQ(qorel_memory_limit(), limit);
+  // A limit past what the address space can count reads back as that count.
+  const uint64_t most = SIZE_MAX;
+  const struct {
+    uint64_t set, reads;
+  } limits[] = {{1, 1}, {4096, 4096}, {16u << 20, 16u << 20}, {UINT64_MAX, most}, {0, 0}};
+  for (const auto &l : limits) {
+    EXPECT_EQ(qorel_set_memory_limit(l.set), 0);
+    EXPECT_EQ(qorel_memory_limit(), l.reads) << l.set;
   }
   // No limit after one that refused everything: a load works again.
   qorel_set_memory_limit(1);

@@ -197,6 +197,34 @@ TEST_F(Store, TemplateListing) {
   EXPECT_EQ(qorel_has_template(nullptr), 0);
 }
 
+// Names asked for in any order, also after the store grew or was replaced.
+TEST_F(Store, TemplateNamesInAnyOrder) {
+  ASSERT_EQ(load(R"({"a.json":"","x":"","b.json":"","c.json":"","y":"","d.json":""})"), 0);
+  const struct {
+    int index;
+    const char *name;  // null: none
+  } asks[] = {{0, "a.json"}, {1, "b.json"}, {3, "d.json"}, {2, "c.json"}, {2, "c.json"},
+              {4, nullptr},  {0, "a.json"}, {3, "d.json"}, {-1, nullptr}, {1, "b.json"}};
+  for (const auto &a : asks) {
+    const char *got = qorel_template_name(a.index);
+    if (a.name)
+      EXPECT_STREQ(got, a.name) << a.index;
+    else
+      EXPECT_EQ(got, nullptr) << a.index;
+  }
+  ASSERT_STREQ(qorel_template_name(3), "d.json");
+  ASSERT_EQ(qorel_add_template("z", "{}"), 0);
+  ASSERT_EQ(qorel_add_template("e.json", "{}"), 0);
+  EXPECT_STREQ(qorel_template_name(4), "e.json");
+  ASSERT_STREQ(qorel_template_name(1), "b.json");
+  ASSERT_EQ(load(R"({"q.json":"","r.json":""})"), 0);
+  EXPECT_STREQ(qorel_template_name(1), "r.json");
+  EXPECT_STREQ(qorel_template_name(0), "q.json");
+  EXPECT_EQ(qorel_template_name(2), nullptr);
+  qorel_init();
+  EXPECT_EQ(qorel_template_name(0), nullptr);
+}
+
 TEST_F(Store, AddTemplate) {
   EXPECT_EQ(qorel_add_template(nullptr, "{}"), -1);
   EXPECT_EQ(err(), "name and json are required");

@@ -108,6 +108,7 @@ void bundle_clear(void) {
   G.entries = NULL;
   G.entry_count = G.entry_capacity = 0;
   ni_free(&G.entry_index);
+  G.tpl_seen = G.tpl_pos = 0;
   langs_clear();
 }
 
@@ -445,8 +446,15 @@ int qorel_template_count(void) {
 const char *qorel_template_name(int index) {
   lazy_init();
   if (index < 0) return NULL;
-  for (int32_t i = 0; i < G.entry_count; i++)
-    if (is_template_name(G.entries[i].name) && index-- == 0) return ret_s(G.entries[i].name);
+  if (index < G.tpl_seen) G.tpl_seen = G.tpl_pos = 0;
+  int32_t seen = G.tpl_seen;
+  for (int32_t i = G.tpl_pos; i < G.entry_count; i++) {
+    if (!is_template_name(G.entries[i].name)) continue;
+    if (seen++ < index) continue;
+    G.tpl_seen = index;
+    G.tpl_pos = i;
+    return ret_s(G.entries[i].name);
+  }
   return NULL;
 }
 
