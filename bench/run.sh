@@ -28,6 +28,7 @@ for p in "${programs[@]}"; do
     args+=(--seed="$seed" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true
       --benchmark_report_aggregates_only=true)
   fi
-  [ "$p" = hostile_bench ] && args+=(--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true)
+  [ "$p" != json_views_bench ] || args+=(--seed="$seed" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
+  [ "$p" != hostile_bench ] || args+=(--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true)
   taskset -c "$core" "$dir/bench/$p" "${args[@]}"
 done

@@ -394,6 +394,7 @@ void obs_render(Obs &m) {
   m["page"] = key_of(G.page_group);
   m["result"] = z(qorel_result_json());
   m["~warnings"] = joined(G.warnings);
+  tv_sync();  // the list as the next TV call sees it
   m["focus_count"] = std::to_string(T.built ? T.item_count : -1);
 }
 
@@ -407,6 +408,7 @@ void obs_ctx(Obs &m) {
 }
 
 void obs_tv(Obs &m) {
+  tv_sync();
   m["built"] = std::to_string(T.built);
   m["focus_count"] = std::to_string(qorel_focus_count());
   m["current"] = std::to_string(T.current);
@@ -727,6 +729,13 @@ Vals run_version() {
   return {exact(qorel_version_parse("1.2.3")), or_empty(qorel_version_normalized())};
 }
 
+Vals run_schemas() {
+  Vals out;
+  for (const char *which : {"template", "strings", "ffqo"})
+    out.push_back(or_null(qorel_schema_json(which)));
+  return out;
+}
+
 Vals run_build_root() {
   return {status(qorel_focus_build("main.json", nullptr), {kBefore, kOom})};
 }
@@ -795,6 +804,7 @@ Vals run_nav_push() {
 }
 
 Obs views() {
+  tv_sync();
   return {{"focus_json", z(T.focus_json_text)},
           {"layout_json", z(T.layout_json_text)},
           {"action_json", z(T.action_json_text)}};
@@ -1020,6 +1030,7 @@ const Scenario kScenarios[] = {
     {"GlobalFlags", many_globals, run_global_flags, "0", ctx_only, failed_globals, nullptr, false},
     {"BundleFeatureFlags", loaded, run_bundle_flags, "2", ctx_only, fewer_flags, nullptr, true},
     {"Version", loaded, run_version, "0", nothing, nullptr, nullptr, false},
+    {"Schemas", loaded, run_schemas, nullptr, nothing, nullptr, nullptr, false},
     {"FocusBuild", tv_advanced, run_build_root, "0", tv_only, failed_build, nullptr, false},
     {"FocusBuildGrid", tv_root, run_build_fonts, "0", tv_only, failed_build, nullptr, false},
     {"Moves", tv_root, run_moves, "0", tv_only, nullptr, nullptr, false},

@@ -180,10 +180,16 @@ static const ModelObject *resolve_page(const ModelObject *root, const char *page
   return group;
 }
 
-static int do_render(const char *name, const char *page, const char *section_key) {
-  lazy_init();
+/* Counts successful renders for readers of the output that must notice a
+ * new one; it never goes back, so a count kept across a cleanup stays stale. */
+static uint64_t s_generation;
+
+uint64_t render_generation(void) {
+  return s_generation;
+}
+
+static int render_page(const char *name, const char *page, const char *section_key) {
   render_clear();
-  result_json_free();
   warn_clear(&G.warnings);
 
   int status = 0;
@@ -204,8 +210,21 @@ static int do_render(const char *name, const char *page, const char *section_key
     return -1;
   }
   G.page_group = group;
-  tv_invalidate();
+  s_generation++;
   return 0;
+}
+
+/* The previous result JSON goes only after the arguments were read: the host
+ * may pass that very text back as a name. */
+static int do_render(const char *name, const char *page, const char *section_key) {
+  lazy_init();
+  int status = render_page(name, page, section_key);
+  result_json_free();
+  return status;
+}
+
+int core_render(const char *template_name, const char *page) {
+  return do_render(template_name, page, NULL);
 }
 
 extern "C" {

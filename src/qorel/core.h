@@ -1,0 +1,46 @@
+/* What the library core offers the modules above it (the TV module and the
+ * lifecycle calls): the render output and context, an internal render, and
+ * the core's own lifecycle. Nothing here calls back up. */
+#ifndef QOREL_CORE_H
+#define QOREL_CORE_H
+
+#include "../rules/rules.h"
+
+typedef struct RenderNode {
+  int32_t kind; /* 0 section, 1 item */
+  const ModelObject *object;
+  const ModelObject *section;
+  int32_t depth;
+  int32_t parent;
+  Verdict verdict;
+  char *path; /* owned */
+} RenderNode;
+
+/* ---- Render output (render.cpp, bridge.cpp) ------------------------------ */
+/* Renders a page as qorel_render does; status. */
+int core_render(const char *template_name, const char *page);
+/* Number of successful renders in this process: a reader that kept this
+ * number knows the render output it indexed is gone once it changes. */
+uint64_t render_generation(void);
+/* Nodes of the last render; *count gets their number. */
+const RenderNode *tv_nodes(int *count);
+/* Group of the page of the last successful render, or NULL. */
+const ModelObject *tv_page_group(void);
+/* The current render context. */
+const RenderContext *tv_ctx(void);
+/* Platform name of a platform value. */
+const char *tv_plat_name(int32_t platform);
+/* Copy of a slice in the shared buffer (ret_ss): never NULL. */
+const char *tv_ret(const char *ptr, size_t len);
+/* Translatable text of an object in the shared buffer: never NULL. */
+const char *tv_text(const ModelObject *o);
+
+/* ---- Lifecycle (state.cpp) ------------------------------------------------ */
+/* 1 when the library state is initialised. */
+int core_initialized(void);
+/* Sets the library state to its defaults (it must hold nothing). */
+void core_init(void);
+/* Frees the library state; nothing when not initialised. */
+void core_cleanup(void);
+
+#endif /* QOREL_CORE_H */
