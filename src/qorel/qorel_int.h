@@ -80,6 +80,14 @@ typedef struct LibState {
   HiddenItem *hidden;
   int32_t hidden_count;
   int32_t hidden_capacity;
+  /* Positions of the entries by name, so that a lookup costs the same with
+   * 100,000 entries as with ten; no slots: look by scanning. */
+  NameIndex entry_index;
+  /* Where qorel_template_name last found a name: tpl_seen names ending in
+   * ".json" lie before entry tpl_pos, so a listing in order takes one step
+   * per name (0 and 0 hold always). */
+  int32_t tpl_seen;
+  int32_t tpl_pos;
 } LibState;
 
 extern LibState G;
