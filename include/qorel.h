@@ -269,6 +269,35 @@ QOREL_API uint64_t qorel_memory_peak(void);
 /* Sets the peak to the bytes held now, to measure one step. */
 QOREL_API void qorel_memory_reset_peak(void);
 
+/* ---- Deep links -------------------------------------------------------
+ * Opens a page with one item focused as if the user had entered each page
+ * on the way from the template's root: the navigation stack then holds one
+ * frame per parent, each restoring focus on the item that leads down, and
+ * replaces the stack that was there. Pages and the item are named by their
+ * keys ("audio/output" and "volume"). The link is checked first: when a page
+ * or the item is not a focusable, visible item, the result is 1 and nothing
+ * changes; -1 for a NULL or empty template name, one that does not parse, or
+ * no memory (the page shown before is built again). */
+
+/* Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1. */
+QOREL_API int qorel_focus_open(const char *template_name, const char *page, const char *item);
+
+/* ---- Focus that survives changes ----------------------------------------
+ * After the host changes the context under a shown page (a flag, the
+ * language, a new bundle), qorel_focus_rebuild builds the page again and
+ * keeps the stack and the focus on the same item, or on its nearest
+ * surviving neighbour in list order (the next, else the previous, else the
+ * default). A page that no longer exists is left for its parent. With the
+ * fallback on, the frames entered from then on remember their page's order,
+ * so that going back to an item that is gone focuses its neighbour too.
+ * qorel_focus_rebuild gives 1 when no page was ever built or none on the
+ * stack builds, -1 when memory runs out, else the status of the build. */
+
+/* Turns the neighbour fallback of going back on (1) or off (0, the default); always 0. */
+QOREL_API int qorel_set_focus_fallback(int on);
+/* Rebuilds the shown page keeping stack and focus; 0, 1 nothing to rebuild, -1 no memory. */
+QOREL_API int qorel_focus_rebuild(void);
+
 #ifdef __cplusplus
 }
 #endif

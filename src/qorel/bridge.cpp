@@ -31,3 +31,35 @@ const char *tv_text(const ModelObject *o) {
   StrSlice s = translatable_text(o);
   return ret_ss(s.ptr, s.len);
 }
+
+/* ---- Reads added for the 1.2 TV features: none copies into a buffer, so
+ * they leave every text the host holds alone. */
+
+const ModelObject *tv_template_root(const char *name, int *status) {
+  lazy_init();
+  if (!entry_find(name)) {
+    *status = 1;
+    return NULL;
+  }
+  BundleEntry *e = get_parsed(name, status);
+  return e ? e->root : NULL;
+}
+
+const char *tv_template_at(int index) {
+  lazy_init();
+  return template_name_at(index);
+}
+
+const char *tv_language(void) {
+  return G.initialized ? G.language : NULL;
+}
+
+const char *tv_translate(const char *key) {
+  lazy_init();
+  return translate_key(key);
+}
+
+StrSlice tv_text_slice(const ModelObject *o) {
+  lazy_init();
+  return translatable_text(o);
+}

@@ -29,6 +29,18 @@ const char *tv_ret(const char *ptr, size_t len);
 /* Translatable text of an object in the shared buffer: never NULL. */
 const char *tv_text(const ModelObject *o);
 
+/* Added for the 1.2 TV features; none writes a returned-text buffer. */
+/* Parsed root group of a template; NULL with *status 1 (no such entry) or -1. */
+const ModelObject *tv_template_root(const char *name, int *status);
+/* Name of the index-th template of the store (borrowed), or NULL. */
+const char *tv_template_at(int index);
+/* The current language (borrowed), or NULL. */
+const char *tv_language(void);
+/* Text of a key by the fallback chain, or the key itself (borrowed). */
+const char *tv_translate(const char *key);
+/* Translatable text of an object (borrowed). */
+StrSlice tv_text_slice(const ModelObject *o);
+
 /* Implemented by the TV module. */
 /* Discards the focus list (the render it indexes is gone); keeps settings and stack. */
 void tv_invalidate(void);

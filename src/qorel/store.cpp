@@ -331,6 +331,18 @@ static int read_file(FILE *fp, char **out, size_t *len) {
   return 0;
 }
 
+static int is_template_name(const char *name) {
+  size_t n = strlen(name);
+  return n >= 5 && memcmp(name + n - 5, ".json", 5) == 0;
+}
+
+const char *template_name_at(int index) {
+  if (index < 0) return NULL;
+  for (int32_t i = 0; i < G.entry_count; i++)
+    if (is_template_name(G.entries[i].name) && index-- == 0) return G.entries[i].name;
+  return NULL;
+}
+
 extern "C" {
 
 int qorel_load_bundle_bytes(const void *data, uint64_t length) {
@@ -408,11 +420,6 @@ const char *qorel_entry_text(const char *name) {
   return e ? ret_n(e->text, (size_t)e->text_len) : NULL;
 }
 
-static int is_template_name(const char *name) {
-  size_t n = strlen(name);
-  return n >= 5 && memcmp(name + n - 5, ".json", 5) == 0;
-}
-
 int qorel_template_count(void) {
   lazy_init();
   int count = 0;
@@ -422,10 +429,8 @@ int qorel_template_count(void) {
 
 const char *qorel_template_name(int index) {
   lazy_init();
-  if (index < 0) return NULL;
-  for (int32_t i = 0; i < G.entry_count; i++)
-    if (is_template_name(G.entries[i].name) && index-- == 0) return ret_s(G.entries[i].name);
-  return NULL;
+  const char *name = template_name_at(index);
+  return name ? ret_s(name) : NULL;
 }
 
 int qorel_has_template(const char *name) {

@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 
 namespace QorelSharp
 {
-    /// <summary>The 92 functions of the C interface, one to one: texts go in as
+    /// <summary>The 95 functions of the C interface, one to one: texts go in as
     /// UTF-8 and come back as managed strings copied at once (null for NULL), ints that
     /// are statuses come back as enums. Calls are serialised on one lock.</summary>
     public static partial class QorelNative
@@ -838,5 +838,32 @@ namespace QorelSharp
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern void qorel_memory_reset_peak();
+
+        /// <summary>Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1.</summary>
+        public static Status FocusOpen(string templateName, string page, string item)
+        {
+            lock (Sync) return (Status)qorel_focus_open(Utf8.In(templateName), Utf8.In(page), Utf8.In(item));
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern int qorel_focus_open(byte[] template_name, byte[] page, byte[] item);
+
+        /// <summary>Turns the neighbour fallback of going back on (1) or off (0, the default); always 0.</summary>
+        public static Status SetFocusFallback(bool on)
+        {
+            lock (Sync) return (Status)qorel_set_focus_fallback(on ? 1 : 0);
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern int qorel_set_focus_fallback(int on);
+
+        /// <summary>Rebuilds the shown page keeping stack and focus; 0, 1 nothing to rebuild, -1 no memory.</summary>
+        public static Status FocusRebuild()
+        {
+            lock (Sync) return (Status)qorel_focus_rebuild();
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern int qorel_focus_rebuild();
     }
 }

@@ -631,6 +631,30 @@ static void j_qorel_memory_reset_peak(JNIEnv *env, jclass cls) {
   qorel_memory_reset_peak();
 }
 
+/* Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1. */
+static jint j_qorel_focus_open(JNIEnv *env, jclass cls, jbyteArray template_name, jbyteArray page,
+                               jbyteArray item) {
+  char *c_template_name = NULL, *c_page = NULL, *c_item = NULL;
+  jint r = -1;
+  if (jq_in(env, template_name, &c_template_name) && jq_in(env, page, &c_page) &&
+      jq_in(env, item, &c_item))
+    r = qorel_focus_open(c_template_name, c_page, c_item);
+  free(c_template_name);
+  free(c_page);
+  free(c_item);
+  return r;
+}
+
+/* Turns the neighbour fallback of going back on (1) or off (0, the default); always 0. */
+static jint j_qorel_set_focus_fallback(JNIEnv *env, jclass cls, jint on) {
+  return qorel_set_focus_fallback(on);
+}
+
+/* Rebuilds the shown page keeping stack and focus; 0, 1 nothing to rebuild, -1 no memory. */
+static jint j_qorel_focus_rebuild(JNIEnv *env, jclass cls) {
+  return qorel_focus_rebuild();
+}
+
 static const JNINativeMethod METHODS[] = {
     {"qorel_init", "()I", (void *)j_qorel_init},
     {"qorel_cleanup", "()V", (void *)j_qorel_cleanup},
@@ -724,6 +748,9 @@ static const JNINativeMethod METHODS[] = {
     {"qorel_memory_used", "()J", (void *)j_qorel_memory_used},
     {"qorel_memory_peak", "()J", (void *)j_qorel_memory_peak},
     {"qorel_memory_reset_peak", "()V", (void *)j_qorel_memory_reset_peak},
+    {"qorel_focus_open", "([B[B[B)I", (void *)j_qorel_focus_open},
+    {"qorel_set_focus_fallback", "(I)I", (void *)j_qorel_set_focus_fallback},
+    {"qorel_focus_rebuild", "()I", (void *)j_qorel_focus_rebuild},
 };
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM *vm, void *reserved) {

@@ -2,7 +2,7 @@
 package qorel;
 
 /**
- * The 92 functions of the C interface, one to one: texts go in as UTF-8 and come
+ * The 95 functions of the C interface, one to one: texts go in as UTF-8 and come
  * back as strings copied at once (null for NULL), ints that are statuses come back as enums.
  * Calls are serialised on this class.
  */
@@ -656,4 +656,25 @@ public final class QorelNative {
   }
 
   private static native void qorel_memory_reset_peak();
+
+  /** Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1. */
+  public static synchronized Status focusOpen(String templateName, String page, String item) {
+    return Status.of(qorel_focus_open(Utf8.in(templateName), Utf8.in(page), Utf8.in(item)));
+  }
+
+  private static native int qorel_focus_open(byte[] templateName, byte[] page, byte[] item);
+
+  /** Turns the neighbour fallback of going back on (1) or off (0, the default); always 0. */
+  public static synchronized Status setFocusFallback(boolean on) {
+    return Status.of(qorel_set_focus_fallback(on ? 1 : 0));
+  }
+
+  private static native int qorel_set_focus_fallback(int on);
+
+  /** Rebuilds the shown page keeping stack and focus; 0, 1 nothing to rebuild, -1 no memory. */
+  public static synchronized Status focusRebuild() {
+    return Status.of(qorel_focus_rebuild());
+  }
+
+  private static native int qorel_focus_rebuild();
 }
