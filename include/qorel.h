@@ -298,6 +298,54 @@ QOREL_API int qorel_set_focus_fallback(int on);
 /* Rebuilds the shown page keeping stack and focus; 0, 1 nothing to rebuild, -1 no memory. */
 QOREL_API int qorel_focus_rebuild(void);
 
+/* ---- Right to left ----------------------------------------------------
+ * "rtl" mirrors left and right in the grid; "auto" derives it from the
+ * current language: a script subtag decides when there is one (Arab, Hebr,
+ * Thaa, Syrc, Nkoo, Adlm, Rohg are right to left), else the primary subtag
+ * (ar, arc, ckb, dv, fa, he, iw, ji, ks, mzn, nqo, pnb, ps, sd, syr, ug, ur,
+ * yi). Up, down, page and first/last moves are unchanged. The 1.1 views keep
+ * their texts; the _dir views are the same objects with "dir" first. */
+
+/* Sets "ltr" (the default), "rtl" or "auto"; 0, 1 unknown mode, -1 NULL. */
+QOREL_API int qorel_set_tv_direction(const char *mode);
+/* The direction in effect, "ltr" or "rtl" (TV buffer), NULL when no memory. */
+QOREL_API const char *qorel_tv_direction(void);
+/* qorel_focus_json with "dir" first (own text; replaces that view's text too), or NULL. */
+QOREL_API const char *qorel_focus_json_dir(void);
+/* qorel_tv_layout_json with "dir" first (own text; replaces that view's text too), or NULL. */
+QOREL_API const char *qorel_tv_layout_json_dir(void);
+
+/* ---- Spoken labels ------------------------------------------------------
+ * Texts for a screen reader, in the current language, parts joined by the
+ * separator: for an item, the section's text when focus came from another
+ * section (or from nowhere), the item's text, its state (a switch's on/off
+ * from its default value, a list's chosen value's text), its role and its
+ * position in the section ("Wi-Fi, on, switch, 1 of 3"); for the page, its
+ * text and its number of sections with items ("Network, 3 sections"). The
+ * words are the strings-table keys qorel.role.button, .switch, .list, .link,
+ * .subpage, qorel.state.on, .off, qorel.position ("{index} of {count}"),
+ * qorel.page.section ("1 section"), qorel.page.sections ("{count}
+ * sections") and qorel.separator (", "), in English when absent. */
+
+/* Label of item index, focus coming from item from (-1 none; TV buffer), or NULL. */
+QOREL_API const char *qorel_focus_speech(int index, int from);
+/* Announcement of the built page (TV buffer), NULL when none is built or no memory. */
+QOREL_API const char *qorel_page_announcement(void);
+
+/* ---- Search -----------------------------------------------------------
+ * Finds the focusable items with a key on every page reachable from the
+ * root of one template (or of every template for NULL) whose displayed text,
+ * key or keywords (the strings-table text of "<key>.keywords") contain the
+ * query, ignoring case and accents in all of Unicode. Results are ranked:
+ * 0 the whole text, 1 the start of a word, 2 anywhere; in page order within
+ * a rank. Each result is a deep link: qorel_focus_open(template, page, item).
+ * Nothing shown changes; the results live until the next search. */
+
+/* Searches; the number of results, -1 NULL query, unknown or broken template, no memory. */
+QOREL_API int qorel_search(const char *template_name, const char *query);
+/* Field of result index: template, page, item, text, section, rank (TV buffer), or NULL. */
+QOREL_API const char *qorel_search_field(int index, const char *name);
+
 #ifdef __cplusplus
 }
 #endif

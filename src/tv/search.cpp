@@ -1,0 +1,268 @@
+/* Search: the focusable items of every page reachable from a template's
+ * root, matched against their displayed text, key and keywords after both
+ * sides are folded (case and accents removed), ranked exact, word prefix,
+ * substring, and stable within a rank. It walks the parsed model and never
+ * renders, so the shown page and every returned text stay as they were. */
+#include <string.h>
+
+#include "fold_table.h"
+#include "tv.h"
+
+enum { RANK_EXACT = 0, RANK_PREFIX = 1, RANK_SUBSTRING = 2, RANK_COUNT = 3, HITS_FIRST = 64 };
+
+/* Strings-table key suffix of an item's extra search words. */
+static const char KEYWORDS_SUFFIX[] = ".keywords";
+
+static const char *const HIT_FIELDS[] = {"template", "page", "item", "text", "section"};
+enum { HIT_FIELD_COUNT = 5 };
+
+static const FoldEntry *fold_entry(uint32_t cp) {
+  size_t lo = 0, hi = FOLD_COUNT;
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (FOLD_TABLE[mid].from < cp)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < FOLD_COUNT && FOLD_TABLE[lo].from == cp ? &FOLD_TABLE[lo] : NULL;
+}
+
+/* Next code point of a UTF-8 text; a malformed sequence gives U+FFFD and
+ * moves one byte. */
+static uint32_t next_cp(const unsigned char *p, size_t n, size_t *used) {
+  unsigned char c = p[0];
+  *used = 1;
+  if (c < 0x80) return c;
+  size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+  if (len == 0 || len > n || c > 0xF4) return 0xFFFD;
+  uint32_t cp = c & (0x7F >> len);
+  for (size_t i = 1; i < len; i++) {
+    if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
+    cp = cp << 6 | (p[i] & 0x3F);
+  }
+  static const uint32_t MIN[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < MIN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  *used = len;
+  return cp;
+}
+
+static void put_cp(JsonBuf *b, uint32_t cp) {
+  char u[4];
+  size_t n;
+  if (cp < 0x80) {
+    u[0] = (char)cp, n = 1;
+  } else if (cp < 0x800) {
+    u[0] = (char)(0xC0 | cp >> 6), u[1] = (char)(0x80 | (cp & 0x3F)), n = 2;
+  } else if (cp < 0x10000) {
+    u[0] = (char)(0xE0 | cp >> 12), u[1] = (char)(0x80 | (cp >> 6 & 0x3F));
+    u[2] = (char)(0x80 | (cp & 0x3F)), n = 3;
+  } else {
+    u[0] = (char)(0xF0 | cp >> 18), u[1] = (char)(0x80 | (cp >> 12 & 0x3F));
+    u[2] = (char)(0x80 | (cp >> 6 & 0x3F)), u[3] = (char)(0x80 | (cp & 0x3F)), n = 4;
+  }
+  jb_raw(b, u, n);
+}
+
+/* Replaces b's text by the fold of the text; 0, or -1 when out of memory. */
+static int fold_into(JsonBuf *b, const char *text, size_t n) {
+  b->len = 0;
+  const unsigned char *p = (const unsigned char *)text;
+  for (size_t i = 0, used; i < n; i += used) {
+    if (p[i] < 0x80) {
+      used = 1;
+      char c = (char)(p[i] >= 'A' && p[i] <= 'Z' ? p[i] + 32 : p[i]);
+      jb_raw(b, &c, 1);
+      continue;
+    }
+    uint32_t cp = next_cp(p + i, n - i, &used);
+    const FoldEntry *e = fold_entry(cp);
+    if (!e) {
+      put_cp(b, cp);
+      continue;
+    }
+    for (uint16_t k = 0; k < e->len; k++) put_cp(b, FOLD_SEQ[e->start + k]);
+  }
+  return b->failed ? -1 : 0;
+}
+
+static int is_word_break(char c) {
+  unsigned char u = (unsigned char)c;
+  return u < 0x80 && !((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'));
+}
+
+/* Best rank of the folded needle in the folded text, or -1. */
+static int rank_in(const JsonBuf *hay, const JsonBuf *needle) {
+  size_t h = hay->len, n = needle->len;
+  if (n == 0 || h < n) return -1;
+  if (h == n && memcmp(hay->data, needle->data, n) == 0) return RANK_EXACT;
+  int best = -1;
+  for (size_t i = 0; i + n <= h; i++) {
+    if (hay->data[i] != needle->data[0] || memcmp(hay->data + i, needle->data, n) != 0) continue;
+    if (i == 0 || is_word_break(hay->data[i - 1])) return RANK_PREFIX;
+    best = RANK_SUBSTRING;
+  }
+  return best;
+}
+
+typedef struct Walk {
+  const char *templ;
+  JsonBuf page;  /* page path of the group being walked */
+  JsonBuf query; /* folded */
+  JsonBuf fold;
+  JsonBuf words_key;
+  int failed;
+} Walk;
+
+static int rank_text(Walk *w, const char *text, size_t n) {
+  if (!text || n == 0) return -1;
+  if (fold_into(&w->fold, text, n) != 0) {
+    w->failed = 1;
+    return -1;
+  }
+  return rank_in(&w->fold, &w->query);
+}
+
+static int better(int a, int b) {
+  return a < 0 ? b : b < 0 ? a : a < b ? a : b;
+}
+
+static int item_rank(Walk *w, const ModelObject *item, StrSlice key) {
+  StrSlice text = tv_text_slice(item);
+  int r = rank_text(w, text.ptr, text.len);
+  r = better(r, rank_text(w, key.ptr, key.len));
+  w->words_key.len = 0;
+  jb_raw(&w->words_key, key.ptr, key.len);
+  jb_raw(&w->words_key, KEYWORDS_SUFFIX, sizeof KEYWORDS_SUFFIX);
+  if (w->words_key.failed) {
+    w->failed = 1;
+    return -1;
+  }
+  const char *words = tv_translate(w->words_key.data);
+  if (words && words != w->words_key.data && strcmp(words, w->words_key.data) != 0)
+    r = better(r, rank_text(w, words, strlen(words)));
+  return r;
+}
+
+static void add_hit(Walk *w, const ModelObject *setting, StrSlice key, int rank,
+                    const ModelObject *item) {
+  SearchHit *grown =
+      (SearchHit *)q_grow(TX.hits, TX.hit_count, &TX.hit_capacity, HITS_FIRST, sizeof(SearchHit));
+  if (!grown) {
+    w->failed = 1;
+    return;
+  }
+  TX.hits = grown;
+  StrSlice text = tv_text_slice(item), sect = tv_text_slice(setting);
+  const StrSlice parts[HIT_FIELD_COUNT] = {
+      {w->templ, strlen(w->templ)}, {w->page.data, w->page.len}, key, text, sect};
+  JsonBuf b = {NULL, 0, 0, 0};
+  for (int i = 0; i < HIT_FIELD_COUNT; i++) {
+    jb_raw(&b, parts[i].ptr ? parts[i].ptr : "", parts[i].len);
+    jb_raw(&b, "", 1);
+  }
+  if (b.failed) {
+    q_free(b.data);
+    w->failed = 1;
+    return;
+  }
+  TX.hits[TX.hit_count].fields = b.data;
+  TX.hits[TX.hit_count].rank = rank;
+  TX.hit_count++;
+}
+
+static void walk_group(Walk *w, const ModelObject *group) {
+  const ModelList *settings = obj_list(group, LIST_SETTINGS);
+  for (int32_t i = 0; settings && i < settings->count && !w->failed; i++) {
+    const ModelObject *setting = settings->items[i];
+    const ModelList *items = obj_list(setting, LIST_ITEMS);
+    for (int32_t k = 0; items && k < items->count && !w->failed; k++) {
+      const ModelObject *item = items->items[k];
+      StrSlice key = obj_get(item, "Key");
+      /* A result is a link: it needs a key and a focusable item. */
+      if (!key.ptr || key.len == 0 || memchr(key.ptr, 0, key.len) || !item_focusable(item))
+        continue;
+      int rank = item_rank(w, item, key);
+      if (rank >= 0) add_hit(w, setting, key, rank, item);
+      const ModelObject *sub = obj_child(item, SLOT_GROUP);
+      /* A page is reached by the first item of its key, as a render finds it. */
+      if (!sub || w->failed || sub_page_item(group, key.ptr, key.len) != item) continue;
+      size_t keep = w->page.len;
+      if (keep) jb_raw(&w->page, "/", 1);
+      jb_raw(&w->page, key.ptr, key.len);
+      if (w->page.failed) w->failed = 1;
+      if (!w->failed) walk_group(w, sub);
+      w->page.len = keep;
+    }
+  }
+}
+
+static void clear_hits(void) {
+  for (int32_t i = 0; i < TX.hit_count; i++) q_free(TX.hits[i].fields);
+  TX.hit_count = 0;
+}
+
+/* Orders the hits by rank, keeping the walk order within a rank. */
+static int sort_hits(void) {
+  if (TX.hit_count < 2) return 0;
+  SearchHit *sorted = (SearchHit *)q_malloc((size_t)TX.hit_count * sizeof(SearchHit));
+  if (!sorted) return -1;
+  int32_t n = 0;
+  for (int rank = 0; rank < RANK_COUNT; rank++)
+    for (int32_t i = 0; i < TX.hit_count; i++)
+      if (TX.hits[i].rank == rank) sorted[n++] = TX.hits[i];
+  memcpy(TX.hits, sorted, (size_t)n * sizeof(SearchHit));
+  q_free(sorted);
+  return 0;
+}
+
+static int search_template(Walk *w, const char *name, int must) {
+  int status = 0;
+  const ModelObject *root = tv_template_root(name, &status);
+  if (!root) return must ? -1 : 0;
+  w->templ = name;
+  w->page.len = 0;
+  walk_group(w, root);
+  return w->failed ? -1 : 0;
+}
+
+extern "C" {
+
+int qorel_search(const char *template_name, const char *query) {
+  tv_init();
+  clear_hits();
+  if (!query) return -1;
+  Walk w;
+  memset(&w, 0, sizeof w);
+  int status = fold_into(&w.query, query, strlen(query));
+  if (status == 0 && w.query.len > 0) {
+    if (template_name)
+      status = search_template(&w, template_name, 1);
+    else
+      for (int i = 0; status == 0 && tv_template_at(i); i++)
+        status = search_template(&w, tv_template_at(i), 0);
+  }
+  if (status == 0) status = sort_hits();
+  q_free(w.page.data);
+  q_free(w.query.data);
+  q_free(w.fold.data);
+  q_free(w.words_key.data);
+  if (status != 0) {
+    clear_hits();
+    return -1;
+  }
+  return TX.hit_count;
+}
+
+const char *qorel_search_field(int index, const char *name) {
+  tv_init();
+  if (index < 0 || index >= TX.hit_count || !name) return NULL;
+  const SearchHit *h = &TX.hits[index];
+  if (strcmp(name, "rank") == 0) return tret_i(h->rank);
+  const char *p = h->fields;
+  for (int i = 0; i < HIT_FIELD_COUNT; i++, p += strlen(p) + 1)
+    if (strcmp(name, HIT_FIELDS[i]) == 0) return tret(p);
+  return NULL;
+}
+
+} /* extern "C" */
