@@ -269,6 +269,18 @@ QOREL_API uint64_t qorel_memory_peak(void);
 /* Sets the peak to the bytes held now, to measure one step. */
 QOREL_API void qorel_memory_reset_peak(void);
 
+/* ---- Template schemas --------------------------------------------------
+ * JSON Schema (draft 2020-12) documents of the formats the library reads,
+ * made from the parser's own tables: "template" (object kinds as $defs, each
+ * with its member names in "properties"), "strings" (strings.json) and
+ * "ffqo" (ffqo.json). Member names match ignoring ASCII case, which
+ * "patternProperties" spells out beside the canonical "properties". A name
+ * that is none of the three gives NULL with "unknown schema ...", lack of
+ * memory NULL with "out of memory". */
+
+/* The schema named which (text kept until the next call); NULL with the last error set. */
+QOREL_API const char *qorel_schema_json(const char *which);
+
 /* ---- Deep links -------------------------------------------------------
  * Opens a page with one item focused as if the user had entered each page
  * on the way from the template's root: the navigation stack then holds one

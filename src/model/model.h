@@ -228,6 +228,17 @@ typedef struct ParseState {
   int32_t oom;
 } ParseState;
 
+/* A member of an open kind that the library reads by name (the open kinds
+ * store any scalar; these are the ones that act). */
+typedef struct OpenMember {
+  int32_t kind;        /* ObjKind */
+  const char *name;    /* canonical spelling */
+  const char *meaning; /* one line for authors */
+} OpenMember;
+
+/* The members read by name, by kind in table order; ends with a null name. */
+extern const OpenMember OPEN_MEMBERS[];
+
 /* The schema table of a kind (S_NONE for kinds without rows and above 6). */
 const SchemaField *schema_of(int32_t kind);
 /* 1 for the open kinds (OBJ_EXT, OBJ_PLAT, OBJ_AM, OBJ_DICT). */
@@ -242,6 +253,13 @@ const ModelList *obj_list(const ModelObject *o, int slot);
 ModelObject *ext_plat(const ModelObject *ext, const char *name);
 /* Same with an explicit name length. */
 ModelObject *ext_plat_n(const ModelObject *ext, const char *name, size_t len);
+
+/* ---- Schema documents ---------------------------------------------------- */
+
+/* JSON Schema (draft 2020-12) text of "template", "strings" or "ffqo", built
+ * from the schema tables, in q_malloc memory (the caller frees it); NULL for
+ * another name or when memory ran out (*oom set to 1 in that case). */
+char *schema_json_text(const char *which, int *oom);
 
 /* ---- Parser ------------------------------------------------------------- */
 

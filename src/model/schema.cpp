@@ -71,6 +71,26 @@ static const SchemaField S_NONE[] = {
 static const SchemaField *const SCHEMAS[] = {S_GROUP, S_SETTING, S_ITEM, S_EXT,
                                              S_NONE,  S_AM,      S_TRANS};
 
+const OpenMember OPEN_MEMBERS[] = {
+    {OBJ_EXT, "FeatureFlag",
+     "flag name (global flags) or name:value (runtime flags) that decides visibility"},
+    {OBJ_EXT, "FallbackIconUrl", "icon address used when the platform gives no Icon"},
+    {OBJ_PLAT, "Enabled",
+     "\"True\" or \"False\", exactly; any other text acts as described in the reference"},
+    {OBJ_PLAT, "MinVersion", "lowest application version that shows the item (2 to 4 numbers)"},
+    {OBJ_PLAT, "MaxVersion", "highest application version that shows the item (2 to 4 numbers)"},
+    {OBJ_PLAT, "Plat", "device the item is limited to (read on UWP only)"},
+    {OBJ_PLAT, "PlatEdition", "edition the item is limited to (read on UWP only)"},
+    {OBJ_PLAT, "Icon", "icon of the item on this platform"},
+    {OBJ_PLAT, "Focusable", "any text but \"true\" (any case) keeps the TV focus off the item"},
+    {OBJ_PLAT, "DefaultFocus", "\"true\" (any case) puts the first TV focus on the item"},
+    {OBJ_PLAT, "SuggestColumnCount",
+     "TV grid columns of a page (read from the page's iOS extension)"},
+    {OBJ_AM, "Url", "address the item opens"},
+    {OBJ_AM, "NativeHandlerCode", "code handed to the host's native handler"},
+    {0, NULL, NULL},
+};
+
 const SchemaField *schema_of(int32_t kind) {
   if (kind < 0 || kind >= (int32_t)(sizeof SCHEMAS / sizeof SCHEMAS[0])) return S_NONE;
   return SCHEMAS[kind];

@@ -57,6 +57,7 @@ typedef struct LibState {
   uint64_t ret_cap;
   char *result_json;
   char version_text[VERSION_TEXT_SIZE];
+  char *schema_json; /* text of the last qorel_schema_json */
 } LibState;
 
 extern LibState G;

@@ -30,6 +30,8 @@ CASES = [
     ("usage_bad_runtime_flag", ["render", SAMPLE, "settings.json", "--runtime-flag", "Beta"], 2),
     ("usage_bad_key", ["tv", SAMPLE, "settings.json", "--keys", "nav_down,sideways"], 2),
     ("usage_bad_family", ["tv", SAMPLE, "settings.json", "--family", "linux"], 2),
+    ("schema_strings", ["schema", "strings"], 0),
+    ("usage_bad_schema", ["schema", "Template"], 2),
     ("ls_sample", ["ls", SAMPLE], 0),
     ("ls_zlib", ["ls", ZLIB], 0),
     ("ls_not_a_bundle", ["ls", NOT_A_BUNDLE], 1),
