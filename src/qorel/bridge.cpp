@@ -37,12 +37,16 @@ const char *tv_text(const ModelObject *o) {
 
 const ModelObject *tv_template_root(const char *name, int *status) {
   lazy_init();
-  if (!entry_find(name)) {
-    *status = 1;
+  BundleEntry *e = entry_find(name);
+  if (!e || e->parse_state == -1) {
+    *status = e ? 2 : 1;
     return NULL;
   }
-  BundleEntry *e = get_parsed(name, status);
-  return e ? e->root : NULL;
+  e = get_parsed(name, status);
+  if (e) return e->root;
+  /* A parse that ran out of memory is not cached as broken. */
+  *status = entry_find(name)->parse_state == -1 ? 2 : -1;
+  return NULL;
 }
 
 const char *tv_template_at(int index) {

@@ -30,7 +30,8 @@ const char *tv_ret(const char *ptr, size_t len);
 const char *tv_text(const ModelObject *o);
 
 /* Added for the 1.2 TV features; none writes a returned-text buffer. */
-/* Parsed root group of a template; NULL with *status 1 (no such entry) or -1. */
+/* Parsed root group of a template; NULL with *status 1 no such entry, 2 it does
+ * not parse, -1 out of memory (the last error then says so). */
 const ModelObject *tv_template_root(const char *name, int *status);
 /* Name of the index-th template of the store (borrowed), or NULL. */
 const char *tv_template_at(int index);

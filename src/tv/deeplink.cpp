@@ -43,7 +43,7 @@ const ModelObject *sub_page_item(const ModelObject *group, const char *seg, size
 static int check_link(const char *templ, const char *page, const char *item) {
   int status = 0;
   const ModelObject *group = tv_template_root(templ, &status);
-  if (!group) return status;
+  if (!group) return status == 1 ? 1 : -1;
   for (const char *seg = page; seg && *seg;) {
     const char *end = strchr(seg, '/');
     size_t len = end ? (size_t)(end - seg) : strlen(seg);
@@ -68,16 +68,20 @@ static void drop_below(int32_t base) {
   T.nav_depth -= base;
 }
 
+/* The first focus item whose path is the segment, or -1. */
+static int find_segment(const char *seg, size_t len) {
+  for (int32_t i = 0; i < T.item_count; i++)
+    if (strncmp(T.items[i].path, seg, len) == 0 && T.items[i].path[len] == 0) return i;
+  return -1;
+}
+
 /* Builds the root page and enters each page of the path in turn. */
 static int walk_link(const char *templ, const char *page, const char *item) {
   int status = qorel_focus_build(templ, NULL);
   for (const char *seg = page; status == 0 && seg && *seg;) {
     const char *end = strchr(seg, '/');
     size_t len = end ? (size_t)(end - seg) : strlen(seg);
-    char *key = q_strndup(seg, len);
-    if (!key) return -1;
-    int idx = qorel_focus_find(key);
-    q_free(key);
+    int idx = find_segment(seg, len);
     if (idx < 0) return 1;
     status = qorel_focus_enter(idx);
     seg = end ? end + 1 : seg + len;
@@ -89,13 +93,13 @@ static int walk_link(const char *templ, const char *page, const char *item) {
   return 0;
 }
 
-/* Puts back the page that was shown before a link failed half way. The
- * texts are handed over. */
+/* Puts back the page that was shown before a link failed half way, or no
+ * list when that fails too. The texts are handed over. */
 static void restore(char *templ, char *page, char *path, int was_built) {
   if (was_built && templ && qorel_focus_build(templ, page && page[0] ? page : NULL) == 0) {
     int idx = path ? qorel_focus_find(path) : -1;
     T.current = idx >= 0 ? idx : T.default_focus;
-  } else if (!was_built) {
+  } else {
     tv_invalidate();
     q_free(T.template_name);
     q_free(T.page_path);

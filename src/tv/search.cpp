@@ -219,7 +219,8 @@ static int sort_hits(void) {
 static int search_template(Walk *w, const char *name, int must) {
   int status = 0;
   const ModelObject *root = tv_template_root(name, &status);
-  if (!root) return must ? -1 : 0;
+  /* Among all templates a broken one has nothing to find; memory is another matter. */
+  if (!root) return must || status == -1 ? -1 : 0;
   w->templ = name;
   w->page.len = 0;
   walk_group(w, root);
