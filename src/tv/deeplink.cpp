@@ -63,6 +63,7 @@ static void pop_to(int32_t depth) {
 
 /* Drops the frames below base: the link starts a new way from the root. */
 static void drop_below(int32_t base) {
+  if (base == 0) return;
   for (int32_t i = 0; i < base; i++) free_frame(&T.nav[i]);
   memmove(T.nav, T.nav + base, (size_t)(T.nav_depth - base) * sizeof(NavFrame));
   T.nav_depth -= base;
