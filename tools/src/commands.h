@@ -15,6 +15,7 @@ Command make_pack(CLI::App &parent);
 Command make_unpack(CLI::App &parent);
 Command make_preview(CLI::App &parent);
 Command make_schema(CLI::App &parent);
+Command make_search(CLI::App &parent);
 
 }  // namespace qt
 
