@@ -24,6 +24,7 @@ fi
 for p in "${programs[@]}"; do
   echo "== $p"
   args=(--benchmark_color=false ${BENCH_ARGS:-})
+  [ "$p" = search_bench ] && args+=(--benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
   if [ "$p" = request_path_bench ]; then
     args+=(--seed="$seed" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true
       --benchmark_report_aggregates_only=true)

@@ -109,6 +109,11 @@ def main():
               for i in range(0, len(seq), 8)]
     lines += ["};", "", "#endif /* QOREL_FOLD_TABLE_H */", ""]
     assert len(seq) < 65536
+    # Bytes out per byte in at most; a malformed byte becomes U+FFFD (3 bytes).
+    u8 = lambda c: 1 if c < 0x80 else 2 if c < 0x800 else 3 if c < 0x10000 else 4
+    growth = max([3] + [-(-sum(u8(c) for c in seq[st:st + n]) // u8(cp)) for cp, st, n in entries])
+    lines.insert(lines.index(f"enum {{ FOLD_COUNT = {len(entries)} }};") + 1,
+                 f"/* Bytes a fold writes per byte of text at most. */\nenum {{ FOLD_MAX_GROWTH = {growth} }};")
     out = pathlib.Path(a.out)
     out.write_text("\n".join(lines), encoding="utf-8")
     fmt = shutil.which("clang-format-14")

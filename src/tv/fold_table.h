@@ -12,6 +12,8 @@ typedef struct FoldEntry {
 } FoldEntry;
 
 enum { FOLD_COUNT = 4041 };
+/* Bytes a fold writes per byte of text at most. */
+enum { FOLD_MAX_GROWTH = 3 };
 
 static const FoldEntry FOLD_TABLE[FOLD_COUNT] = {
     {0x00B5, 0, 1},     {0x00C0, 1, 1},     {0x00C1, 2, 1},     {0x00C2, 3, 1},

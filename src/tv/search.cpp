@@ -3,6 +3,7 @@
  * sides are folded (case and accents removed), ranked exact, word prefix,
  * substring, and stable within a rank. It walks the parsed model and never
  * renders, so the shown page and every returned text stay as they were. */
+#include <stdint.h>
 #include <string.h>
 
 #include "fold_table.h"
@@ -47,43 +48,67 @@ static uint32_t next_cp(const unsigned char *p, size_t n, size_t *used) {
   return cp;
 }
 
-static void put_cp(JsonBuf *b, uint32_t cp) {
-  char u[4];
-  size_t n;
+/* A folded text; grown once per text to the most it can take. */
+typedef struct FoldBuf {
+  char *data;
+  size_t len;
+  size_t cap;
+} FoldBuf;
+
+static int fold_reserve(FoldBuf *b, size_t n) {
+  size_t need;
+  if (n > SIZE_MAX / FOLD_MAX_GROWTH || !q_add_ok(n * FOLD_MAX_GROWTH, 1, &need)) return -1;
+  if (need <= b->cap) return 0;
+  size_t cap = b->cap ? b->cap : 256;
+  while (cap < need) cap = cap > SIZE_MAX / 2 ? need : cap * 2;
+  char *grown = (char *)q_realloc(b->data, cap);
+  if (!grown) return -1;
+  b->data = grown;
+  b->cap = cap;
+  return 0;
+}
+
+static size_t put_cp(char *u, uint32_t cp) {
   if (cp < 0x80) {
-    u[0] = (char)cp, n = 1;
-  } else if (cp < 0x800) {
-    u[0] = (char)(0xC0 | cp >> 6), u[1] = (char)(0x80 | (cp & 0x3F)), n = 2;
-  } else if (cp < 0x10000) {
-    u[0] = (char)(0xE0 | cp >> 12), u[1] = (char)(0x80 | (cp >> 6 & 0x3F));
-    u[2] = (char)(0x80 | (cp & 0x3F)), n = 3;
-  } else {
-    u[0] = (char)(0xF0 | cp >> 18), u[1] = (char)(0x80 | (cp >> 12 & 0x3F));
-    u[2] = (char)(0x80 | (cp >> 6 & 0x3F)), u[3] = (char)(0x80 | (cp & 0x3F)), n = 4;
+    u[0] = (char)cp;
+    return 1;
   }
-  jb_raw(b, u, n);
+  if (cp < 0x800) {
+    u[0] = (char)(0xC0 | cp >> 6), u[1] = (char)(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    u[0] = (char)(0xE0 | cp >> 12), u[1] = (char)(0x80 | (cp >> 6 & 0x3F));
+    u[2] = (char)(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  u[0] = (char)(0xF0 | cp >> 18), u[1] = (char)(0x80 | (cp >> 12 & 0x3F));
+  u[2] = (char)(0x80 | (cp >> 6 & 0x3F)), u[3] = (char)(0x80 | (cp & 0x3F));
+  return 4;
 }
 
 /* Replaces b's text by the fold of the text; 0, or -1 when out of memory. */
-static int fold_into(JsonBuf *b, const char *text, size_t n) {
+static int fold_into(FoldBuf *b, const char *text, size_t n) {
   b->len = 0;
+  if (fold_reserve(b, n) != 0) return -1;
   const unsigned char *p = (const unsigned char *)text;
+  char *out = b->data;
   for (size_t i = 0, used; i < n; i += used) {
     if (p[i] < 0x80) {
       used = 1;
-      char c = (char)(p[i] >= 'A' && p[i] <= 'Z' ? p[i] + 32 : p[i]);
-      jb_raw(b, &c, 1);
+      *out++ = (char)(p[i] >= 'A' && p[i] <= 'Z' ? p[i] + 32 : p[i]);
       continue;
     }
     uint32_t cp = next_cp(p + i, n - i, &used);
     const FoldEntry *e = fold_entry(cp);
     if (!e) {
-      put_cp(b, cp);
+      out += put_cp(out, cp);
       continue;
     }
-    for (uint16_t k = 0; k < e->len; k++) put_cp(b, FOLD_SEQ[e->start + k]);
+    for (uint16_t k = 0; k < e->len; k++) out += put_cp(out, FOLD_SEQ[e->start + k]);
   }
-  return b->failed ? -1 : 0;
+  b->len = (size_t)(out - b->data);
+  return 0;
 }
 
 static int is_word_break(char c) {
@@ -92,15 +117,18 @@ static int is_word_break(char c) {
 }
 
 /* Best rank of the folded needle in the folded text, or -1. */
-static int rank_in(const JsonBuf *hay, const JsonBuf *needle) {
+static int rank_in(const FoldBuf *hay, const FoldBuf *needle) {
   size_t h = hay->len, n = needle->len;
   if (n == 0 || h < n) return -1;
   if (h == n && memcmp(hay->data, needle->data, n) == 0) return RANK_EXACT;
   int best = -1;
-  for (size_t i = 0; i + n <= h; i++) {
-    if (hay->data[i] != needle->data[0] || memcmp(hay->data + i, needle->data, n) != 0) continue;
-    if (i == 0 || is_word_break(hay->data[i - 1])) return RANK_PREFIX;
-    best = RANK_SUBSTRING;
+  const char *at = hay->data, *end = hay->data + (h - n) + 1;
+  while (at < end && (at = (const char *)memchr(at, needle->data[0], (size_t)(end - at)))) {
+    if (memcmp(at, needle->data, n) == 0) {
+      if (at == hay->data || is_word_break(at[-1])) return RANK_PREFIX;
+      best = RANK_SUBSTRING;
+    }
+    at++;
   }
   return best;
 }
@@ -108,11 +136,32 @@ static int rank_in(const JsonBuf *hay, const JsonBuf *needle) {
 typedef struct Walk {
   const char *templ;
   JsonBuf page;  /* page path of the group being walked */
-  JsonBuf query; /* folded */
-  JsonBuf fold;
+  FoldBuf query; /* folded */
+  FoldBuf fold;
   JsonBuf words_key;
+  uint64_t *seen; /* key hashes of the items with sub-pages, per group on the way */
+  int32_t seen_count;
+  int32_t seen_capacity;
   int failed;
 } Walk;
+
+/* 1 when the item is the one its key leads to from the group: the first item
+ * with a sub-page and that key. Hashes spare the scan for keys not seen yet. */
+static int first_of_key(Walk *w, int32_t from, const ModelObject *group, StrSlice key,
+                        const ModelObject *item) {
+  uint64_t h = fnv1a_z(key.ptr);
+  int dup = 0;
+  for (int32_t i = from; i < w->seen_count && !dup; i++) dup = w->seen[i] == h;
+  uint64_t *grown =
+      (uint64_t *)q_grow(w->seen, w->seen_count, &w->seen_capacity, HITS_FIRST, sizeof(uint64_t));
+  if (!grown) {
+    w->failed = 1;
+    return 0;
+  }
+  w->seen = grown;
+  w->seen[w->seen_count++] = h;
+  return !dup || sub_page_item(group, key.ptr, key.len) == item;
+}
 
 static int rank_text(Walk *w, const char *text, size_t n) {
   if (!text || n == 0) return -1;
@@ -130,7 +179,8 @@ static int better(int a, int b) {
 static int item_rank(Walk *w, const ModelObject *item, StrSlice key) {
   StrSlice text = tv_text_slice(item);
   int r = rank_text(w, text.ptr, text.len);
-  r = better(r, rank_text(w, key.ptr, key.len));
+  if (r != RANK_EXACT) r = better(r, rank_text(w, key.ptr, key.len));
+  if (r == RANK_EXACT) return r;
   w->words_key.len = 0;
   jb_raw(&w->words_key, key.ptr, key.len);
   jb_raw(&w->words_key, KEYWORDS_SUFFIX, sizeof KEYWORDS_SUFFIX);
@@ -142,6 +192,18 @@ static int item_rank(Walk *w, const ModelObject *item, StrSlice key) {
   if (words && words != w->words_key.data && strcmp(words, w->words_key.data) != 0)
     r = better(r, rank_text(w, words, strlen(words)));
   return r;
+}
+
+/* Room for n bytes of hit texts, doubling from 4 KiB. */
+static int hit_text_reserve(size_t n) {
+  if (n <= TX.hit_text_cap) return 0;
+  size_t cap = TX.hit_text_cap ? TX.hit_text_cap : 4096;
+  while (cap < n) cap = cap > SIZE_MAX / 2 ? n : cap * 2;
+  char *grown = (char *)q_realloc(TX.hit_text, cap);
+  if (!grown) return -1;
+  TX.hit_text = grown;
+  TX.hit_text_cap = cap;
+  return 0;
 }
 
 static void add_hit(Walk *w, const ModelObject *setting, StrSlice key, int rank,
@@ -156,22 +218,27 @@ static void add_hit(Walk *w, const ModelObject *setting, StrSlice key, int rank,
   StrSlice text = tv_text_slice(item), sect = tv_text_slice(setting);
   const StrSlice parts[HIT_FIELD_COUNT] = {
       {w->templ, strlen(w->templ)}, {w->page.data, w->page.len}, key, text, sect};
-  JsonBuf b = {NULL, 0, 0, 0};
-  for (int i = 0; i < HIT_FIELD_COUNT; i++) {
-    jb_raw(&b, parts[i].ptr ? parts[i].ptr : "", parts[i].len);
-    jb_raw(&b, "", 1);
-  }
-  if (b.failed) {
-    q_free(b.data);
+  size_t total = TX.hit_text_len;
+  for (int i = 0; i < HIT_FIELD_COUNT; i++)
+    if (!q_add_ok(total, parts[i].len + 1, &total)) total = SIZE_MAX;
+  if (total == SIZE_MAX || hit_text_reserve(total) != 0) {
     w->failed = 1;
     return;
   }
-  TX.hits[TX.hit_count].fields = b.data;
+  TX.hits[TX.hit_count].fields = TX.hit_text_len;
+  char *at = TX.hit_text + TX.hit_text_len;
+  for (int i = 0; i < HIT_FIELD_COUNT; i++) {
+    if (parts[i].len) memcpy(at, parts[i].ptr, parts[i].len);
+    at += parts[i].len;
+    *at++ = 0;
+  }
+  TX.hit_text_len = total;
   TX.hits[TX.hit_count].rank = rank;
   TX.hit_count++;
 }
 
 static void walk_group(Walk *w, const ModelObject *group) {
+  const int32_t seen_from = w->seen_count;
   const ModelList *settings = obj_list(group, LIST_SETTINGS);
   for (int32_t i = 0; settings && i < settings->count && !w->failed; i++) {
     const ModelObject *setting = settings->items[i];
@@ -186,20 +253,22 @@ static void walk_group(Walk *w, const ModelObject *group) {
       if (rank >= 0) add_hit(w, setting, key, rank, item);
       const ModelObject *sub = obj_child(item, SLOT_GROUP);
       /* A page is reached by the first item of its key, as a render finds it. */
-      if (!sub || w->failed || sub_page_item(group, key.ptr, key.len) != item) continue;
+      if (!sub || w->failed || !first_of_key(w, seen_from, group, key, item)) continue;
       size_t keep = w->page.len;
       if (keep) jb_raw(&w->page, "/", 1);
       jb_raw(&w->page, key.ptr, key.len);
       if (w->page.failed) w->failed = 1;
+      int32_t seen = w->seen_count;
       if (!w->failed) walk_group(w, sub);
+      w->seen_count = seen;
       w->page.len = keep;
     }
   }
 }
 
 static void clear_hits(void) {
-  for (int32_t i = 0; i < TX.hit_count; i++) q_free(TX.hits[i].fields);
   TX.hit_count = 0;
+  TX.hit_text_len = 0;
 }
 
 /* Orders the hits by rank, keeping the walk order within a rank. */
@@ -248,6 +317,7 @@ int qorel_search(const char *template_name, const char *query) {
   q_free(w.query.data);
   q_free(w.fold.data);
   q_free(w.words_key.data);
+  q_free(w.seen);
   if (status != 0) {
     clear_hits();
     return -1;
@@ -260,7 +330,7 @@ const char *qorel_search_field(int index, const char *name) {
   if (index < 0 || index >= TX.hit_count || !name) return NULL;
   const SearchHit *h = &TX.hits[index];
   if (strcmp(name, "rank") == 0) return tret_i(h->rank);
-  const char *p = h->fields;
+  const char *p = TX.hit_text + h->fields;
   for (int i = 0; i < HIT_FIELD_COUNT; i++, p += strlen(p) + 1)
     if (strcmp(name, HIT_FIELDS[i]) == 0) return tret(p);
   return NULL;

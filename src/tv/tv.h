@@ -146,8 +146,8 @@ int name_code(const KeyNameEntry *table, const char *name);
 enum { TV_DIR_LTR = 0, TV_DIR_RTL = 1, TV_DIR_AUTO = 2 };
 
 typedef struct SearchHit {
-  char *fields; /* owned: template, page, item, text, section, each NUL-ended */
-  int32_t rank; /* 0 exact, 1 word prefix, 2 substring */
+  size_t fields; /* offset in TX.hit_text: template, page, item, text, section, NUL-ended */
+  int32_t rank;  /* 0 exact, 1 word prefix, 2 substring */
 } SearchHit;
 
 /* State of the opt-in features, kept apart from T so that a host that uses
@@ -160,6 +160,9 @@ typedef struct TvExtra {
   SearchHit *hits;
   int32_t hit_count;
   int32_t hit_capacity;
+  char *hit_text; /* the texts of every hit, one after the other */
+  size_t hit_text_len;
+  size_t hit_text_cap;
 } TvExtra;
 
 extern TvExtra TX;
