@@ -26,7 +26,15 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
+/* Hosts that link the import library get dllimport; a static link defines
+ * QOREL_STATIC. */
+#if defined(QOREL_BUILD)
+#define QOREL_API __declspec(dllexport)
+#elif defined(QOREL_STATIC)
 #define QOREL_API
+#else
+#define QOREL_API __declspec(dllimport)
+#endif
 #elif defined(QOREL_BUILD)
 #define QOREL_API __attribute__((visibility("default")))
 #else
@@ -268,6 +276,29 @@ QOREL_API uint64_t qorel_memory_used(void);
 QOREL_API uint64_t qorel_memory_peak(void);
 /* Sets the peak to the bytes held now, to measure one step. */
 QOREL_API void qorel_memory_reset_peak(void);
+
+/* ---- Explaining a render ----------------------------------------------
+ * Opt-in: while explain is on, each render also keeps the items the
+ * visibility rules hid (those of sections left out as empty included, not
+ * those inside a hidden item's sub-page) with the rule that decided. The
+ * render's nodes, warnings and JSON are the same either way. The list lives
+ * as long as the render's nodes; qorel_init and qorel_cleanup turn
+ * explaining off. Fields of a hidden item: "path", "depth",
+ * "parent" and "section" as for nodes; "at" (the node index it would have
+ * had), "dropped" ("1" when its section was left out as empty),
+ * "section_text", "section_index" (the section's place in its page's
+ * Settings), "verdict"; "rule" (ios-enabled, enabled, plat,
+ * plat-edition, min-version, max-version, global-flag, runtime-flag),
+ * "member" (e.g. tvOS.MinVersion), "value" (that member's text) and
+ * "reason" (e.g. tvOS.MinVersion 2.4 > version 2.3); any other name is read
+ * from the item as by qorel_node_field. */
+
+/* Non-zero keeps the hidden items of later renders, 0 (the default) stops; always 0. */
+QOREL_API int qorel_set_explain(int on);
+/* Number of items the last render hid (0 unless explain was on for it). */
+QOREL_API int qorel_hidden_count(void);
+/* A field of hidden item index (shared buffer), or NULL for a bad index or name. */
+QOREL_API const char *qorel_hidden_field(int index, const char *name);
 
 /* ---- Template schemas --------------------------------------------------
  * JSON Schema (draft 2020-12) documents of the formats the library reads,

@@ -389,7 +389,12 @@ void obs_render(Obs &m) {
   m["page"] = key_of(G.page_group);
   m["result"] = z(qorel_result_json());
   m["~warnings"] = joined(G.warnings);
+  tv_sync();  // the list as the next TV call sees it
   m["focus_count"] = std::to_string(T.built ? T.item_count : -1);
+  std::string hidden;
+  for (int32_t i = 0; i < G.hidden_count; i++)
+    hidden += std::string(G.hidden[i].path) + ": " + G.hidden[i].reason + "\n";
+  m["hidden"] = hidden;
 }
 
 void obs_ctx(Obs &m) {
@@ -402,6 +407,7 @@ void obs_ctx(Obs &m) {
 }
 
 void obs_tv(Obs &m) {
+  tv_sync();
   m["built"] = std::to_string(T.built);
   m["focus_count"] = std::to_string(qorel_focus_count());
   m["current"] = std::to_string(T.current);
@@ -491,6 +497,14 @@ void tv_advanced() {
   parsed();
   qorel_set_form_factor("tv");
   qorel_focus_build("main.json", "advanced");
+  mark_error();
+}
+
+// Explaining, with a TV focus list: a render keeps its hidden items.
+void tv_explained() {
+  tv_advanced();
+  qorel_set_explain(1);
+  qorel_set_clean_empty(0);  // and a section with every item hidden
   mark_error();
 }
 
@@ -828,6 +842,7 @@ Vals run_dir_views() {
 }
 
 Obs views() {
+  tv_sync();
   return {{"focus_json", z(T.focus_json_text)},
           {"layout_json", z(T.layout_json_text)},
           {"action_json", z(T.action_json_text)}};
@@ -1037,6 +1052,8 @@ const Scenario kScenarios[] = {
     {"RenderRoot", tv_advanced, run_render_root, "0", render_only, failed_render, nullptr, false},
     {"RenderSubPage", tv_advanced, run_render_sub, "0", render_only, failed_render, nullptr, false},
     {"RenderSection", tv_advanced, run_render_section, "0", render_only, failed_render, nullptr,
+     false},
+    {"RenderExplain", tv_explained, run_render_root, "0", render_only, failed_render, nullptr,
      false},
     {"NodeReads", rendered, run_node_reads, "section", nothing, nullptr, nullptr, false},
     {"ResultJson", rendered, run_result_json, nullptr, render_only, nullptr, nullptr, false},

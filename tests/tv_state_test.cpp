@@ -123,6 +123,31 @@ TEST_F(TvState_, WhichSettersDiscardTheList) {
   }
 }
 
+// The core renders without knowing of the TV module; every TV reader, the
+// child-page query included, sees a list whose render was replaced as gone.
+TEST_F(TvState_, ASuccessfulRenderElsewhereDiscardsTheList) {
+  struct Case {
+    const char *what;
+    int (*call)();
+    bool keeps;
+  } cases[] = {
+      {"render", [] { return qorel_render("nested", "A"); }, false},
+      {"render of a section", [] { return qorel_render_section("nested", nullptr, "Top"); }, false},
+      {"failed render", [] { return qorel_render("missing", nullptr) - 1; }, true},
+      {"failed page", [] { return qorel_render("nested", "nope") - 1; }, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(0, tv_add_and_build("nested", tv_nested_template()));
+    ASSERT_STREQ("A", qorel_focus_child_page(1));
+    ASSERT_EQ(0, c.call());
+    // A failed render keeps the list but empties the output it reads.
+    EXPECT_EQ(c.keeps ? "" : "(null)", tv_str(qorel_focus_child_page(1)));
+    EXPECT_EQ(c.keeps ? 3 : 0, qorel_focus_count());
+    EXPECT_EQ(c.keeps ? 0 : -1, qorel_focus_index());
+  }
+}
+
 // The TV calls bring the state to its defaults first; the catalogue, the key
 // maps and the child-page query leave an uninitialised state as it is.
 TEST_F(TvState_, WhichCallsInitialise) {
@@ -201,40 +226,6 @@ TEST(TvStateRaw, InvalidateAndCleanupOnUninitialisedState) {
   tv_cleanup();
   EXPECT_EQ(0, T.initialized);
   EXPECT_EQ(nullptr, T.ret_text);
-}
-
-TEST_F(TvState_, TruthTest) {
-  struct Case {
-    const char *text;
-    size_t len;
-    int want;
-  } cases[] = {
-      {"true", 4, 1},   {"TRUE", 4, 1},   {"True", 4, 1},     {" \t\ntrue\r\v\f", 10, 1},
-      {"true\0", 5, 1}, {"\0true", 5, 1}, {"1", 1, 0},        {"yes", 3, 0},
-      {"truex", 5, 0},  {"true x", 6, 0}, {"tru", 3, 0},      {"", 0, 0},
-      {nullptr, 0, 0},  {"false", 5, 0},  {"truetrue", 4, 1}, {"t rue", 5, 0},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << tv_str(c.text) << "/" << c.len);
-    EXPECT_EQ(c.want, tv_true(c.text, c.len));
-  }
-}
-
-TEST_F(TvState_, CaseFoldedEquality) {
-  struct Case {
-    const char *a, *b;
-    int want;
-  } cases[] = {
-      {"nav_up", "NAV_UP", 1},
-      {"Up", "uP", 1},
-      {"", "", 1},
-      {"up", "up ", 0},
-      {"up", nullptr, 0},
-      {nullptr, nullptr, 0},
-      {"\xc3\x89", "\xc3\xa9", 0},
-      {"[", "{", 0},
-  };
-  for (const Case &c : cases) EXPECT_EQ(c.want, ieq(c.a, c.b)) << tv_str(c.a) << " " << tv_str(c.b);
 }
 
 TEST_F(TvState_, ParseInt) {

@@ -90,6 +90,7 @@ TEST_F(Views, FocusJsonOnlyForABuiltList) {
     ASSERT_EQ(0, tv_add_and_build("grid", tv_grid_template()));
     ASSERT_NE(nullptr, qorel_focus_json());
     c.discard();
+    tv_sync();  // a render is noticed at the TV module's next call
     EXPECT_EQ(nullptr, T.focus_json_text);
     EXPECT_EQ(nullptr, qorel_focus_json());
   }

@@ -103,17 +103,6 @@ int ss_eqz(StrSlice a, const char *z) {
   return ss_eq(a, ss_z(z));
 }
 
-static unsigned char fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
-}
-
-int ascii_ieq_n(const char *a, size_t alen, const char *b, size_t blen) {
-  if (alen != blen) return 0;
-  for (size_t i = 0; i < alen; i++)
-    if (fold((unsigned char)a[i]) != fold((unsigned char)b[i])) return 0;
-  return 1;
-}
-
 /* ---- Warnings ------------------------------------------------------------- */
 
 static const int32_t WARN_FIRST = 16;

@@ -8,11 +8,16 @@
 
 #include <yyjson.h>
 
+#include "ascii.h"
+
 #if YYJSON_VERSION_MAJOR != 0 || YYJSON_VERSION_MINOR < 12
 #error "qorel needs yyjson 0.12 or a later 0.x"
 #endif
 
-#if defined(__GNUC__)
+#if defined(__MINGW_PRINTF_FORMAT)
+/* mingw's own C99 printf (its libstdc++ turns it on), not msvcrt's. */
+#define Q_PRINTF(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
+#elif defined(__GNUC__)
 #define Q_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
 #define Q_PRINTF(f, a)
@@ -119,9 +124,6 @@ StrSlice ss_z(const char *z);
 int ss_eq(StrSlice a, StrSlice b);
 int ss_eqz(StrSlice a, const char *z);
 
-/* Equal lengths and equal bytes after folding ASCII A-Z to lower case. */
-int ascii_ieq_n(const char *a, size_t alen, const char *b, size_t blen);
-
 /* ---- Warnings ----------------------------------------------------------- */
 
 enum { WARN_MAX = 10000, WARN_TEXT = 512 };
@@ -150,8 +152,6 @@ typedef struct NameIndex {
   size_t room; /* names that can still be added */
 } NameIndex;
 
-/* 64-bit FNV-1a of a text up to its zero byte. */
-uint64_t fnv1a_z(const char *s);
 /* An index with room for expected names (compared up to their zero byte): 0 or -1. */
 int ni_init(NameIndex *ix, size_t expected);
 /* Position of name, or -1. */
@@ -213,13 +213,68 @@ typedef struct ModelList {
   int32_t present; /* 1 once given as a JSON array */
 } ModelList;
 
+/* Where each kind keeps its child and list slots in its links block: -1 for
+ * a slot the kind has not. */
+typedef struct KindLayout {
+  int8_t child[SLOT_COUNT];
+  int8_t list[LIST_COUNT];
+  int8_t children; /* child slots of the kind */
+  int8_t lists;
+} KindLayout;
+
+/* The layout of a kind (that of OBJ_PLAT, none, for unknown kinds). */
+const KindLayout *layout_of(int32_t kind);
+
+/* An object stores the child and list slots of its kind only, in one block
+ * (child pointers, then lists) made when its first object or list member is
+ * stored; NULL until then. o->children[slot] and o->lists[slot] still read
+ * every slot like an array (NULL, or an empty list, where the kind has none
+ * or nothing was stored), and a range-for visits them all in slot order. */
+struct ChildSlots {
+  void *links;
+  struct ModelObject *operator[](int slot) const;
+  struct iterator {
+    const ChildSlots *of;
+    int slot;
+    struct ModelObject *operator*() const {
+      return (*of)[slot];
+    }
+    iterator &operator++() {
+      slot++;
+      return *this;
+    }
+    bool operator!=(const iterator &o) const { return slot != o.slot; }
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, SLOT_COUNT}; }
+};
+
+struct ListSlots {
+  void *links;
+  const ModelList &operator[](int slot) const;
+  struct iterator {
+    const ListSlots *of;
+    int slot;
+    const ModelList &operator*() const { return (*of)[slot]; }
+    iterator &operator++() {
+      slot++;
+      return *this;
+    }
+    bool operator!=(const iterator &o) const { return slot != o.slot; }
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, LIST_COUNT}; }
+};
+
 typedef struct ModelObject {
   int32_t kind;
-  ScalarEntry *scalars;
   int32_t scalar_count;
+  ScalarEntry *scalars;
   int32_t scalar_capacity;
-  struct ModelObject *children[SLOT_COUNT];
-  ModelList lists[LIST_COUNT];
+  union { /* two views of the one links pointer */
+    ChildSlots children;
+    ListSlots lists;
+  };
 } ModelObject;
 
 typedef struct ParseState {

@@ -4,12 +4,6 @@
 
 #include "model.h"
 
-uint64_t fnv1a_z(const char *s) {
-  uint64_t h = 14695981039346656037ull; /* FNV-1a */
-  for (; *s; s++) h = (h ^ (unsigned char)*s) * 1099511628211ull;
-  return h;
-}
-
 int ni_init(NameIndex *ix, size_t expected) {
   size_t cap = 16;
   while (cap / 2 < expected)

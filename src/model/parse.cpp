@@ -28,7 +28,13 @@ static const char TPL[] = "template";
  * INDEX_FROM entries on are also entered in a hash table that lives for one
  * parse. */
 
-enum { INDEX_FROM = 16, INDEX_FIRST = 64, FIRST_CAPACITY_MAX = 1024, KIND_COUNT = OBJ_DICT + 1 };
+enum {
+  INDEX_FROM = 16,
+  INDEX_FIRST = 64,
+  FIRST_CAPACITY_MAX = 1024,
+  LIST_FIRST = 8,
+  KIND_COUNT = OBJ_DICT + 1
+};
 
 typedef struct NameSlot {
   const ModelObject *obj; /* NULL: free slot */
@@ -39,6 +45,8 @@ typedef struct NameSlot {
 /* What the parse needs of each kind, looked up once per parse. */
 typedef struct KindInfo {
   const SchemaField *rows;
+  const KindLayout *layout;
+  size_t links_bytes; /* of the kind's links block */
   int32_t open;
   int32_t scalar_rows; /* rows that store scalars */
 } KindInfo;
@@ -57,6 +65,9 @@ static void kinds_init(Parser *p) {
   for (int32_t k = 0; k < KIND_COUNT; k++) {
     KindInfo *info = &p->kinds[k];
     info->rows = schema_of(k);
+    info->layout = layout_of(k);
+    info->links_bytes = (size_t)info->layout->children * sizeof(ModelObject *) +
+                        (size_t)info->layout->lists * sizeof(ModelList);
     info->open = obj_kind_is_open(k);
     info->scalar_rows = 0;
     for (const SchemaField *r = info->rows; r->name; r++) info->scalar_rows += r->kind == M_SCALAR;
@@ -72,22 +83,17 @@ static Parser *parser_of(ParseState *ps) {
   return (Parser *)ps;
 }
 
-static unsigned char lower(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
-}
-
 /* Runtime dictionaries compare names byte for byte, all other kinds fold case. */
 static int folds(const ModelObject *o) {
   return o->kind != OBJ_DICT;
 }
 
 static uint32_t name_hash(const ModelObject *o, const char *s, size_t n) {
-  uint64_t h = 1469598103934665603ull ^ ((uint64_t)(uintptr_t)o * 0x9e3779b97f4a7c15ull);
+  uint64_t h = FNV_OFFSET ^ ((uint64_t)(uintptr_t)o * 0x9e3779b97f4a7c15ull);
   int f = folds(o);
   for (size_t i = 0; i < n; i++) {
     unsigned char c = (unsigned char)s[i];
-    h ^= f ? lower(c) : c;
-    h *= 1099511628211ull;
+    h = fnv1a_byte(h, f ? ascii_lower(c) : c);
   }
   return (uint32_t)(h ^ (h >> 32));
 }
@@ -99,7 +105,7 @@ static int zname_eq(const char *name, const char *key, size_t klen, int fold) {
   for (size_t i = 0; i < klen; i++) {
     unsigned char n = (unsigned char)name[i], k = (unsigned char)key[i];
     if (n == 0) return 0;
-    if (n != k && (!fold || lower(n) != lower(k))) return 0;
+    if (n != k && (!fold || ascii_lower(n) != ascii_lower(k))) return 0;
   }
   return name[klen] == 0;
 }
@@ -179,7 +185,9 @@ static unsigned char *tree_take(Arena *a, size_t n) {
 static void *tree_alloc(Parser *p, size_t size) {
   Arena *a = p->ps.arena;
   if (size == 0 || size > AR_BLOCK_SIZE) return ar_alloc(a, size);
-  size_t n = (size + 15) & ~(size_t)15;
+  /* the tree's arrays hold pointers and sizes only: 8-byte steps are enough,
+   * and an odd count of 24-byte entries wastes no 8 bytes */
+  size_t n = (size + 7) & ~(size_t)7;
   unsigned char *q = tree_take(a, n);
   if (!q) return ar_alloc(a, size);
   memset(q, 0, n);
@@ -329,23 +337,32 @@ static void set_scalar(ParseState *ps, ModelObject *o, const char *key, size_t k
   scalar_append(p, o, key, value);
 }
 
-static void list_push(ParseState *ps, ModelList *l, ModelObject *elem) {
-  if (l->count == l->capacity) {
-    if (l->capacity > INT32_MAX / 2) {
-      ps->oom = 1;
-      return;
-    }
-    int32_t cap = l->capacity ? l->capacity * 2 : 8;
-    ModelObject **arr =
-        (ModelObject **)tree_alloc(parser_of(ps), (size_t)cap * sizeof(ModelObject *));
-    if (!arr) {
-      ps->oom = 1;
-      return;
-    }
-    if (l->count) memcpy(arr, l->items, (size_t)l->count * sizeof(ModelObject *));
-    l->items = arr;
-    l->capacity = cap;
+/* Room for more elements in l, doubling from 8 as far as the whole JSON
+ * array needs in one step, so a long list is not copied on every doubling.
+ * 0 after setting the out-of-memory flag. */
+static int list_reserve(ParseState *ps, ModelList *l, size_t more) {
+  size_t need = (size_t)l->count + more;
+  if (need <= (size_t)l->capacity) return 1;
+  if (need > INT32_MAX / 2) {
+    ps->oom = 1;
+    return 0;
   }
+  int32_t cap = l->capacity ? l->capacity : LIST_FIRST;
+  while ((size_t)cap < need) cap *= 2;
+  ModelObject **arr =
+      (ModelObject **)tree_alloc(parser_of(ps), (size_t)cap * sizeof(ModelObject *));
+  if (!arr) {
+    ps->oom = 1;
+    return 0;
+  }
+  if (l->count) memcpy(arr, l->items, (size_t)l->count * sizeof(ModelObject *));
+  l->items = arr;
+  l->capacity = cap;
+  return 1;
+}
+
+static void list_push(ParseState *ps, ModelList *l, ModelObject *elem) {
+  if (l->count == l->capacity && !list_reserve(ps, l, 1)) return;
   l->items[l->count++] = elem;
 }
 
@@ -456,19 +473,39 @@ static void member_scalar(ParseState *ps, ModelObject *o, const SchemaField *row
   if (!ps->oom) set_row_scalar(ps, o, row->name, s, from);
 }
 
+/* The links block of o, made zero-filled on its first object or list member;
+ * NULL after setting the out-of-memory flag. */
+static void *links_of(ParseState *ps, ModelObject *o) {
+  if (o->children.links) return o->children.links;
+  void *links = tree_alloc(parser_of(ps), kind_info(parser_of(ps), o)->links_bytes);
+  if (!links) ps->oom = 1;
+  o->children.links = links;
+  return links;
+}
+
+/* Slots of o's links block; the schema rows name only slots of their kind. */
+static const KindLayout *layout_in(ParseState *ps, const ModelObject *o) {
+  return kind_info(parser_of(ps), o)->layout;
+}
+static ModelObject **child_at(const KindLayout *l, void *links, int slot) {
+  return (ModelObject **)links + l->child[slot];
+}
+static ModelList *list_at(const KindLayout *l, void *links, int slot) {
+  return (ModelList *)(void *)((ModelObject **)links + l->children) + l->list[slot];
+}
+
 static void member_object(ParseState *ps, ModelObject *o, const SchemaField *row, yyjson_val *v,
                           int depth) {
-  ModelObject **slot = &o->children[row->slot];
-  if (null_or_empty(v)) {
-    *slot = NULL;
+  if (null_or_empty(v) || !yyjson_is_obj(v)) {
+    if (o->children.links) *child_at(layout_in(ps, o), o->children.links, row->slot) = NULL;
+    if (!null_or_empty(v))
+      warn_add(ps->warnings, "%s: '%s' is not an object (legacy throws) — treated as null", TPL,
+               row->name);
     return;
   }
-  if (!yyjson_is_obj(v)) {
-    *slot = NULL;
-    warn_add(ps->warnings, "%s: '%s' is not an object (legacy throws) — treated as null", TPL,
-             row->name);
-    return;
-  }
+  void *links = links_of(ps, o);
+  if (!links) return;
+  ModelObject **slot = child_at(layout_in(ps, o), links, row->slot);
   if (!*slot) *slot = tree_obj(ps, row->child_kind);
   if (!*slot) return;
   if (row->kind == M_DICT)
@@ -500,21 +537,21 @@ static void list_element(ParseState *ps, ModelList *l, const SchemaField *row, y
 
 static void member_list(ParseState *ps, ModelObject *o, const SchemaField *row, yyjson_val *v,
                         int depth) {
-  ModelList *l = &o->lists[row->slot];
-  if (null_or_empty(v)) {
-    list_empty(l);
+  if (null_or_empty(v) || !yyjson_is_arr(v)) {
+    if (o->children.links) list_empty(list_at(layout_in(ps, o), o->children.links, row->slot));
+    if (!null_or_empty(v))
+      warn_add(ps->warnings, "%s: '%s' is not an array (legacy throws) — treated as null", TPL,
+               row->name);
     return;
   }
-  if (!yyjson_is_arr(v)) {
-    list_empty(l);
-    warn_add(ps->warnings, "%s: '%s' is not an array (legacy throws) — treated as null", TPL,
-             row->name);
-    return;
-  }
+  void *links = links_of(ps, o);
+  if (!links) return;
+  ModelList *l = list_at(layout_in(ps, o), links, row->slot);
   if (!l->present) {
     list_empty(l);
     l->present = 1;
   }
+  if (!list_reserve(ps, l, unsafe_yyjson_get_len(v))) return;
   yyjson_arr_iter it = yyjson_arr_iter_with(v);
   yyjson_val *e;
   while (!ps->oom && (e = yyjson_arr_iter_next(&it))) list_element(ps, l, row, e, depth);
@@ -541,16 +578,6 @@ static int same_bytes(const char *a, const char *b, size_t n) {
   return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
-/* A name of exactly klen bytes against a key of klen bytes, folded. A key
- * with a NUL byte inside never matches: no name has one. */
-static int folded_eq(const char *name, const char *key, size_t klen) {
-  for (size_t i = 0; i < klen; i++) {
-    unsigned char n = (unsigned char)name[i], k = (unsigned char)key[i];
-    if (n != k && lower(n) != lower(k)) return 0;
-  }
-  return 1;
-}
-
 /* The row of the schema that names the key, or NULL. Keys are nearly always
  * written as the schema writes them: the rows are tried byte for byte first,
  * and only then folded. */
@@ -559,7 +586,7 @@ static const SchemaField *find_row(const SchemaField *rows, const char *key, siz
   for (const SchemaField *r = rows; r->name; r++)
     if ((size_t)r->len == klen && same_bytes(r->name, key, klen)) return r;
   for (const SchemaField *r = rows; r->name; r++)
-    if ((size_t)r->len == klen && folded_eq(r->name, key, klen)) return r;
+    if ((size_t)r->len == klen && ascii_ieq_n(r->name, klen, key, klen)) return r;
   return NULL;
 }
 

@@ -17,19 +17,6 @@ static int set_owned(char **slot, const char *value) {
   return 0;
 }
 
-static int is_trim_byte(char c) {
-  return c == 0 || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
-}
-
-/* 1 when the text, trimmed at both ends, is "true" in any case. */
-static int is_true_text(StrSlice s) {
-  const char *b = s.ptr;
-  const char *e = s.ptr + s.len;
-  while (b < e && is_trim_byte(*b)) b++;
-  while (e > b && is_trim_byte(e[-1])) e--;
-  return ascii_ieq_n(b, (size_t)(e - b), "true", 4);
-}
-
 /* 1 when an earlier setting of the list has the same Key: through the index
  * of keys seen when there is one (it keeps long lists from costing quadratic
  * time), else by a scan. Keys hold no zero byte, so up-to-zero compares are
@@ -55,7 +42,7 @@ static int flags_from_defaults(const ModelObject *root) {
     if (key_seen_before(&seen, l, i, key)) continue;
     if (seen.slots) ni_add(&seen, key.ptr, i);
     StrSlice dv = obj_get(s, "DefaultValue");
-    if (!dv.ptr || !is_true_text(dv)) continue;
+    if (!dv.ptr || !ascii_is_true(dv.ptr, dv.len)) continue;
     if (flags_set(&G.ctx.global_flags, key.ptr, "1") == 0) set++;
   }
   ni_free(&seen);

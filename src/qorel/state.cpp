@@ -68,20 +68,21 @@ void warn_copy_to_g(const WarnList *src) {
   for (int32_t i = 0; i < src->count; i++) warn_add(&G.warnings, "%s", src->items[i]);
 }
 
-extern "C" {
-
-int qorel_init(void) {
-  if (G.initialized) qorel_cleanup();
-  state_init();
-  return 0;
+int core_initialized(void) {
+  return G.initialized;
 }
 
-void qorel_cleanup(void) {
-  tv_cleanup(); /* the TV state can live without G: TV-only hosts */
+void core_init(void) {
+  state_init();
+}
+
+void core_cleanup(void) {
   if (!G.initialized) return;
   bundle_clear();
   q_free(G.nodes);
   G.nodes = NULL;
+  hidden_clear();
+  q_free(G.hidden);
   G.node_count = G.node_capacity = 0;
   warn_clear(&G.warnings);
   flags_clear(&G.ctx.runtime_flags);
@@ -95,6 +96,8 @@ void qorel_cleanup(void) {
   q_free(G.schema_json);
   memset(&G, 0, sizeof G);
 }
+
+extern "C" {
 
 const char *qorel_version(void) {
   return "1.1.1";

@@ -28,8 +28,12 @@ const char *qorel_action_json(void) {
     if (i) jb_lit(&b, ",");
     append_action(&b, &ACTS[i]);
   }
-  /* The families that qorel_action_from_key and qorel_action_key_name accept. */
-  jb_lit(&b, "],\"maps\":[\"keyboard\",\"xbox\",\"siri\",\"androidtv\",\"cec\"]}");
+  jb_lit(&b, "],\"maps\":[");
+  for (int i = 0; key_family_name(i); i++) {
+    if (i) jb_lit(&b, ",");
+    jb_str(&b, key_family_name(i));
+  }
+  jb_lit(&b, "]}");
   T.action_json_text = jb_take(&b);
   return T.action_json_text;
 }

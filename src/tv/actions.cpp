@@ -52,7 +52,7 @@ const ActionDef ACTS[ACTION_COUNT] = {
 int action_index(const char *name) {
   if (!name) return -1;
   for (int i = 0; i < ACTION_COUNT; i++)
-    if (ieq(ACTS[i].name, name)) return i;
+    if (ascii_ieq(ACTS[i].name, name)) return i;
   return -1;
 }
 

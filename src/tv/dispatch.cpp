@@ -31,15 +31,15 @@ int qorel_focus_apply(const char *action) {
   if (row < 0) return -1;
   const char *dir = ACTS[row].direction;
   if (!dir || !*dir) return APPLY_UNHANDLED;
-  if (ieq(dir, "back")) {
+  if (ascii_ieq(dir, "back")) {
     /* Asked before the step: a rebuild that finds no template also answers
      * 1, and that is no reason to tell the host it is at the root. */
     if (T.nav_depth == 0) return APPLY_AT_ROOT;
     return qorel_focus_back();
   }
-  if (ieq(dir, "home")) return apply_home();
+  if (ascii_ieq(dir, "home")) return apply_home();
   if (!T.built || T.current < 0) return APPLY_UNHANDLED;
-  if (ieq(dir, "confirm")) {
+  if (ascii_ieq(dir, "confirm")) {
     if (!current_has_node()) return APPLY_UNHANDLED;
     int status = qorel_focus_enter(T.current);
     return status == 1 ? APPLY_ACTIVATE : status;

@@ -63,9 +63,8 @@ static int push_item(int32_t node, int32_t section, int32_t row, int32_t col, co
   return T.item_count++;
 }
 
-/* Copies first, so a text that aliases the field stays readable. */
-static int replace_text(char **field, const char *text) {
-  char *copy = q_strdup(text ? text : "");
+/* Takes over a copy made earlier (NULL when it could not be made); 0 or -1. */
+static int adopt_text(char **field, char *copy) {
   q_free(*field);
   *field = copy;
   return copy ? 0 : -1;
@@ -78,7 +77,7 @@ static int choose_columns(void) {
   const ModelObject *g = tv_page_group();
   if (!g) return 1;
   StrSlice grid = obj_get(g, "UseGrid");
-  if (!tv_true(grid.ptr, grid.len)) return 1;
+  if (!ascii_is_true(grid.ptr, grid.len)) return 1;
   StrSlice s = obj_get(ext_plat(obj_child(g, SLOT_EXTENSION), "iOS"), "SuggestColumnCount");
   int n = parse_int(s.ptr);
   return n >= 1 && n <= SUGGEST_COLS_MAX ? n : GRID_DEFAULT_COLS;
@@ -86,7 +85,7 @@ static int choose_columns(void) {
 
 int item_excluded(const ModelObject *o, const char *plat) {
   StrSlice f = plat_member(o, plat, "Focusable");
-  if (f.ptr && f.len > 0 && !tv_true(f.ptr, f.len)) return 1;
+  if (f.ptr && f.len > 0 && !ascii_is_true(f.ptr, f.len)) return 1;
   StrSlice t = obj_get(o, "Type");
   return t.ptr && t.len >= 10 && memcmp(t.ptr + t.len - 10, "PreProcess", 10) == 0;
 }
@@ -115,7 +114,7 @@ static int fill_list(const RenderNode *nodes, int n, int cols, const char *plat)
     if (idx < 0) return -1;
     if (T.default_focus < 0) {
       StrSlice d = plat_member(nd->object, plat, "DefaultFocus");
-      if (tv_true(d.ptr, d.len)) T.default_focus = idx;
+      if (ascii_is_true(d.ptr, d.len)) T.default_focus = idx;
     }
     FocusSection *s = &T.sections[open];
     if (s->first < 0) s->first = idx;
@@ -298,10 +297,17 @@ extern "C" {
 int qorel_focus_build(const char *template_name, const char *page) {
   tv_init();
   if (!template_name) return -1;
-  int status = qorel_render(template_name, page);
-  if (status != 0) return status;
-  int names = replace_text(&T.template_name, template_name);
-  if (replace_text(&T.page_path, page) != 0) names = -1;
+  /* Copied before the render, which may free the texts they point into. */
+  char *templ = q_strdup(template_name);
+  char *page_copy = q_strdup(page ? page : "");
+  int status = core_render(template_name, page);
+  if (status != 0) {
+    q_free(templ);
+    q_free(page_copy);
+    return status;
+  }
+  int names = adopt_text(&T.template_name, templ);
+  if (adopt_text(&T.page_path, page_copy) != 0) names = -1;
   int cols = choose_columns();
   tv_invalidate();
   if (names != 0) return -1;
@@ -364,6 +370,7 @@ const char *qorel_focus_field(int index, const char *name) {
 }
 
 const char *qorel_focus_child_page(int index) {
+  tv_sync();
   return child_page_of(index);
 }
 

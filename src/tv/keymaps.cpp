@@ -295,7 +295,7 @@ const KeyNameEntry SIRI_NAMES[] = {
 int name_code(const KeyNameEntry *table, const char *name) {
   if (!name) return -1;
   for (const KeyNameEntry *e = table; e->name; e++)
-    if (ieq(e->name, name)) return e->code;
+    if (ascii_ieq(e->name, name)) return e->code;
   return -1;
 }
 
@@ -313,10 +313,10 @@ static const char *map_action(const KeyMapEntry *map, int code) {
   return NULL;
 }
 
-/* The first row with the action (ieq), or NULL. */
+/* The first row with the action (ascii_ieq), or NULL. */
 static const KeyMapEntry *map_row(const KeyMapEntry *map, const char *action) {
   for (const KeyMapEntry *e = map; e->action; e++)
-    if (ieq(e->action, action)) return e;
+    if (ascii_ieq(e->action, action)) return e;
   return NULL;
 }
 
@@ -330,17 +330,24 @@ typedef struct KeyFamily {
   int keys;
 } KeyFamily;
 
+/* In the order the action JSON lists them. */
 static const KeyFamily FAMILIES[] = {
     {"keyboard", VK_MAP, VK_NAMES, KEYS_NAMES | KEYS_NUMBERS},
     {"xbox", VK_MAP, VK_NAMES, KEYS_NAMES | KEYS_NUMBERS},
+    {"siri", SIRI_MAP, SIRI_NAMES, KEYS_NAMES},
     {"androidtv", ANDROID_MAP, ANDROID_NAMES, KEYS_NAMES | KEYS_NUMBERS},
     {"cec", CEC_MAP, NULL, KEYS_NUMBERS},
-    {"siri", SIRI_MAP, SIRI_NAMES, KEYS_NAMES},
 };
 
+enum { FAMILY_COUNT = sizeof FAMILIES / sizeof FAMILIES[0] };
+
+const char *key_family_name(int i) {
+  return i >= 0 && i < FAMILY_COUNT ? FAMILIES[i].name : NULL;
+}
+
 static const KeyFamily *find_family(const char *name) {
-  for (size_t i = 0; i < sizeof FAMILIES / sizeof FAMILIES[0]; i++)
-    if (ieq(FAMILIES[i].name, name)) return &FAMILIES[i];
+  for (int i = 0; i < FAMILY_COUNT; i++)
+    if (ascii_ieq(FAMILIES[i].name, name)) return &FAMILIES[i];
   return NULL;
 }
 

@@ -22,17 +22,19 @@ typedef enum Direction {
 static int direction_of(const char *name) {
   switch (name[0] | 0x20) {
     case 'u':
-      return ieq(name, "up") ? DIR_UP : -1;
+      return ascii_ieq(name, "up") ? DIR_UP : -1;
     case 'd':
-      return ieq(name, "down") ? DIR_DOWN : -1;
+      return ascii_ieq(name, "down") ? DIR_DOWN : -1;
     case 'l':
-      return ieq(name, "left") ? DIR_LEFT : ieq(name, "last") ? DIR_LAST : -1;
+      return ascii_ieq(name, "left") ? DIR_LEFT : ascii_ieq(name, "last") ? DIR_LAST : -1;
     case 'r':
-      return ieq(name, "right") ? DIR_RIGHT : -1;
+      return ascii_ieq(name, "right") ? DIR_RIGHT : -1;
     case 'f':
-      return ieq(name, "first") ? DIR_FIRST : -1;
+      return ascii_ieq(name, "first") ? DIR_FIRST : -1;
     case 'p':
-      return ieq(name, "pageup") ? DIR_PAGEUP : ieq(name, "pagedown") ? DIR_PAGEDOWN : -1;
+      return ascii_ieq(name, "pageup")     ? DIR_PAGEUP
+             : ascii_ieq(name, "pagedown") ? DIR_PAGEDOWN
+                                           : -1;
     default:
       return -1;
   }

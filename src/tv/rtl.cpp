@@ -19,7 +19,7 @@ static int in_list(const char *const *list, size_t n, const char *s, size_t len)
   memcpy(buf, s, len);
   buf[len] = 0;
   for (size_t i = 0; i < n; i++)
-    if (ieq(buf, list[i])) return 1;
+    if (ascii_ieq(buf, list[i])) return 1;
   return 0;
 }
 
@@ -68,7 +68,7 @@ int qorel_set_tv_direction(const char *mode) {
   tv_init();
   if (!mode) return -1;
   for (int i = 0; i < 3; i++)
-    if (ieq(mode, DIR_NAMES[i])) {
+    if (ascii_ieq(mode, DIR_NAMES[i])) {
       TX.direction = i;
       return 0;
     }

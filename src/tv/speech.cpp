@@ -107,7 +107,7 @@ static StrSlice chosen_value(const ModelObject *o) {
 static void add_value(Speech *s, const ModelObject *o, Role role) {
   if (role == ROLE_SWITCH) {
     StrSlice d = obj_get(o, "DefaultValue");
-    int on = tv_true(d.ptr, d.len);
+    int on = ascii_is_true(d.ptr, d.len);
     add_text(s, on ? word("qorel.state.on", "on") : word("qorel.state.off", "off"));
   } else if (role == ROLE_LIST) {
     add_slice(s, chosen_value(o));

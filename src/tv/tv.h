@@ -1,11 +1,11 @@
 /* TV navigation: settings, focus list, movement, navigation stack, actions,
  * key maps and the JSON views. Private to the library; reaches the core only
- * through the bridges and the exported render call. */
+ * through core.h. */
 #ifndef QOREL_TV_H
 #define QOREL_TV_H
 
 #include "../../include/qorel.h"
-#include "../qorel/bridge.h"
+#include "../qorel/core.h"
 
 enum {
   TV_ITEMS_FIRST = 128,
@@ -70,6 +70,7 @@ typedef struct TvState {
   int32_t popped_index;
   char *ret_text;
   size_t ret_text_capacity;
+  uint64_t generation; /* render_generation() the focus list belongs to */
 } TvState;
 
 extern TvState T;
@@ -78,10 +79,15 @@ extern TvState T;
 extern const char *const FORM_NAMES[3];
 
 /* ---- State and helpers (tv_state.cpp) ------------------------------------ */
-/* Brings T to its defaults when it is not initialised. */
+/* Brings T to its defaults when it is not initialised, and discards the
+ * focus list when the core rendered since it was built (tv_sync). */
 void tv_init(void);
-int ieq(const char *a, const char *b);
-int tv_true(const char *text, size_t len);
+/* Discards the focus list when the render output it indexes was replaced. */
+void tv_sync(void);
+/* Discards the focus list (its render is gone); keeps settings and stack. */
+void tv_invalidate(void);
+/* Frees all TV state; the next TV call starts from the defaults. */
+void tv_cleanup(void);
 /* Copy into T.ret_text, or NULL. */
 const char *tret(const char *text);
 const char *tret_i(int n);
@@ -138,9 +144,11 @@ typedef struct KeyNameEntry {
 extern const KeyMapEntry VK_MAP[], ANDROID_MAP[], LINUX_MAP[], CEC_MAP[], SIRI_MAP[];
 extern const KeyNameEntry VK_NAMES[], ANDROID_NAMES[], SIRI_NAMES[];
 
-/* Row index of the action named (ieq), or -1. */
+/* Row index of the action named (ascii_ieq), or -1. */
 int action_index(const char *name);
 int name_code(const KeyNameEntry *table, const char *name);
+/* Name of key family i (the families qorel_action_from_key takes), NULL past the last. */
+const char *key_family_name(int i);
 
 /* ---- 1.2 features (deeplink, rebuild, rtl, speech, search) --------------- */
 enum { TV_DIR_LTR = 0, TV_DIR_RTL = 1, TV_DIR_AUTO = 2 };

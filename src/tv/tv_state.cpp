@@ -10,8 +10,15 @@ TvState T;
 
 const char *const FORM_NAMES[3] = {"handheld", "desktop", "tv"};
 
+void tv_sync(void) {
+  if (T.initialized && T.generation != render_generation()) tv_invalidate();
+}
+
 void tv_init(void) {
-  if (T.initialized) return;
+  if (T.initialized) {
+    tv_sync();
+    return;
+  }
   /* The returned-text buffer is used by the catalogue calls before any
    * initialisation, so it survives it. */
   char *keep_text = T.ret_text;
@@ -26,6 +33,7 @@ void tv_init(void) {
   T.current = -1;
   T.default_focus = -1;
   T.popped_index = -1;
+  T.generation = render_generation();
 }
 
 void tv_invalidate(void) {
@@ -51,6 +59,7 @@ void tv_invalidate(void) {
   T.built = 0;
   T.current = -1;
   T.default_focus = -1;
+  T.generation = render_generation();
 }
 
 void tv_cleanup(void) {
@@ -68,33 +77,6 @@ void tv_cleanup(void) {
   q_free(T.ret_text);
   memset(&T, 0, sizeof T);
   tv_extra_cleanup();
-}
-
-static unsigned char fold(char c) {
-  return (unsigned char)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-}
-
-/* One pass that stops at the first difference: the direction and action
- * lookups try many names per call. */
-int ieq(const char *a, const char *b) {
-  if (!a || !b) return 0;
-  for (;; a++, b++) {
-    unsigned char x = fold(*a);
-    if (x != fold(*b)) return 0;
-    if (!x) return 1;
-  }
-}
-
-static int is_trim_byte(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0;
-}
-
-int tv_true(const char *text, size_t len) {
-  if (!text) return 0;
-  size_t a = 0, b = len;
-  while (a < b && is_trim_byte(text[a])) a++;
-  while (b > a && is_trim_byte(text[b - 1])) b--;
-  return ascii_ieq_n(text + a, b - a, "true", 4);
 }
 
 const char *tret(const char *text) {
@@ -165,7 +147,7 @@ int qorel_set_form_factor(const char *name) {
   tv_init();
   if (!name) return -1;
   for (int i = 0; i < 3; i++) {
-    if (ieq(name, FORM_NAMES[i])) {
+    if (ascii_ieq(name, FORM_NAMES[i])) {
       T.form_factor = i;
       tv_invalidate();
       return 0;

@@ -198,7 +198,7 @@ int run_tv(const TvOptions &o) {
     if (rc == 1) return usage_error("no page and item " + o.open + " to open in " + o.tmpl);
     if (rc != 0) return fail("cannot open " + o.open);
   } else if (qorel_focus_build(o.tmpl.c_str(), o.page.c_str()) != 0) {
-    return fail("cannot build the focus list");
+    return fail_with_warnings("cannot build the focus list", o.tmpl);
   }
   print_warnings(o.tmpl);
   return o.interactive ? run_interactive(start) : run_steps(start, steps);

@@ -1,8 +1,8 @@
-/* Everything that crosses between the library core and the TV module: the
- * core's render output and context, read by the TV side through the bridges
- * only, and the two calls by which the core discards TV state. */
-#ifndef QOREL_BRIDGE_H
-#define QOREL_BRIDGE_H
+/* What the library core offers the modules above it (the TV module and the
+ * lifecycle calls): the render output and context, an internal render, and
+ * the core's own lifecycle. Nothing here calls back up. */
+#ifndef QOREL_CORE_H
+#define QOREL_CORE_H
 
 #include "../rules/rules.h"
 
@@ -16,6 +16,12 @@ typedef struct RenderNode {
   char *path; /* owned */
 } RenderNode;
 
+/* ---- Render output (render.cpp, bridge.cpp) ------------------------------ */
+/* Renders a page as qorel_render does; status. */
+int core_render(const char *template_name, const char *page);
+/* Number of successful renders in this process: a reader that kept this
+ * number knows the render output it indexed is gone once it changes. */
+uint64_t render_generation(void);
 /* Nodes of the last render; *count gets their number. */
 const RenderNode *tv_nodes(int *count);
 /* Group of the page of the last successful render, or NULL. */
@@ -29,7 +35,7 @@ const char *tv_ret(const char *ptr, size_t len);
 /* Translatable text of an object in the shared buffer: never NULL. */
 const char *tv_text(const ModelObject *o);
 
-/* Added for the 1.2 TV features; none writes a returned-text buffer. */
+/* ---- Reads for the 1.2 TV features (bridge.cpp); none writes a buffer ----- */
 /* Parsed root group of a template; NULL with *status 1 no such entry, 2 it does
  * not parse, -1 out of memory (the last error then says so). */
 const ModelObject *tv_template_root(const char *name, int *status);
@@ -42,10 +48,12 @@ const char *tv_translate(const char *key);
 /* Translatable text of an object (borrowed). */
 StrSlice tv_text_slice(const ModelObject *o);
 
-/* Implemented by the TV module. */
-/* Discards the focus list (the render it indexes is gone); keeps settings and stack. */
-void tv_invalidate(void);
-/* Frees all TV state; the next TV call starts from the defaults. */
-void tv_cleanup(void);
+/* ---- Lifecycle (state.cpp) ------------------------------------------------ */
+/* 1 when the library state is initialised. */
+int core_initialized(void);
+/* Sets the library state to its defaults (it must hold nothing). */
+void core_init(void);
+/* Frees the library state; nothing when not initialised. */
+void core_cleanup(void);
 
-#endif /* QOREL_BRIDGE_H */
+#endif /* QOREL_CORE_H */

@@ -1,0 +1,163 @@
+// Every text the library returns may come back as an argument. Each pair
+// (returned text, text-taking call) runs twice from the same state: once with
+// the returned pointer itself, once with a copy of it. Both runs must say the
+// same, and under AddressSanitizer the first must not read freed memory.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "tv_fixture.h"
+
+namespace {
+
+typedef std::function<const char *()> Producer;
+typedef std::function<std::string(const char *)> Consumer;
+
+std::string said(int status) {
+  return std::to_string(status);
+}
+
+std::string said(const char *text) {
+  return text ? "\"" + std::string(text) + "\"" : "NULL";
+}
+
+// What the state looks like after the call, read through calls that cannot
+// fail, so that a wrong copy of an argument shows even when the status does not.
+std::string digest() {
+  std::string d = qorel_last_error();
+  d += "|" + said(qorel_focus_root()) + "|" + said(qorel_focus_count());
+  d += "|" + said(qorel_focus_index()) + "|" + said(qorel_node_count());
+  d += "|" + said(qorel_entry_count()) + "|" + said(qorel_language());
+  d += "|" + said(qorel_nav_depth()) + "|" + said(qorel_flag_count());
+  d += "|" + said(qorel_form_factor());
+  return d;
+}
+
+int confirm_action() {
+  for (int i = 0; i < qorel_action_count(); i++)
+    if (std::string(tv_str(qorel_action_field(i, "direction"))) == "confirm") return i;
+  return -1;
+}
+
+// A built focus list on the nested page, focused on the item with a sub-page.
+void set_up_state() {
+  qorel_init();
+  ASSERT_EQ(tv_add_and_build("t.json", tv_nested_template()), 0);
+  ASSERT_EQ(qorel_focus_set(1), 0);
+}
+
+std::string run(const Producer &produce, const Consumer &consume, bool copy) {
+  set_up_state();
+  const char *text = produce();
+  EXPECT_NE(text, nullptr);
+  if (!text) return "";
+  std::string kept = text;
+  // The text also names a template, so that calls taking a name get past
+  // the lookup with it.
+  EXPECT_EQ(qorel_add_template(kept.c_str(), tv_nested_template().c_str()), 0);
+  std::string out = consume(copy ? kept.c_str() : text);
+  out += "#" + digest();
+  qorel_cleanup();
+  return out;
+}
+
+struct Named {
+  const char *name;
+  Producer produce;
+};
+
+struct Taker {
+  const char *name;
+  Consumer consume;
+};
+
+const std::vector<Named> &producers() {
+  static const std::vector<Named> list = {
+      {"result json", [] { return qorel_result_json(); }},
+      {"focus json", [] { return qorel_focus_json(); }},
+      {"layout json", [] { return qorel_tv_layout_json(); }},
+      {"action json", [] { return qorel_action_json(); }},
+      {"shared buffer", [] { return qorel_entry_name(0); }},
+      {"TV buffer", [] { return qorel_focus_root(); }},
+      {"action name", [] { return qorel_action_field(confirm_action(), "name"); }},
+  };
+  return list;
+}
+
+#define TAKE(expr) [](const char *t) { return said(expr); }
+
+const std::vector<Taker> &takers() {
+  static const std::vector<Taker> list = {
+      {"load_bundle_file", TAKE(qorel_load_bundle_file(t))},
+      {"add_template name", TAKE(qorel_add_template(t, "{}"))},
+      {"add_template json", TAKE(qorel_add_template("n.json", t))},
+      {"entry_text", TAKE(qorel_entry_text(t))},
+      {"has_template", TAKE(qorel_has_template(t))},
+      {"parse_template", TAKE(qorel_parse_template(t))},
+      {"set_language", TAKE(qorel_set_language(t))},
+      {"translate", TAKE(qorel_translate(t))},
+      {"set_platform", TAKE(qorel_set_platform(t))},
+      {"set_device", TAKE(qorel_set_device(t))},
+      {"set_edition", TAKE(qorel_set_edition(t))},
+      {"set_app_version", TAKE(qorel_set_app_version(t))},
+      {"set_flag name", TAKE(qorel_set_flag(t, "v"))},
+      {"set_flag value", TAKE(qorel_set_flag("f", t))},
+      {"set_global_flag", TAKE(qorel_set_global_flag(t, 1))},
+      {"has_feature_flag", TAKE(qorel_has_feature_flag(t))},
+      {"eval_global_flag", TAKE(qorel_eval_global_flag(t))},
+      {"version_parse", TAKE(qorel_version_parse(t))},
+      {"version_compare a", TAKE(qorel_version_compare(t, "1.0"))},
+      {"version_compare b", TAKE(qorel_version_compare("1.0", t))},
+      {"render template", TAKE(qorel_render(t, nullptr))},
+      {"render page", TAKE(qorel_render("t.json", t))},
+      {"render_section template", TAKE(qorel_render_section(t, nullptr, "Top"))},
+      {"render_section page", TAKE(qorel_render_section("t.json", t, "Top"))},
+      {"render_section section", TAKE(qorel_render_section("t.json", nullptr, t))},
+      {"node_field", TAKE(qorel_node_field(1, t))},
+      {"node_field_is_null", TAKE(qorel_node_field_is_null(1, t))},
+      {"node_value_field", TAKE(qorel_node_value_field(1, 0, t))},
+      {"set_form_factor", TAKE(qorel_set_form_factor(t))},
+      {"focus_build template", TAKE(qorel_focus_build(t, nullptr))},
+      {"focus_build page", TAKE(qorel_focus_build("t.json", t))},
+      {"focus_field", TAKE(qorel_focus_field(1, t))},
+      {"focus_find", TAKE(qorel_focus_find(t))},
+      {"focus_move", TAKE(qorel_focus_move(1, t))},
+      {"nav_push template", TAKE(qorel_nav_push(t, "", ""))},
+      {"nav_push page", TAKE(qorel_nav_push("", t, ""))},
+      {"nav_push focus", TAKE(qorel_nav_push("", "", t))},
+      {"nav_field", TAKE(qorel_nav_field(0, t))},
+      {"action_find", TAKE(qorel_action_find(t))},
+      {"action_field", TAKE(qorel_action_field(0, t))},
+      {"action_from_key family", TAKE(qorel_action_from_key(t, "Up"))},
+      {"action_from_key key", TAKE(qorel_action_from_key("keyboard", t))},
+      {"action_key_name family", TAKE(qorel_action_key_name(t, "up"))},
+      {"action_key_name action", TAKE(qorel_action_key_name("cec", t))},
+      {"focus_apply", TAKE(qorel_focus_apply(t))},
+  };
+  return list;
+}
+
+TEST(ArgAlias, EveryReturnedTextWorksAsEveryTextArgument) {
+  for (const Named &p : producers()) {
+    for (const Taker &c : takers()) {
+      SCOPED_TRACE(std::string(p.name) + " -> " + c.name);
+      std::string copied = run(p.produce, c.consume, true);
+      std::string aliased = run(p.produce, c.consume, false);
+      EXPECT_EQ(aliased, copied);
+    }
+  }
+}
+
+// The names that reach a render as the template itself: the pairs above
+// would pass if every such call failed before reading its argument.
+TEST(ArgAlias, ANameFromTheSharedBufferBuildsItsPage) {
+  set_up_state();
+  EXPECT_EQ(qorel_focus_build(qorel_entry_name(0), nullptr), 0);
+  EXPECT_EQ(tv_str(qorel_focus_root()), "t.json");
+  EXPECT_EQ(qorel_render(qorel_focus_root(), "A"), 0);
+  EXPECT_EQ(qorel_node_count(), 6);
+  qorel_cleanup();
+}
+
+}  // namespace
