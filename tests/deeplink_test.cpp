@@ -152,6 +152,19 @@ TEST_F(DeepLink, RebuildOfAPageThatIsGoneFallsBackToItsParent) {
   EXPECT_EQ(tv_focused_path(), "wifi");
 }
 
+TEST_F(DeepLink, RebuildAfterTheLanguageOrTheBundleChanges) {
+  ASSERT_EQ(qorel_focus_open("home.json", "network", "proxy"), 0);
+  ASSERT_EQ(qorel_set_language("de"), 0);
+  ASSERT_EQ(qorel_focus_rebuild(), 0);
+  EXPECT_EQ(tv_focused_path(), "proxy");
+  EXPECT_EQ(tv_str(qorel_focus_field(0, "text")), "WLAN");
+  ASSERT_EQ(tv_load_home(), 0);  // the render output is gone, the list kept
+  EXPECT_EQ(qorel_focus_field(0, "text"), nullptr);
+  ASSERT_EQ(qorel_focus_rebuild(), 0);
+  EXPECT_EQ(tv_focused_path(), "proxy");
+  EXPECT_EQ(qorel_nav_depth(), 1);
+}
+
 TEST_F(DeepLink, RebuildBeforeAnyBuildHasNothingToDo) {
   EXPECT_EQ(qorel_focus_rebuild(), 1);
   EXPECT_EQ(qorel_focus_json(), nullptr);
