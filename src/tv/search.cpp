@@ -176,8 +176,7 @@ static int better(int a, int b) {
   return a < 0 ? b : b < 0 ? a : a < b ? a : b;
 }
 
-static int item_rank(Walk *w, const ModelObject *item, StrSlice key) {
-  StrSlice text = tv_text_slice(item);
+static int item_rank(Walk *w, StrSlice text, StrSlice key) {
   int r = rank_text(w, text.ptr, text.len);
   if (r != RANK_EXACT) r = better(r, rank_text(w, key.ptr, key.len));
   if (r == RANK_EXACT) return r;
@@ -206,8 +205,7 @@ static int hit_text_reserve(size_t n) {
   return 0;
 }
 
-static void add_hit(Walk *w, const ModelObject *setting, StrSlice key, int rank,
-                    const ModelObject *item) {
+static void add_hit(Walk *w, const ModelObject *setting, StrSlice key, StrSlice text, int rank) {
   SearchHit *grown =
       (SearchHit *)q_grow(TX.hits, TX.hit_count, &TX.hit_capacity, HITS_FIRST, sizeof(SearchHit));
   if (!grown) {
@@ -215,7 +213,7 @@ static void add_hit(Walk *w, const ModelObject *setting, StrSlice key, int rank,
     return;
   }
   TX.hits = grown;
-  StrSlice text = tv_text_slice(item), sect = tv_text_slice(setting);
+  StrSlice sect = tv_text_slice(setting);
   const StrSlice parts[HIT_FIELD_COUNT] = {
       {w->templ, strlen(w->templ)}, {w->page.data, w->page.len}, key, text, sect};
   size_t total = TX.hit_text_len;
@@ -249,8 +247,9 @@ static void walk_group(Walk *w, const ModelObject *group) {
       /* A result is a link: it needs a key and a focusable item. */
       if (!key.ptr || key.len == 0 || memchr(key.ptr, 0, key.len) || !item_focusable(item))
         continue;
-      int rank = item_rank(w, item, key);
-      if (rank >= 0) add_hit(w, setting, key, rank, item);
+      StrSlice text = tv_text_slice(item);
+      int rank = item_rank(w, text, key);
+      if (rank >= 0) add_hit(w, setting, key, text, rank);
       const ModelObject *sub = obj_child(item, SLOT_GROUP);
       /* A page is reached by the first item of its key, as a render finds it. */
       if (!sub || w->failed || !first_of_key(w, seen_from, group, key, item)) continue;
