@@ -121,14 +121,13 @@ static int rank_in(const FoldBuf *hay, const FoldBuf *needle) {
   size_t h = hay->len, n = needle->len;
   if (n == 0 || h < n) return -1;
   if (h == n && memcmp(hay->data, needle->data, n) == 0) return RANK_EXACT;
+  /* Texts are short: a byte loop beats a library call per candidate. */
   int best = -1;
-  const char *at = hay->data, *end = hay->data + (h - n) + 1;
-  while (at < end && (at = (const char *)memchr(at, needle->data[0], (size_t)(end - at)))) {
-    if (memcmp(at, needle->data, n) == 0) {
-      if (at == hay->data || is_word_break(at[-1])) return RANK_PREFIX;
-      best = RANK_SUBSTRING;
-    }
-    at++;
+  const char *d = hay->data, *q = needle->data;
+  for (size_t i = 0; i + n <= h; i++) {
+    if (d[i] != q[0] || (n > 1 && memcmp(d + i + 1, q + 1, n - 1) != 0)) continue;
+    if (i == 0 || is_word_break(d[i - 1])) return RANK_PREFIX;
+    best = RANK_SUBSTRING;
   }
   return best;
 }
