@@ -204,7 +204,7 @@ static int hit_text_reserve(size_t n) {
   return 0;
 }
 
-static void add_hit(Walk *w, const ModelObject *setting, StrSlice key, StrSlice text, int rank) {
+static void add_hit(Walk *w, StrSlice sect, StrSlice key, StrSlice text, int rank) {
   SearchHit *grown =
       (SearchHit *)q_grow(TX.hits, TX.hit_count, &TX.hit_capacity, HITS_FIRST, sizeof(SearchHit));
   if (!grown) {
@@ -212,7 +212,6 @@ static void add_hit(Walk *w, const ModelObject *setting, StrSlice key, StrSlice 
     return;
   }
   TX.hits = grown;
-  StrSlice sect = tv_text_slice(setting);
   const StrSlice parts[HIT_FIELD_COUNT] = {
       {w->templ, strlen(w->templ)}, {w->page.data, w->page.len}, key, text, sect};
   size_t total = TX.hit_text_len;
@@ -240,6 +239,8 @@ static void walk_group(Walk *w, const ModelObject *group) {
   for (int32_t i = 0; settings && i < settings->count && !w->failed; i++) {
     const ModelObject *setting = settings->items[i];
     const ModelList *items = obj_list(setting, LIST_ITEMS);
+    StrSlice sect = {NULL, 0};
+    int sect_read = 0; /* translated at the section's first hit */
     for (int32_t k = 0; items && k < items->count && !w->failed; k++) {
       const ModelObject *item = items->items[k];
       StrSlice key = obj_get(item, "Key");
@@ -248,7 +249,10 @@ static void walk_group(Walk *w, const ModelObject *group) {
         continue;
       StrSlice text = tv_text_slice(item);
       int rank = item_rank(w, text, key);
-      if (rank >= 0) add_hit(w, setting, key, text, rank);
+      if (rank >= 0) {
+        if (!sect_read++) sect = tv_text_slice(setting);
+        add_hit(w, sect, key, text, rank);
+      }
       const ModelObject *sub = obj_child(item, SLOT_GROUP);
       /* A page is reached by the first item of its key, as a render finds it. */
       if (!sub || w->failed || !first_of_key(w, seen_from, group, key, item)) continue;
