@@ -9,13 +9,17 @@ The table lists every code point above ASCII whose fold differs from itself;
 ASCII letters are folded in code. Hangul syllables keep their precomposed
 form: both sides of a match are folded the same way, so that is enough.
 
-Usage: scripts/gen_fold_table.py [--data /usr/share/unicode] [--out FILE]
+Usage: scripts/gen_fold_table.py [--data /usr/share/unicode] [--out FILE] [--check]
+With --check it writes nothing and fails when the committed table differs from
+what the data files give (exit 77 when the data files are not installed).
 """
 import argparse
 import pathlib
 import re
 import shutil
 import subprocess
+import sys
+import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
@@ -69,8 +73,12 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--data", default="/usr/share/unicode")
     ap.add_argument("--out", default=str(ROOT / "src" / "tv" / "fold_table.h"))
+    ap.add_argument("--check", action="store_true")
     a = ap.parse_args()
     data = pathlib.Path(a.data)
+    if a.check and not (data / "CaseFolding.txt").exists():
+        print("gen_fold_table: no Unicode data files (apt-get install unicode-data)")
+        sys.exit(77)
     decomp, ccc = read_unicode_data(data / "UnicodeData.txt")
     fold = read_case_folding(data / "CaseFolding.txt")
     found = re.search(r"Unicode(\d+\.\d+\.\d+)", (data / "ReadMe.txt").read_text(errors="replace"))
@@ -114,11 +122,19 @@ def main():
     growth = max([3] + [-(-sum(u8(c) for c in seq[st:st + n]) // u8(cp)) for cp, st, n in entries])
     lines.insert(lines.index(f"enum {{ FOLD_COUNT = {len(entries)} }};") + 1,
                  f"/* Bytes a fold writes per byte of text at most. */\nenum {{ FOLD_MAX_GROWTH = {growth} }};")
-    out = pathlib.Path(a.out)
-    out.write_text("\n".join(lines), encoding="utf-8")
-    fmt = shutil.which("clang-format-14")
-    if fmt:
-        subprocess.run([fmt, "-i", str(out)], check=True)
+    target = pathlib.Path(a.out)
+    with tempfile.TemporaryDirectory() as tmp:
+        out = pathlib.Path(tmp) / target.name if a.check else target
+        out.write_text("\n".join(lines), encoding="utf-8")
+        fmt = shutil.which("clang-format-14")
+        if fmt:
+            subprocess.run([fmt, "-i", f"--style=file:{ROOT / '.clang-format'}", str(out)],
+                           check=True)
+        elif a.check:
+            print("gen_fold_table: clang-format-14 is needed to compare")
+            sys.exit(77)
+        if a.check and out.read_text(encoding="utf-8") != target.read_text(encoding="utf-8"):
+            sys.exit(f"gen_fold_table: {target} is stale; run scripts/gen_fold_table.py")
     print(f"gen_fold_table: {len(entries)} code points, {len(seq)} folded code points")
 
 

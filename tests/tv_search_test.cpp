@@ -74,6 +74,49 @@ TEST_F(Search, RankedResultsByQueryLanguageAndContext) {
   }
 }
 
+// Folding: canonical decomposition, full case folding and marks removed, for
+// scripts beyond Latin and for code points whose fold is longer or elsewhere.
+TEST_F(Search, FoldsCaseAndAccentsAcrossScripts) {
+  const struct {
+    const char *text, *query;
+  } cases[] = {
+      {"Réseau", "RESEAU"},
+      {"Straße", "STRASSE"},
+      {"STRASSE", "straße"},
+      {"\xe1\xba\x9e"
+       "e",
+       "sse"},  // capital sharp s
+      {"\xe2\x84\xaa"
+       "elvin",
+       "kelvin"},  // Kelvin sign
+      {"\xef\xac\x81"
+       "lter",
+       "filter"},                                                      // the fi ligature
+      {"\xce\xa3\xce\x95\xce\xa1\xce\x92\xce\x99\xce\xa1", "σερβιρ"},  // ΣΕΡΒΙΡ
+      {"ὈΔΥΣΣΕΎΣ", "οδυσσευς"},
+      {"Ça va", "ca va"},
+      {"Ångström", "angstrom"},
+      {"ǅemal", "ǄEMAL"},  // titlecase and uppercase fold alike
+      {"Привет", "ПРИВЕТ"},
+      {"Éire", "e\xcc\x81ire"},  // the query already decomposed
+      {"ﾃﾚﾋﾞ", "ﾃﾚﾋﾞ"},          // no fold: the text itself
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string t = "{\"Settings\":[{\"Key\":\"s\",\"Items\":[{\"Key\":\"k\",\"DisplayName\":" +
+                    tv_json_str(c.text) + "}]}]}";
+    ASSERT_EQ(qorel_add_template("fold.json", t.c_str()), 0);
+    EXPECT_EQ(results("fold.json", c.query), std::vector<std::string>{"0:|k"});
+  }
+  // Malformed UTF-8 matches itself and nothing else.
+  ASSERT_EQ(qorel_add_template("bad.json",
+                               "{\"Settings\":[{\"Key\":\"s\",\"Items\":["
+                               "{\"Key\":\"b\",\"DisplayName\":\"x\xff\xfey\"}]}]}"),
+            0);
+  EXPECT_EQ(results("bad.json", "\xff"), std::vector<std::string>{"2:|b"});
+  EXPECT_EQ(results("bad.json", "xy"), std::vector<std::string>{});
+}
+
 TEST_F(Search, ResultFieldsAndLinks) {
   ASSERT_EQ(qorel_set_language("de"), 0);
   ASSERT_EQ(qorel_search("home.json", "wlan"), 1);
