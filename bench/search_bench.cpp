@@ -3,16 +3,14 @@
 // to do to look through them. Times are CPU time per iteration, the least of
 // interleaved repetitions (bench/run.sh); the ratio table comes last.
 #include <malloc.h>
-#include <stdio.h>
 #include <stdlib.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "make_template.h"
+#include "ratio_table.h"
 
 extern "C" {
 #include "qorel.h"
@@ -114,55 +112,24 @@ void BM_Search(benchmark::State &state) {
   state.counters["hits"] = hits;
 }
 
-double min_of(const std::vector<double> &v) {
-  double m = v.empty() ? 0 : v[0];
-  for (double x : v) m = x < m ? x : m;
-  return m;
-}
-
-BENCHMARK(BM_RenderAllPages)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", min_of);
+BENCHMARK(BM_RenderAllPages)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", ratio_table::min_of);
 BENCHMARK(BM_Search)
     ->ArgName("query")
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", min_of);
+    ->ComputeStatistics("min", ratio_table::min_of);
 
-// The least CPU time of the repetitions by run name, else the mean of the runs.
-std::map<std::string, double> g_min;
-std::map<std::string, std::vector<double>> g_runs;
+const char *const kStages[] = {"search, every item matches (e)", "search, 656 results (quality)",
+                               "search, no result (zzqx)"};
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs) {
-      if (r.error_occurred) continue;
-      std::string name = r.run_name.function_name;
-      if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
-      double ns = r.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") g_min[name] = ns;
-      if (r.run_type != Run::RT_Aggregate) g_runs[name].push_back(ns);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
-double time_of(const std::string &name) {
-  if (g_min.count(name)) return g_min[name];
-  const std::vector<double> &v = g_runs[name];
-  double sum = 0;
-  for (double x : v) sum += x;
-  return v.empty() ? -1 : sum / (double)v.size();
-}
-
-void print_ratios() {
-  double base = time_of("BM_RenderAllPages");
-  printf("\n%-28s %12s %12s %8s  %s\n", "search (query)", "time", "render all", "ratio", "goal");
-  for (int q = 0; q < 3; q++) {
-    double t = time_of("BM_Search/query:" + std::to_string(q));
-    if (t < 0 || base <= 0) continue;
-    printf("%-28s %9.3f ms %9.3f ms %7.3fx  < 1x %s\n", kQueries[q], t / 1e6, base / 1e6, t / base,
-           t < base ? "met" : "MISSED");
-  }
+void print_ratios(const ratio_table::Collector &c) {
+  double base = c.time_of("BM_RenderAllPages");
+  for (int q = 0; q < 3; q++)
+    ratio_table::print_time_row(12 + q, kStages[q],
+                                c.time_of("BM_Search/query:" + std::to_string(q)),
+                                "render of all 201 pages", base, 1);
 }
 
 }  // namespace
@@ -174,9 +141,9 @@ int main(int argc, char **argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const Fixture &f = fixture();
   printf("template %zu bytes, %d items on %zu pages\n", f.bytes, f.items, f.pages.size());
-  Collector reporter;
+  ratio_table::Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_ratios();
+  print_ratios(reporter);
   benchmark::Shutdown();
   return 0;
 }

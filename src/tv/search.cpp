@@ -162,8 +162,36 @@ static int first_of_key(Walk *w, int32_t from, const ModelObject *group, StrSlic
   return !dup || sub_page_item(group, key.ptr, key.len) == item;
 }
 
+static char ascii_fold(char c) {
+  return (char)(c >= 'A' && c <= 'Z' ? c + 32 : c);
+}
+
+static int is_ascii(const char *text, size_t n) {
+  unsigned char any = 0;
+  for (size_t i = 0; i < n; i++) any |= (unsigned char)text[i];
+  return any < 0x80;
+}
+
+/* rank_in for an ASCII text, folded while it is compared: most texts are
+ * ASCII, and they fold to themselves but for letter case. */
+static int rank_ascii(const char *t, size_t h, const FoldBuf *needle) {
+  size_t n = needle->len;
+  const char *q = needle->data;
+  int best = -1;
+  for (size_t i = 0; i + n <= h; i++) {
+    size_t k = 0;
+    while (k < n && ascii_fold(t[i + k]) == q[k]) k++;
+    if (k < n) continue;
+    if (i == 0 && h == n) return RANK_EXACT;
+    if (i == 0 || is_word_break(ascii_fold(t[i - 1]))) return RANK_PREFIX;
+    best = RANK_SUBSTRING;
+  }
+  return best;
+}
+
 static int rank_text(Walk *w, const char *text, size_t n) {
-  if (!text || n == 0) return -1;
+  if (!text || n == 0 || n < w->query.len / FOLD_MAX_GROWTH) return -1;
+  if (is_ascii(text, n)) return rank_ascii(text, n, &w->query);
   if (fold_into(&w->fold, text, n) != 0) {
     w->failed = 1;
     return -1;
