@@ -1,5 +1,6 @@
 /* The reads the TV module makes of the library core. They keep no state of
  * their own. */
+#include "fields.h"
 #include "qorel_int.h"
 
 const RenderNode *tv_nodes(int *count) {
@@ -32,6 +33,15 @@ const char *tv_text(const ModelObject *o) {
   return ret_ss(s.ptr, s.len);
 }
 
+const char *tv_field(const ModelObject *o, int32_t field) {
+  if (field < 0 || field >= QF_COUNT || QFIELDS[field].ret == QT_TV) return tv_ret(NULL, 0);
+  FieldSources s;
+  lazy_init(); /* the platform of the context */
+  field_sources(&s, o, NULL);
+  StrSlice v = field_slice(&s, &QFIELDS[field]);
+  return tv_ret(v.ptr, v.len);
+}
+
 /* ---- Reads added for the 1.2 TV features: none copies into a buffer, so
  * they leave every text the host holds alone. */
 
@@ -49,9 +59,16 @@ const ModelObject *tv_template_root(const char *name, int *status) {
   return NULL;
 }
 
-const char *tv_template_at(int index) {
+int tv_entry_count(void) {
   lazy_init();
-  return template_name_at(index);
+  return G.entry_count;
+}
+
+const char *tv_template_entry(int index) {
+  lazy_init();
+  return index >= 0 && index < G.entry_count && is_template_name(G.entries[index].name)
+             ? G.entries[index].name
+             : NULL;
 }
 
 const char *tv_language(void) {

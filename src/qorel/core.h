@@ -34,13 +34,18 @@ const char *tv_plat_name(int32_t platform);
 const char *tv_ret(const char *ptr, size_t len);
 /* Translatable text of an object in the shared buffer: never NULL. */
 const char *tv_text(const ModelObject *o);
+/* A field of fields.def read from the model (not QT_TV) of an item-shaped
+ * object, in the shared buffer as tv_ret gives it: never NULL. */
+const char *tv_field(const ModelObject *o, int32_t field);
 
 /* ---- Reads for the 1.2 TV features (bridge.cpp); none writes a buffer ----- */
 /* Parsed root group of a template; NULL with *status 1 no such entry, 2 it does
  * not parse, -1 out of memory (the last error then says so). */
 const ModelObject *tv_template_root(const char *name, int *status);
-/* Name of the index-th template of the store (borrowed), or NULL. */
-const char *tv_template_at(int index);
+/* Number of store entries, and the name of entry index when it is a
+ * template (borrowed), else NULL: a walk over the templates in store order. */
+int tv_entry_count(void);
+const char *tv_template_entry(int index);
 /* The current language (borrowed), or NULL. */
 const char *tv_language(void);
 /* Text of a key by the fallback chain, or the key itself (borrowed). */

@@ -339,8 +339,8 @@ int qorel_search(const char *template_name, const char *query) {
     if (template_name)
       status = search_template(&w, template_name, 1);
     else
-      for (int i = 0; status == 0 && tv_template_at(i); i++)
-        status = search_template(&w, tv_template_at(i), 0);
+      for (int i = 0, n = tv_entry_count(); status == 0 && i < n; i++)
+        if (tv_template_entry(i)) status = search_template(&w, tv_template_entry(i), 0);
   }
   if (status == 0) status = sort_hits();
   q_free(w.page.data);

@@ -2,6 +2,7 @@
 
 #include <qorel.h>
 
+#include <cctype>
 #include <iostream>
 
 #include "json.h"
@@ -31,12 +32,23 @@ std::string str(const char *text) {
   return text == nullptr ? std::string() : std::string(text);
 }
 
+std::string syntax_error_at(const std::string &entry) {
+  if (!qorel_has_template(entry.c_str())) return "";
+  std::string text = str(qorel_entry_text(entry.c_str()));
+  JsonRead read = read_json(text, entry == "strings.json" ? Dialect::Strings : Dialect::Template);
+  if (read.root) return "";
+  LineMap map(text);
+  return " (line " + std::to_string(map.line(read.error.pos)) + ", column " +
+         std::to_string(map.column(read.error.pos)) + ": " + read.error.message + ")";
+}
+
 std::string warning_for(int index, const std::string &entry) {
   std::string w = str(qorel_warning(index));
   if (w.starts_with("template: ")) w.replace(0, 8, entry);
   // Syntax warnings name a byte of the entry's text; say where that is.
   if (w.find(" at byte ") != std::string::npos && qorel_has_template(entry.c_str()))
     w = with_line_column(w, str(qorel_entry_text(entry.c_str())));
+  if (w.starts_with("strings.json is not valid JSON")) w += syntax_error_at("strings.json");
   return w;
 }
 
@@ -45,10 +57,43 @@ void print_warnings(const std::string &entry) {
     std::cerr << "qorel: warning: " << warning_for(i, entry) << "\n";
 }
 
+std::optional<uint64_t> parse_byte_size(const std::string &text) {
+  static const std::pair<char, uint64_t> kSuffixes[] = {
+      {'K', 1ull << 10}, {'M', 1ull << 20}, {'G', 1ull << 30}};
+  size_t digits = 0;
+  uint64_t value = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    if (__builtin_mul_overflow(value, 10, &value) ||
+        __builtin_add_overflow(value, (uint64_t)(text[digits] - '0'), &value))
+      return std::nullopt;
+    ++digits;
+  }
+  if (digits == 0 || text.size() > digits + 1) return std::nullopt;
+  if (text.size() == digits) return value;
+  for (const auto &[suffix, unit] : kSuffixes)
+    if (std::toupper((unsigned char)text[digits]) == suffix)
+      return __builtin_mul_overflow(value, unit, &value) ? std::nullopt
+                                                         : std::optional<uint64_t>(value);
+  return std::nullopt;
+}
+
+void add_memory_limit(CLI::App &app) {
+  app.add_option_function<std::string>(
+         "--memory-limit",
+         [](const std::string &text) { qorel_set_memory_limit(*parse_byte_size(text)); },
+         "most bytes the library may hold, with K, M or G for KiB, MiB or GiB; 0 for no limit")
+      ->check(CLI::Validator(
+          [](std::string &text) {
+            return parse_byte_size(text) ? std::string() : "not a size: " + text;
+          },
+          "SIZE"));
+}
+
 void add_bundle_arg(CLI::App &app, std::string &bundle) {
   app.add_option("BUNDLE", bundle,
                  "bundle file (plain or zlib), folder of entry files, or one template file")
       ->required();
+  add_memory_limit(app);
 }
 
 void ContextOptions::add_to(CLI::App &app, bool with_platform) {
@@ -116,7 +161,8 @@ int ContextOptions::apply() const {
   }
   qorel_clear_global_flags();
   if (bundle_flags && qorel_has_template("ffqo.json") && qorel_use_bundle_feature_flags() < 0)
-    std::cerr << "qorel: warning: " << str(qorel_last_error()) << "\n";
+    std::cerr << "qorel: warning: " << str(qorel_last_error()) << syntax_error_at("ffqo.json")
+              << "\n";
   for (const auto &name : global_flags) qorel_set_global_flag(name.c_str(), 1);
   qorel_set_global_flags_enabled(global_flags_on ? 1 : 0);
   if (!set_language(lang)) return kUsage;

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ int usage_error(const std::string &message);
 // Copies a library text (NULL gives the empty text).
 std::string str(const char *text);
 
+// " (line L, column C: message)" when the entry is not JSON as the library
+// reads it, else "".
+std::string syntax_error_at(const std::string &entry);
 // Warning `index` of the library's list; a parser warning's leading
 // "template: " names `entry` instead.
 std::string warning_for(int index, const std::string &entry);
@@ -70,6 +74,12 @@ struct ContextOptions {
   std::string describe(bool with_platform = true) const;
 };
 
+// "64M" as bytes: a count with an optional K, M or G (binary units); none
+// when it is not one or does not fit 64 bits.
+std::optional<uint64_t> parse_byte_size(const std::string &text);
+// --memory-limit SIZE: the library's memory budget for the command's loads.
+void add_memory_limit(CLI::App &app);
+// The BUNDLE argument, and --memory-limit for its load.
 void add_bundle_arg(CLI::App &app, std::string &bundle);
 
 }  // namespace qt
