@@ -123,8 +123,14 @@ StrSlice obj_get(const ModelObject *o, const char *name) {
       if (e->name == name || strcmp(e->name, name) == 0) return e->value;
     return ss_null();
   }
-  for (; e < end; e++)
-    if (e->name == name || ascii_ieq(e->name, name)) return e->value;
+  /* First bytes that differ other than in the case bit cannot fold equal:
+   * most members that do not match are passed without a call. */
+  const unsigned char first = (unsigned char)name[0];
+  for (; e < end; e++) {
+    if (e->name == name) return e->value;
+    if ((((unsigned char)e->name[0] ^ first) & 0xDF) == 0 && ascii_ieq(e->name, name))
+      return e->value;
+  }
   return ss_null();
 }
 

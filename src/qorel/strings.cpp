@@ -14,14 +14,18 @@ enum { LANG_PREFIX_MAX = 63 };
 /* The slot holding key, or the empty slot where it belongs. Loading keeps
  * every table at most half full, so an empty slot is always reached; the
  * bound only guards the loop. */
-static TextSlot *slot_probe(TextSlot *slots, size_t cap, const char *key) {
+static TextSlot *slot_probe_h(TextSlot *slots, size_t cap, const char *key, uint64_t hash) {
   size_t mask = cap - 1;
-  size_t i = (size_t)fnv1a_z(key) & mask;
+  size_t i = (size_t)hash & mask;
   for (size_t n = 0; n < cap; n++, i = (i + 1) & mask) {
     TextSlot *s = &slots[i];
     if (!s->key || strcmp(s->key, key) == 0) return s;
   }
   return NULL;
+}
+
+static TextSlot *slot_probe(TextSlot *slots, size_t cap, const char *key) {
+  return slot_probe_h(slots, cap, key, fnv1a_z(key));
 }
 
 static LanguageTable *lang_find(const char *name) {
@@ -30,9 +34,64 @@ static LanguageTable *lang_find(const char *name) {
   return NULL;
 }
 
+/* The tables of the fallback chain (the language, its primary subtag,
+ * "en-US", "en"), found by name once per language and load instead of once
+ * per key. Reset wherever the language or the tables change. */
+enum { CHAIN_MAX = 4 };
+static struct {
+  int valid;
+  const char *language; /* G.language it was found for */
+  const LanguageTable *languages;
+  int32_t language_count;
+  int32_t count;
+  const LanguageTable *tables[CHAIN_MAX];
+} CHAIN;
+
+static void chain_reset(void) {
+  CHAIN.valid = 0;
+}
+
+/* Appends a table once: a table asked for again gives the same answer. */
+static void chain_add(const char *name) {
+  const LanguageTable *t = lang_find(name);
+  if (!t || t->capacity == 0) return;
+  for (int32_t i = 0; i < CHAIN.count; i++)
+    if (CHAIN.tables[i] == t) return;
+  CHAIN.tables[CHAIN.count++] = t;
+}
+
+static void chain_build(void) {
+  CHAIN.count = 0;
+  if (G.language) {
+    chain_add(G.language);
+    const char *dash = strchr(G.language, '-');
+    if (dash) {
+      char prefix[LANG_PREFIX_MAX + 1];
+      size_t n = (size_t)(dash - G.language);
+      if (n > LANG_PREFIX_MAX) n = LANG_PREFIX_MAX;
+      memcpy(prefix, G.language, n);
+      prefix[n] = 0;
+      chain_add(prefix);
+    }
+  }
+  chain_add("en-US");
+  chain_add("en");
+  CHAIN.language = G.language;
+  CHAIN.languages = G.languages;
+  CHAIN.language_count = G.language_count;
+  CHAIN.valid = 1;
+}
+
+static void chain_ready(void) {
+  if (!CHAIN.valid || CHAIN.language != G.language || CHAIN.languages != G.languages ||
+      CHAIN.language_count != G.language_count)
+    chain_build();
+}
+
 /* Every key and text lives in the one copy of the file, so a table is freed
  * with its slot array alone. */
 void langs_clear(void) {
+  chain_reset();
   for (int32_t i = 0; i < G.language_count; i++) q_free(G.languages[i].slots);
   q_free(G.languages);
   q_free(G.strings_text);
@@ -163,30 +222,19 @@ const char *tool_get(const char *language, const char *key) {
   return s->text;
 }
 
-/* The text of key in one language when it differs from the key, else NULL. */
-static const char *lang_text(const char *language, const char *key) {
-  const char *t = tool_get(language, key);
-  return t != key && strcmp(t, key) != 0 ? t : NULL;
-}
-
+/* The first text of key along the fallback chain that differs from the key;
+ * the key itself when there is none. One hash serves every table. */
 const char *translate_key(const char *key) {
   if (!key) return key;
-  const char *t = NULL;
-  if (G.language) {
-    t = lang_text(G.language, key);
-    const char *dash = strchr(G.language, '-');
-    if (!t && dash) {
-      char prefix[LANG_PREFIX_MAX + 1];
-      size_t n = (size_t)(dash - G.language);
-      if (n > LANG_PREFIX_MAX) n = LANG_PREFIX_MAX;
-      memcpy(prefix, G.language, n);
-      prefix[n] = 0;
-      t = lang_text(prefix, key);
-    }
+  chain_ready();
+  if (CHAIN.count == 0) return key;
+  uint64_t hash = fnv1a_z(key);
+  for (int32_t i = 0; i < CHAIN.count; i++) {
+    const LanguageTable *t = CHAIN.tables[i];
+    const TextSlot *s = slot_probe_h(t->slots, t->capacity, key, hash);
+    if (s && s->key && s->text && s->text[0] && strcmp(s->text, key) != 0) return s->text;
   }
-  if (!t) t = lang_text("en-US", key);
-  if (!t) t = lang_text("en", key);
-  return t ? t : key;
+  return key;
 }
 
 StrSlice translatable_text(const ModelObject *o) {
@@ -217,6 +265,7 @@ int qorel_set_language(const char *language) {
   }
   q_free(G.language);
   G.language = copy;
+  chain_reset();
   return lang_find(copy) ? 0 : 1;
 }
 
