@@ -245,6 +245,34 @@ TEST_F(QorelTest, AddingStringsEntryReloadsAndLanguageSurvives) {
   EXPECT_STREQ(qorel_translate("a"), "a");
 }
 
+// Tables and languages change between lookups: a reload of the same shape
+// (same languages, same count) and a language of the same length must not
+// be answered from what was found before.
+struct ChangeStep {
+  const char *strings;   // a new strings.json, or NULL
+  const char *language;  // a new language, or NULL
+  const char *expected;  // the text of "a" after the change
+};
+
+TEST_F(QorelTest, TranslationFollowsEveryChange) {
+  ASSERT_EQ(load_strings_bundle(R"({"de": {"a": "A-de"}, "en": {"a": "A-en"}})"), 0);
+  const ChangeStep steps[] = {
+      {nullptr, "de", "A-de"},
+      {nullptr, "fr", "A-en"},
+      {nullptr, "de", "A-de"},
+      {R"({"de": {"a": "B-de"}, "en": {"a": "B-en"}})", nullptr, "B-de"},
+      {R"({"de": {}, "en": {"a": "C-en"}})", nullptr, "C-en"},
+      {R"({"en": {"a": "D-en"}, "de": {"a": "D-de"}})", "de-AT", "D-de"},
+      {R"({"xx": {"a": "E-xx"}})", nullptr, "a"},
+  };
+  for (const ChangeStep &c : steps) {
+    SCOPED_TRACE(std::string(c.strings ? c.strings : "") + " / " + (c.language ? c.language : ""));
+    if (c.strings) ASSERT_EQ(qorel_add_template("strings.json", c.strings), 0);
+    if (c.language) qorel_set_language(c.language);
+    EXPECT_STREQ(qorel_translate("a"), c.expected);
+  }
+}
+
 // Each allocation of a load may fail. Whatever was stored must be counted,
 // hold a text and be found, so that no probe can run round a full table.
 TEST_F(QorelTest, LoadSurvivesEveryAllocationFailure) {
