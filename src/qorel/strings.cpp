@@ -19,11 +19,13 @@ static TextSlot *slot_probe_h(TextSlot *slots, size_t cap, const char *key, uint
   size_t i = (size_t)hash & mask;
   for (size_t n = 0; n < cap; n++, i = (i + 1) & mask) {
     TextSlot *s = &slots[i];
-    if (!s->key || strcmp(s->key, key) == 0) return s;
+    /* the first byte spares a call for most keys that only share the slot */
+    if (!s->key || (s->key[0] == key[0] && strcmp(s->key, key) == 0)) return s;
   }
   return NULL;
 }
 
+/* Every table places a key by its FNV-1a hash up to the zero byte. */
 static TextSlot *slot_probe(TextSlot *slots, size_t cap, const char *key) {
   return slot_probe_h(slots, cap, key, fnv1a_z(key));
 }
@@ -224,17 +226,23 @@ const char *tool_get(const char *language, const char *key) {
 
 /* The first text of key along the fallback chain that differs from the key;
  * the key itself when there is none. One hash serves every table. */
-const char *translate_key(const char *key) {
-  if (!key) return key;
-  chain_ready();
-  if (CHAIN.count == 0) return key;
-  uint64_t hash = fnv1a_z(key);
+/* The first text of key along the fallback chain that differs from the key;
+ * the key itself when there is none. One hash serves every table. */
+static const char *chain_text(const char *key, uint64_t hash) {
   for (int32_t i = 0; i < CHAIN.count; i++) {
     const LanguageTable *t = CHAIN.tables[i];
     const TextSlot *s = slot_probe_h(t->slots, t->capacity, key, hash);
-    if (s && s->key && s->text && s->text[0] && strcmp(s->text, key) != 0) return s->text;
+    if (!s || !s->key || !s->text) continue;
+    const char *x = s->text;
+    if (x[0] && (x[0] != key[0] || strcmp(x, key) != 0)) return x;
   }
   return key;
+}
+
+const char *translate_key(const char *key) {
+  if (!key) return key;
+  chain_ready();
+  return CHAIN.count ? chain_text(key, fnv1a_z(key)) : key;
 }
 
 StrSlice translatable_text(const ModelObject *o) {
@@ -242,9 +250,17 @@ StrSlice translatable_text(const ModelObject *o) {
   return translated_text(obj_get(o, "Key"), obj_get(o, "DisplayName"));
 }
 
+/* A key holding a zero byte is never looked up; the pass that looks for one
+ * also hashes the key. */
 StrSlice translated_text(StrSlice key, StrSlice name) {
-  if (key.ptr && key.len && !memchr(key.ptr, 0, key.len)) {
-    const char *t = translate_key(key.ptr); /* the key itself, or a text that differs */
+  if (key.ptr && key.len) {
+    chain_ready();
+    uint64_t hash = FNV_OFFSET;
+    size_t i = 0;
+    for (; i < key.len && key.ptr[i]; i++) hash = fnv1a_byte(hash, (unsigned char)key.ptr[i]);
+    const char *t = key.ptr;
+    if (i == key.len && CHAIN.count)
+      t = key.ptr[i] == 0 ? chain_text(key.ptr, hash) : translate_key(key.ptr);
     if (t != key.ptr) return ss_z(t);
   }
   return name.ptr ? name : key;
