@@ -84,7 +84,7 @@ static void chain_build(void) {
   CHAIN.valid = 1;
 }
 
-static void chain_ready(void) {
+static inline void chain_ready(void) {
   if (!CHAIN.valid || CHAIN.language != G.language || CHAIN.languages != G.languages ||
       CHAIN.language_count != G.language_count)
     chain_build();
@@ -255,12 +255,13 @@ StrSlice translatable_text(const ModelObject *o) {
 StrSlice translated_text(StrSlice key, StrSlice name) {
   if (key.ptr && key.len) {
     chain_ready();
-    uint64_t hash = FNV_OFFSET;
-    size_t i = 0;
-    for (; i < key.len && key.ptr[i]; i++) hash = fnv1a_byte(hash, (unsigned char)key.ptr[i]);
     const char *t = key.ptr;
-    if (i == key.len && CHAIN.count)
-      t = key.ptr[i] == 0 ? chain_text(key.ptr, hash) : translate_key(key.ptr);
+    if (CHAIN.count) {
+      uint64_t hash = FNV_OFFSET;
+      size_t i = 0;
+      for (; i < key.len && key.ptr[i]; i++) hash = fnv1a_byte(hash, (unsigned char)key.ptr[i]);
+      if (i == key.len) t = key.ptr[i] == 0 ? chain_text(key.ptr, hash) : translate_key(key.ptr);
+    }
     if (t != key.ptr) return ss_z(t);
   }
   return name.ptr ? name : key;
