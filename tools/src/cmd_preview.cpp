@@ -164,9 +164,7 @@ int run_preview(const PreviewOptions &o) {
     return fail("cannot render");
   }
   print_warnings(o.tmpl);
-  std::ofstream out(o.out, std::ios::binary | std::ios::trunc);
-  out << document(o, read_nodes(), grid);
-  if (!out) {
+  if (!write_output(o.out, document(o, read_nodes(), grid))) {
     std::cerr << "qorel: cannot write " << o.out << "\n";
     return kProblem;
   }
@@ -181,7 +179,7 @@ Command make_preview(CLI::App &parent) {
   add_bundle_arg(*app, o->bundle);
   app->add_option("TEMPLATE", o->tmpl, "template entry, e.g. settings.json")->required();
   app->add_option("PAGE", o->page, "page path");
-  app->add_option("-o,--output", o->out, "HTML file to write")->required();
+  app->add_option("-o,--output", o->out, "HTML file to write, - for standard output")->required();
   app->add_option("--form", o->form, "form factor: handheld, desktop or tv")
       ->check(CLI::IsMember({"handheld", "desktop", "tv"}))
       ->capture_default_str();

@@ -27,6 +27,12 @@ int usage_error(const std::string &message);
 // Copies a library text (NULL gives the empty text).
 std::string str(const char *text);
 
+// Writes text to the file at path, or to standard output for "-"; false when
+// any byte could not be written (a full disk shows only at the flush).
+bool write_output(const std::string &path, const std::string &text);
+// Flushes standard output; kProblem after saying so when a write to it failed.
+int finish_output(int rc);
+
 // Warning `index` of the library's list; a parser warning's leading
 // "template: " names `entry` instead.
 std::string warning_for(int index, const std::string &entry);
