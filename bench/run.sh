@@ -28,5 +28,6 @@ for p in "${programs[@]}"; do
     args+=(--seed="$seed" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true
       --benchmark_report_aggregates_only=true)
   fi
+  [ "$p" != json_views_bench ] || args+=(--seed="$seed" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
   taskset -c "$core" "$dir/bench/$p" "${args[@]}"
 done

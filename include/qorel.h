@@ -67,7 +67,15 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
+/* Hosts that link the import library get dllimport; a static link defines
+ * QOREL_STATIC. */
+#if defined(QOREL_BUILD)
+#define QOREL_API __declspec(dllexport)
+#elif defined(QOREL_STATIC)
 #define QOREL_API
+#else
+#define QOREL_API __declspec(dllimport)
+#endif
 #elif defined(QOREL_BUILD)
 #define QOREL_API __attribute__((visibility("default")))
 #else
@@ -385,6 +393,18 @@ QOREL_API uint64_t qorel_memory_used(void);
 QOREL_API uint64_t qorel_memory_peak(void);
 /* Sets the peak to the bytes held now, to measure one step. */
 QOREL_API void qorel_memory_reset_peak(void);
+
+/* ---- Template schemas --------------------------------------------------
+ * JSON Schema (draft 2020-12) documents of the formats the library reads,
+ * made from the parser's own tables: "template" (object kinds as $defs, each
+ * with its member names in "properties"), "strings" (strings.json) and
+ * "ffqo" (ffqo.json). Member names match ignoring ASCII case, which
+ * "patternProperties" spells out beside the canonical "properties". A name
+ * that is none of the three gives NULL with "unknown schema ...", lack of
+ * memory NULL with "out of memory". */
+
+/* The schema named which (text kept until the next call); NULL with the last error set. */
+QOREL_API const char *qorel_schema_json(const char *which);
 
 #ifdef __cplusplus
 }

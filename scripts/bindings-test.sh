@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the C# and Java bindings against a fresh build of the library and
-# runs their tests and README examples. Installs Mono, NUnit, JUnit 4 and a
+# Builds the C#, Java and Python bindings against a fresh build of the library
+# and runs their tests and README examples. Installs Mono, NUnit, JUnit 4 and a
 # JDK when missing; does nothing when everything is already there.
 # BUILD_DIR picks the build folder (default: build-bindings).
 set -euo pipefail
@@ -45,6 +45,10 @@ mcs -nologo -target:library -warnaserror+ -nowarn:1591 -doc:"$cs/QorelSharp.xml"
 mcs -nologo -target:library -warnaserror+ -r:"$cs/QorelSharp.dll" -r:"$nunit" \
   -out:"$cs/QorelSharp.Tests.dll" bindings/csharp/tests/*.cs
 (cd "$cs" && nunit-console -nologo -noresult QorelSharp.Tests.dll)
+
+# The Python binding straight from the source tree, on the same library.
+QOREL_LIBRARY=$dir/qorel/libqorel.so.1 PYTHONPATH=$root/bindings/python \
+  python3 -m unittest discover -s bindings/python/tests
 
 # The README examples, compiled and run as written, from examples/.
 first_block() { awk -v open='```'"$2" '$0 == open {f = 1; next} f && $0 == "```" {exit} f' "$1"; }

@@ -3,9 +3,14 @@
 #   i386   32-bit x86 with the host's GCC in -m32 mode, run natively
 #   armhf  32-bit ARM with Debian's cross compiler, run under qemu-arm
 #   arm64  64-bit ARM with Debian's cross compiler, run under qemu-aarch64
+#   win64  64-bit Windows with Debian's mingw-w64, run under wine
 # First installs what the target needs (Debian packages of the target's
 # architecture, yyjson 0.12 from the unstable suite, GoogleTest built from
 # /usr/src/googletest); does nothing there when everything is present.
+# For win64, yyjson is built from the unstable suite's source package into
+# build-win64/_deps (QOREL_YYJSON_SOURCE=DIR takes an unpacked 0.12 source
+# tree instead), and wine gets its own prefix (WINEPREFIX, default
+# QOREL_CROSS_PREFIX/win64/wine).
 #
 # Usage: scripts/cross-test.sh TARGET [extra CMake arguments]
 # Build folder: build-TARGET. JOBS sets the parallelism (default: nproc).
@@ -19,13 +24,15 @@ case "$target" in
   i386) arch=i386; triplet=i386-linux-gnu ;;
   armhf) arch=armhf; triplet=arm-linux-gnueabihf ;;
   arm64) arch=arm64; triplet=aarch64-linux-gnu ;;
-  *) echo "usage: $0 i386|armhf|arm64 [cmake arguments]" >&2; exit 2 ;;
+  win64) arch=; triplet=x86_64-w64-mingw32 ;;
+  *) echo "usage: $0 i386|armhf|arm64|win64 [cmake arguments]" >&2; exit 2 ;;
 esac
 shift
 
 SUDO=; [ "$(id -u)" -ne 0 ] && SUDO=sudo
 jobs=${JOBS:-$(nproc)}
 toolchain=$PWD/cmake/toolchains/$target.cmake
+[ "$target" = win64 ] && toolchain=$PWD/cmake/toolchains/mingw64.cmake
 prefix=${QOREL_CROSS_PREFIX:-/opt/qorel-cross}/$target
 build=build-$target
 say() { echo "cross-test[$target]: $*"; }
@@ -34,20 +41,25 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install o
 # --- Debian packages ---------------------------------------------------------
 gccv=$(gcc -dumpversion 2>/dev/null | cut -d. -f1 || true)
 gccv=${gccv:-12}
-debs=(build-essential cmake python3 binutils googletest "zlib1g-dev:$arch")
-if [ "$target" = i386 ]; then
+debs=(build-essential cmake python3 binutils googletest)
+if [ "$target" = win64 ]; then
+  # The posix thread model of mingw-w64's GCC, for C++20's threads in
+  # GoogleTest; dpkg-dev unpacks yyjson's source package.
+  debs+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+         mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev libcli11-dev)
+elif [ "$target" = i386 ]; then
   # Not the gcc-multilib metapackage: it conflicts with every cross compiler
   # (for its /usr/include/asm link), these two do not. The asm headers come
   # from linux-libc-dev:i386 instead.
-  debs+=("gcc-$gccv-multilib" "g++-$gccv-multilib" "linux-libc-dev:$arch")
+  debs+=("zlib1g-dev:$arch" "gcc-$gccv-multilib" "g++-$gccv-multilib" "linux-libc-dev:$arch")
 else
   # libstdc++6:$arch puts the C++ runtime beside the target's libc in the
   # multiarch root that qemu loads from.
-  debs+=("crossbuild-essential-$arch" qemu-user "libstdc++6:$arch")
+  debs+=("zlib1g-dev:$arch" "crossbuild-essential-$arch" qemu-user "libstdc++6:$arch")
 fi
 
 updated=
-if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+if [ -n "$arch" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
   say "adding the $arch architecture to dpkg"
   $SUDO dpkg --add-architecture "$arch"
   $SUDO apt-get update -qq
@@ -67,32 +79,56 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # --- yyjson 0.12 for the target, from the unstable suite ---------------------
-yyjson_in_range() { [ -n "$1" ] && dpkg --compare-versions "$1" ge 0.12 && dpkg --compare-versions "$1" lt 0.13; }
 yyjson_prefix=
-v=$(dpkg-query -W -f='${Version}' "libyyjson-dev:$arch" 2>/dev/null || true)
-if ! yyjson_in_range "$v"; then
-  if [ -f "$prefix/yyjson/usr/lib/$triplet/cmake/yyjson/yyjson-config.cmake" ]; then
-    yyjson_prefix=$prefix/yyjson/usr
-  else
-    say "fetching libyyjson0:$arch and libyyjson-dev:$arch 0.12 from the unstable suite"
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    "$(dirname "$0")/fetch-yyjson.sh" "$arch" "$work/debs"
-    got=$(dpkg-deb -f "$work"/debs/libyyjson-dev_*.deb Version)
-    # Both packages are Multi-Arch: same, so they install beside another
-    # architecture's copy only at the very same version.
-    others=$({ dpkg-query -W -f='${db:Status-Abbrev} ${Version}\n' 'libyyjson-dev:*' 'libyyjson0:*' 2>/dev/null || true; } \
-             | awk '$1 == "ii" {print $2}' | sort -u)
-    if [ -z "$others" ] || [ "$others" = "$got" ]; then
-      $SUDO dpkg -i "$work"/debs/libyyjson0_*.deb "$work"/debs/libyyjson-dev_*.deb
-    else
-      say "installed yyjson is $others, unstable has $got: unpacking into $prefix/yyjson"
-      $SUDO rm -rf "$prefix/yyjson"
-      $SUDO mkdir -p "$prefix/yyjson"
-      for d in "$work"/debs/libyyjson0_*.deb "$work"/debs/libyyjson-dev_*.deb; do
-        $SUDO dpkg -x "$d" "$prefix/yyjson"
-      done
+if [ "$target" = win64 ]; then
+  # Debian has no Windows packages: build the source package's library,
+  # static, so that qorel.dll carries it and ships alone.
+  yyjson_prefix=$PWD/$build/_deps/yyjson
+  if [ ! -f "$yyjson_prefix/lib/cmake/yyjson/yyjson-config.cmake" ]; then
+    src=${QOREL_YYJSON_SOURCE:-}
+    if [ -z "$src" ]; then
+      src=$(ls -d "$build"/_deps/src/yyjson-*/ 2>/dev/null | head -n 1 || true)
+    fi
+    if [ -z "$src" ]; then
+      say "fetching the yyjson 0.12 source package from the unstable suite"
+      mkdir -p "$build/_deps/src"
+      "$(dirname "$0")/fetch-yyjson.sh" source "$PWD/$build/_deps/src"
+      src=$(ls -d "$build"/_deps/src/yyjson-*/ | head -n 1)
+    fi
+    say "building yyjson from $src"
+    cmake -S "$src" -B "$build/_deps/yyjson-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+          -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DYYJSON_BUILD_TESTS=OFF \
+          -DCMAKE_INSTALL_PREFIX="$yyjson_prefix" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+    cmake --build "$build/_deps/yyjson-build" -j"$jobs" >/dev/null
+    cmake --install "$build/_deps/yyjson-build" >/dev/null
+  fi
+else
+  yyjson_in_range() { [ -n "$1" ] && dpkg --compare-versions "$1" ge 0.12 && dpkg --compare-versions "$1" lt 0.13; }
+  v=$(dpkg-query -W -f='${Version}' "libyyjson-dev:$arch" 2>/dev/null || true)
+  if ! yyjson_in_range "$v"; then
+    if [ -f "$prefix/yyjson/usr/lib/$triplet/cmake/yyjson/yyjson-config.cmake" ]; then
       yyjson_prefix=$prefix/yyjson/usr
+    else
+      say "fetching libyyjson0:$arch and libyyjson-dev:$arch 0.12 from the unstable suite"
+      work=$(mktemp -d)
+      trap 'rm -rf "$work"' EXIT
+      "$(dirname "$0")/fetch-yyjson.sh" "$arch" "$work/debs"
+      got=$(dpkg-deb -f "$work"/debs/libyyjson-dev_*.deb Version)
+      # Both packages are Multi-Arch: same, so they install beside another
+      # architecture's copy only at the very same version.
+      others=$({ dpkg-query -W -f='${db:Status-Abbrev} ${Version}\n' 'libyyjson-dev:*' 'libyyjson0:*' 2>/dev/null || true; } \
+               | awk '$1 == "ii" {print $2}' | sort -u)
+      if [ -z "$others" ] || [ "$others" = "$got" ]; then
+        $SUDO dpkg -i "$work"/debs/libyyjson0_*.deb "$work"/debs/libyyjson-dev_*.deb
+      else
+        say "installed yyjson is $others, unstable has $got: unpacking into $prefix/yyjson"
+        $SUDO rm -rf "$prefix/yyjson"
+        $SUDO mkdir -p "$prefix/yyjson"
+        for d in "$work"/debs/libyyjson0_*.deb "$work"/debs/libyyjson-dev_*.deb; do
+          $SUDO dpkg -x "$d" "$prefix/yyjson"
+        done
+        yyjson_prefix=$prefix/yyjson/usr
+      fi
     fi
   fi
 fi
@@ -112,11 +148,26 @@ if [ "$(cat "$prefix/googletest.stamp" 2>/dev/null || true)" != "$stamp" ]; then
   echo "$stamp" | $SUDO tee "$prefix/googletest.stamp" >/dev/null
 fi
 
+# --- wine ----------------------------------------------------------------------
+# A prefix of its own, made once (wineboot takes a while); the build runs the
+# test programs too, to list their tests.
+if [ "$target" = win64 ]; then
+  export WINEPREFIX=${WINEPREFIX:-$prefix/wine} WINEDEBUG=${WINEDEBUG:--all}
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    say "making the wine prefix $WINEPREFIX"
+    $SUDO mkdir -p "$WINEPREFIX"
+    wineboot --init >/dev/null 2>&1
+    wineserver --wait
+  fi
+fi
+
 # --- Build and test ----------------------------------------------------------
-# The command-line tool and the benchmarks are host programs: not built here.
+# The benchmarks are host programs, and so is the tool except on Windows,
+# where it is built but its tests (python scripts) are not run.
 search="$prefix${yyjson_prefix:+;$yyjson_prefix}"
+tools=OFF; [ "$target" = win64 ] && tools=ON
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_PREFIX_PATH="$search" -DQOREL_TOOLS=OFF -DQOREL_BENCH=OFF "$@" >/dev/null
+      -DCMAKE_PREFIX_PATH="$search" -DQOREL_TOOLS=$tools -DQOREL_BENCH=OFF "$@" >/dev/null
 cmake --build "$build" -j"$jobs"
 start=$(date +%s)
 ctest --test-dir "$build" --output-on-failure -j"$jobs"

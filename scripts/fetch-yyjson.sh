@@ -4,6 +4,9 @@
 # the system's own (same archive, suite sid), so nothing else comes from
 # unstable and the system's package lists are left alone.
 #   ./scripts/fetch-yyjson.sh ARCH DIR
+# With "source" for ARCH it fetches the source package instead (for targets
+# Debian has no binary packages of, such as Windows) and unpacks it into
+# DIR/yyjson-VERSION.
 set -euo pipefail
 arch=$1 dest=$2
 SUDO=$([ "$(id -u)" -ne 0 ] && echo sudo || true)
@@ -15,8 +18,9 @@ uri=$(awk '/^URIs:/ {print $2; exit}' "$src")
 keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$src")
 mkdir -p "$work/lists/partial" "$dest"
 chmod 755 "$dest"
+types=deb; [ "$arch" = source ] && types=deb-src
 cat > "$work/sid.sources" <<SRC
-Types: deb
+Types: $types
 URIs: $uri
 Suites: sid
 Components: main
@@ -26,8 +30,15 @@ opts=(-o "Dir::Etc::sourcelist=$work/sid.sources" -o "Dir::Etc::sourceparts=/dev
       -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::archives=$dest"
       -o "APT::Get::List-Cleanup=0" -o "APT::Architectures::=$arch")
 $SUDO apt-get "${opts[@]}" update -qq
-(cd "$dest" && $SUDO apt-get "${opts[@]}" download "libyyjson0:$arch" "libyyjson-dev:$arch")
-v=$(dpkg-deb -f "$dest"/libyyjson-dev_*.deb Version)
+if [ "$arch" = source ]; then
+  # dpkg-source (dpkg-dev) unpacks it; the upstream version names the folder.
+  (cd "$dest" && $SUDO apt-get "${opts[@]}" source -qq yyjson >/dev/null)
+  dsc=$(ls "$dest"/yyjson_*.dsc)
+  v=$(awk '/^Version:/ {print $2; exit}' "$dsc")
+else
+  (cd "$dest" && $SUDO apt-get "${opts[@]}" download "libyyjson0:$arch" "libyyjson-dev:$arch")
+  v=$(dpkg-deb -f "$dest"/libyyjson-dev_*.deb Version)
+fi
 if ! dpkg --compare-versions "$v" ge 0.12 || ! dpkg --compare-versions "$v" lt 0.13; then
   echo "fetch-yyjson: unstable has yyjson $v, not 0.12" >&2
   exit 1

@@ -711,6 +711,13 @@ Vals run_version() {
   return {exact(qorel_version_parse("1.2.3")), or_empty(qorel_version_normalized())};
 }
 
+Vals run_schemas() {
+  Vals out;
+  for (const char *which : {"template", "strings", "ffqo"})
+    out.push_back(or_null(qorel_schema_json(which)));
+  return out;
+}
+
 Vals run_build_root() {
   return {status(qorel_focus_build("main.json", nullptr), {kBefore, kOom})};
 }
@@ -1001,6 +1008,7 @@ const Scenario kScenarios[] = {
     {"GlobalFlags", many_globals, run_global_flags, "0", ctx_only, failed_globals, nullptr, false},
     {"BundleFeatureFlags", loaded, run_bundle_flags, "2", ctx_only, fewer_flags, nullptr, true},
     {"Version", loaded, run_version, "0", nothing, nullptr, nullptr, false},
+    {"Schemas", loaded, run_schemas, nullptr, nothing, nullptr, nullptr, false},
     {"FocusBuild", tv_advanced, run_build_root, "0", tv_only, failed_build, nullptr, false},
     {"FocusBuildGrid", tv_root, run_build_fonts, "0", tv_only, failed_build, nullptr, false},
     {"Moves", tv_root, run_moves, "0", tv_only, nullptr, nullptr, false},

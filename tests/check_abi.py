@@ -4,12 +4,21 @@ declares each qorel_ function once, with a one-line comment above it, the 87
 of 1.1 first and the later ones after the "Added in 1.2" banner; the version
 script binds exactly those, each to its version; the library defines exactly
 those, each bound by default to its version, and needs only libc, libyyjson
-and libz."""
+and libz.
+
+A Windows DLL (PE file) has no symbol versions: it must export exactly the
+header's functions by name, import only from the system and C runtime DLLs
+(no libstdc++, libgcc or winpthread), and its import library, given as a
+fourth argument, must provide each function."""
 import re
 import subprocess
 import sys
 
 ALLOWED_NEEDED = ("libc.so", "libyyjson.so", "libz.so")
+# zlib and yyjson are linked into the DLL; msvcrt is mingw's default C
+# runtime, the others belong to the Universal CRT.
+ALLOWED_DLLS = ("kernel32.dll", "msvcrt.dll", "ucrtbase.dll", "api-ms-win-crt-")
+PE_TOOLS = "x86_64-w64-mingw32-"
 BANNERS = (("QOREL_1.2", "Added in 1.2 (symbol version QOREL_1.2)"),)
 FIRST_VERSION, FIRST_COUNT = "QOREL_1.1", 87
 
@@ -49,19 +58,17 @@ def script_functions(version_script):
     return listed
 
 
-def main(lib, header, version_script):
-    problems = []
-    want = header_functions(header, problems)
-    first = [n for n, v in want.items() if v == FIRST_VERSION]
-    if len(first) != FIRST_COUNT:
-        problems.append(f"the header declares {len(first)} {FIRST_VERSION} functions, "
-                        f"not {FIRST_COUNT}")
-    listed = script_functions(version_script)
-    for n in sorted(want.keys() ^ listed.keys()):
-        problems.append(f"{n} is in only one of the header and the version script")
-    for n in sorted(want.keys() & listed.keys()):
-        if want[n] != listed[n]:
-            problems.append(f"{n} is {want[n]} in the header but {listed[n]} in the script")
+def is_pe(path):
+    with open(path, "rb") as f:
+        return f.read(2) == b"MZ"
+
+
+def run(*cmd):
+    return subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+
+
+def elf_exports(lib, want, problems):
+    """Checks NEEDED and the symbol versions; returns the defined names."""
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", readelf("-d", lib))
     for n in needed:
         if not n.startswith(ALLOWED_NEEDED):
@@ -78,11 +85,49 @@ def main(lib, header, version_script):
             name, _, version = cols[7].partition("@")
         defined[name] = version
     for name, version in sorted(defined.items()):
-        if name not in want:
-            problems.append(f"unexpected exported symbol {name}@{version}")
-        elif version != want[name]:
+        if name in want and version != want[name]:
             problems.append(f"{name} bound to '{version}', not {want[name]} as default")
-    for name in sorted(want.keys() - defined.keys()):
+    return set(defined), needed
+
+
+def pe_exports(dll, implib, problems):
+    """Checks the imported DLLs and the import library; returns the exports."""
+    dump = run(PE_TOOLS + "objdump", "-p", dll)
+    needed = re.findall(r"^\s*DLL Name: (\S+)", dump, re.M)
+    for n in needed:
+        if not n.lower().startswith(ALLOWED_DLLS):
+            problems.append(f"unexpected DLL import {n}")
+    table = dump.partition("[Ordinal/Name Pointer] Table")[2].split("\n\n")[0]
+    exported = set(re.findall(r"^\s*\[\s*\d+\]\s+(\S+)", table, re.M))
+    if implib is None:
+        problems.append("no import library given")
+    else:
+        stubs = set(re.findall(r" I __imp_(\S+)", run(PE_TOOLS + "nm", implib)))
+        for n in sorted(exported - stubs):
+            problems.append(f"{n} is missing from the import library")
+    return exported, needed
+
+
+def main(lib, header, version_script, implib=None):
+    problems = []
+    want = header_functions(header, problems)
+    first = [n for n, v in want.items() if v == FIRST_VERSION]
+    if len(first) != FIRST_COUNT:
+        problems.append(f"the header declares {len(first)} {FIRST_VERSION} functions, "
+                        f"not {FIRST_COUNT}")
+    listed = script_functions(version_script)
+    for n in sorted(want.keys() ^ listed.keys()):
+        problems.append(f"{n} is in only one of the header and the version script")
+    for n in sorted(want.keys() & listed.keys()):
+        if want[n] != listed[n]:
+            problems.append(f"{n} is {want[n]} in the header but {listed[n]} in the script")
+    if is_pe(lib):
+        defined, needed = pe_exports(lib, implib, problems)
+    else:
+        defined, needed = elf_exports(lib, want, problems)
+    for name in sorted(defined - want.keys()):
+        problems.append(f"unexpected exported symbol {name}")
+    for name in sorted(want.keys() - defined):
         problems.append(f"missing export {name}")
     for p in problems:
         print(p)
@@ -91,4 +136,4 @@ def main(lib, header, version_script):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3]))
+    sys.exit(main(*sys.argv[1:5]))

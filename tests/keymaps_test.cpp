@@ -1,7 +1,10 @@
 // Key maps of every device family, checked against the platforms' published
 // key codes, and the text lookups by family.
-#include <linux/input-event-codes.h>
 #include <string.h>
+#if __has_include(<linux/input-event-codes.h>)
+#include <linux/input-event-codes.h>
+#define HAVE_LINUX_KEY_CODES 1
+#endif
 
 #include <algorithm>
 #include <map>
@@ -368,6 +371,8 @@ TEST(KeyMaps, AndroidColourKeysFollowKeyEvent) {
 
 // ---- Linux input events ------------------------------------------------------
 
+// The kernel's header is the reference; toolchains for other systems lack it.
+#ifdef HAVE_LINUX_KEY_CODES
 TEST(KeyMaps, LinuxMapUsesTheKernelKeyCodes) {
   const std::vector<Expect> want = {
       {KEY_UP, "nav_up"},
@@ -419,6 +424,7 @@ TEST(KeyMaps, LinuxMapUsesTheKernelKeyCodes) {
   };
   check_map(LINUX_MAP, want, qorel_action_from_linux_keycode);
 }
+#endif
 
 // ---- HDMI-CEC user-control codes ---------------------------------------------
 

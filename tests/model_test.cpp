@@ -110,6 +110,61 @@ TEST(Model, NewObjectFailureSetsTheOutOfMemoryFlag) {
   EXPECT_EQ(a.head, nullptr);
 }
 
+// An object stores only the slots its members filled; every other slot of
+// every kind must still read as an empty child or an empty, absent list.
+struct SlotCase {
+  const char *json;  // an item of a one-setting page
+  int kind;          // of the object read
+  const char *path;  // to it from the item ("" for the item)
+  int filled_slot;   // a child slot filled by the json, or -1
+};
+
+TEST(ModelSlots, SlotsNotFilledReadEmpty) {
+  const SlotCase cases[] = {
+      {R"({"Key":"bare"})", OBJ_ITEM, "", -1},
+      {R"({"Key":"x","Extension":{"Droid":{"Enabled":"1"}}})", OBJ_ITEM, "", SLOT_EXTENSION},
+      {R"({"Extension":{"Droid":{"Enabled":"1"}}})", OBJ_EXT, "Extension", SLOT_COMMON + 4},
+      {R"({"Extension":{"Droid":{"Enabled":"1"}}})", OBJ_PLAT, "Extension.Droid", -1},
+      {R"({"PlaceHolder":{"Key":"k"}})", OBJ_TRANS, "PlaceHolder", -1},
+      {R"({"AdvanceMenu":{"Url":"u"}})", OBJ_AM, "AdvanceMenu", -1},
+      {R"({"RuntimeSettings":{"Settings":"s","Items":"i"}})", OBJ_DICT, "RuntimeSettings", -1},
+      {R"({"Group":{"Key":"g","Settings":[]}})", OBJ_GROUP, "Group", -1},
+  };
+  for (const SlotCase &c : cases) {
+    SCOPED_TRACE(c.json);
+    Parsed p{std::string(R"({"Settings":[{"Items":[)") + c.json + "]}]}"};
+    ASSERT_NE(p.root, nullptr) << p.reason;
+    const ModelObject *o =
+        obj_list(obj_list(p.root, LIST_SETTINGS)->items[0], LIST_ITEMS)->items[0];
+    for (std::string_view path = c.path; !path.empty();) {
+      size_t dot = path.find('.');
+      std::string seg(path.substr(0, dot));
+      o = seg == "Droid"             ? ext_plat(o, "Droid")
+          : seg == "Extension"       ? obj_child(o, SLOT_EXTENSION)
+          : seg == "PlaceHolder"     ? obj_child(o, SLOT_PLACEHOLDER)
+          : seg == "AdvanceMenu"     ? obj_child(o, SLOT_ADVANCE_MENU)
+          : seg == "RuntimeSettings" ? obj_child(o, SLOT_RUNTIME_SETTINGS)
+                                     : obj_child(o, SLOT_GROUP);
+      path = dot == std::string_view::npos ? "" : path.substr(dot + 1);
+    }
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->kind, c.kind);
+    for (int s = 0; s < SLOT_COUNT; s++) {
+      EXPECT_EQ(obj_child(o, s), o->children[s]) << s;
+      if (s != c.filled_slot) EXPECT_EQ(obj_child(o, s), nullptr) << s;
+    }
+    if (c.filled_slot >= 0) EXPECT_NE(obj_child(o, c.filled_slot), nullptr);
+    for (int s = 0; s < LIST_COUNT; s++) {
+      const ModelList *l = obj_list(o, s);
+      ASSERT_NE(l, nullptr) << s;
+      bool given = c.kind == OBJ_GROUP && s == LIST_SETTINGS;  // "Settings":[]
+      EXPECT_EQ(l->present, given ? 1 : 0) << s;
+      EXPECT_EQ(l->count, 0) << s;
+      EXPECT_EQ(l->items, nullptr) << s;
+    }
+  }
+}
+
 const char kTemplate[] = R"({
   "Key": "root", "DisplayName": "Root page",
   "RuntimeFlags": {"Beta": "on", "beta": "lower"},

@@ -1,6 +1,10 @@
 // Library state, bundle store and loading (plain, zlib, file).
 #include <stdio.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#undef S_FALSE  // an HRESULT there, one of the verdict slices here
+#endif
 
 #include <string>
 #include <vector>
@@ -345,12 +349,18 @@ TEST_F(Store, ZlibOutputGrowsTheBufferUpToTheRatioCap) {
 
 // ---- files --------------------------------------------------------------------
 
+// A new file of these bytes in the test's temporary folder, written in
+// binary mode (Windows would turn "\n" into "\r\n" otherwise).
 std::string temp_file(const std::string &bytes) {
-  char path[] = "/tmp/qorel_store_XXXXXX";
-  int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
-  close(fd);
+  static int made;
+  std::string path =
+      testing::TempDir() + "qorel_store_" + std::to_string(getpid()) + "_" + std::to_string(made++);
+  FILE *f = fopen(path.c_str(), "wb");
+  EXPECT_TRUE(f != nullptr) << path;
+  if (f) {
+    EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    fclose(f);
+  }
   return path;
 }
 
@@ -359,18 +369,69 @@ TEST_F(Store, LoadFromFile) {
   std::string path = temp_file(big);
   EXPECT_EQ(qorel_load_bundle_file(path.c_str()), 0);
   EXPECT_EQ(strlen(qorel_entry_text("a.json")), 3u << 20);
-  unlink(path.c_str());
+  remove(path.c_str());
 
   std::string empty = temp_file("");
   EXPECT_EQ(qorel_load_bundle_file(empty.c_str()), -1);
   EXPECT_EQ(err(), "empty buffer");
-  unlink(empty.c_str());
+  remove(empty.c_str());
 
   EXPECT_EQ(qorel_load_bundle_file("/nonexistent/bundle.json"), 1);
   EXPECT_EQ(err(), "cannot open /nonexistent/bundle.json");
-  // A directory opens but reads nothing.
-  EXPECT_EQ(qorel_load_bundle_file("/tmp"), -1);
+}
+
+// A stored (level 0) zlib stream carries the JSON's CR LF bytes as they are:
+// a text-mode read would drop the CRs and break the block's length.
+TEST_F(Store, ZlibFileIsReadInBinaryMode) {
+  std::string json = "{\"a.json\":\"x\",\r\n\"b.json\":\"y\"}\r\n";
+  uLongf n = compressBound(json.size());
+  std::string z(n, '\0');
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(z.data()), &n,
+                      reinterpret_cast<const Bytef *>(json.data()), json.size(), 0),
+            Z_OK);
+  z.resize(n);
+  ASSERT_NE(z.find("\r\n"), std::string::npos);
+  std::string path = temp_file(z);
+  EXPECT_EQ(qorel_load_bundle_file(path.c_str()), 0) << err();
+  EXPECT_STREQ(qorel_entry_text("b.json"), "y");
+  remove(path.c_str());
+}
+
+// A directory opens on POSIX systems but reads nothing; Windows refuses to
+// open it.
+TEST_F(Store, DirectoryIsNoBundle) {
+  std::string dir = testing::TempDir();
+#ifdef _WIN32
+  EXPECT_EQ(qorel_load_bundle_file(dir.c_str()), 1);
+  EXPECT_EQ(err(), "cannot open " + dir);
+#else
+  EXPECT_EQ(qorel_load_bundle_file(dir.c_str()), -1);
   EXPECT_EQ(err(), "empty buffer");
+#endif
+}
+
+// A file of that size that costs no disk; its path, or "" on failure.
+std::string sparse_file(long long size) {
+#ifdef _WIN32
+  std::string path = temp_file("");
+  HANDLE h =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  DWORD unused;
+  DeviceIoControl(h, FSCTL_SET_SPARSE, NULL, 0, NULL, 0, &unused, NULL);  // NTFS allocates else
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  bool sized = SetFilePointerEx(h, end, NULL, FILE_BEGIN) && SetEndOfFile(h);
+  CloseHandle(h);
+  return sized ? path : "";
+#else
+  char path[] = "/tmp/qorel_big_XXXXXX";
+  int fd = mkstemp64(path);  // large-file descriptor also on 32-bit
+  if (fd < 0) return "";
+  bool sized = ftruncate64(fd, size) == 0;
+  close(fd);
+  return sized ? path : "";
+#endif
 }
 
 // Files from 512 MiB on are refused; one past 2 GiB too, also where off_t is
@@ -378,14 +439,11 @@ TEST_F(Store, LoadFromFile) {
 TEST_F(Store, FilesOf512MiBAndMoreAreTooLarge) {
   for (long long size : {536870912LL, 3LL << 30}) {
     SCOPED_TRACE(size);
-    char path[] = "/tmp/qorel_big_XXXXXX";
-    int fd = mkstemp64(path);  // large-file descriptor also on 32-bit
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate64(fd, size), 0);  // sparse: costs no disk
-    close(fd);
-    EXPECT_EQ(qorel_load_bundle_file(path), 1);
+    std::string path = sparse_file(size);
+    ASSERT_NE(path, "");
+    EXPECT_EQ(qorel_load_bundle_file(path.c_str()), 1);
     EXPECT_EQ(err(), "file too large");
-    unlink(path);
+    remove(path.c_str());
   }
 }
 

@@ -283,24 +283,45 @@ TEST_F(QorelTest, LoadSurvivesEveryAllocationFailure) {
   }
 }
 
-// A member whose text cannot be copied must not leave its key behind: an
-// uncounted key would let a table fill up without growing.
-TEST_F(QorelTest, FailedTextCopiesLeaveNoKeys) {
-  ASSERT_EQ(qorel_add_template("strings.json", R"({"en": {"a": "A", "b": "B", "c": "C"}})"), 0);
-  q_alloc_fail_at(0, 0);
-  load_strings();
-  long total = q_alloc_calls();
-  q_alloc_fail_at(total, 0);  // the last one is the text of "c"
-  load_strings();
-  q_alloc_fail_at(0, 0);
-  const LanguageTable *t = table("en");
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->count, 2u);
-  size_t keys = 0;
-  for (size_t s = 0; s < t->capacity; s++) keys += t->slots[s].key != nullptr;
-  EXPECT_EQ(keys, 2u);
-  EXPECT_STREQ(qorel_translate("c"), "c");
-  EXPECT_STREQ(qorel_translate("b"), "B");
+// A table whose slot array cannot be had (the load's last allocation) must
+// keep no key of that object: an uncounted key would let a table fill up
+// without growing. The rest of the file still loads.
+struct TableFailureCase {
+  const char *json;
+  const char *language, *failed_key;  // the key of the object that failed
+  const char *kept_language, *kept_key, *kept_text;
+  size_t count;  // of language afterwards
+};
+
+TEST_F(QorelTest, FailedTableLeavesNoKeys) {
+  std::string many = "{\"en\": {\"a\": \"A\"}, \"en\": {";
+  for (int i = 0; i < 40; i++) many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": \"v\"";
+  many += "}}";
+  const TableFailureCase cases[] = {
+      // the second table's array
+      {R"({"en": {"a": "A", "b": "B", "c": "C"}, "de": {"x": "X"}})", "de", "x", "en", "b", "B", 0},
+      // a language given twice grows its table for the second object
+      {many.c_str(), "en", "k7", "en", "a", "A", 1},
+  };
+  for (const TableFailureCase &c : cases) {
+    SCOPED_TRACE(c.json);
+    ASSERT_EQ(qorel_add_template("strings.json", c.json), 0);
+    q_alloc_fail_at(0, 0);
+    load_strings();
+    long total = q_alloc_calls();
+    q_alloc_fail_at(total, 0);
+    load_strings();
+    EXPECT_EQ(q_alloc_failures(), 1);
+    q_alloc_fail_at(0, 0);
+    const LanguageTable *t = table(c.language);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->count, c.count);
+    size_t keys = 0;
+    for (size_t s = 0; s < t->capacity; s++) keys += t->slots[s].key != nullptr;
+    EXPECT_EQ(keys, c.count);
+    EXPECT_STREQ(tool_get(c.language, c.failed_key), c.failed_key);
+    EXPECT_STREQ(tool_get(c.kept_language, c.kept_key), c.kept_text);
+  }
 }
 
 ModelObject *parse_item(Arena *a, const std::string &json) {

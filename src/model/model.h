@@ -14,7 +14,10 @@
 #error "qorel needs yyjson 0.12 or a later 0.x"
 #endif
 
-#if defined(__GNUC__)
+#if defined(__MINGW_PRINTF_FORMAT)
+/* mingw's own C99 printf (its libstdc++ turns it on), not msvcrt's. */
+#define Q_PRINTF(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
+#elif defined(__GNUC__)
 #define Q_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
 #define Q_PRINTF(f, a)
@@ -210,13 +213,68 @@ typedef struct ModelList {
   int32_t present; /* 1 once given as a JSON array */
 } ModelList;
 
+/* Where each kind keeps its child and list slots in its links block: -1 for
+ * a slot the kind has not. */
+typedef struct KindLayout {
+  int8_t child[SLOT_COUNT];
+  int8_t list[LIST_COUNT];
+  int8_t children; /* child slots of the kind */
+  int8_t lists;
+} KindLayout;
+
+/* The layout of a kind (that of OBJ_PLAT, none, for unknown kinds). */
+const KindLayout *layout_of(int32_t kind);
+
+/* An object stores the child and list slots of its kind only, in one block
+ * (child pointers, then lists) made when its first object or list member is
+ * stored; NULL until then. o->children[slot] and o->lists[slot] still read
+ * every slot like an array (NULL, or an empty list, where the kind has none
+ * or nothing was stored), and a range-for visits them all in slot order. */
+struct ChildSlots {
+  void *links;
+  struct ModelObject *operator[](int slot) const;
+  struct iterator {
+    const ChildSlots *of;
+    int slot;
+    struct ModelObject *operator*() const {
+      return (*of)[slot];
+    }
+    iterator &operator++() {
+      slot++;
+      return *this;
+    }
+    bool operator!=(const iterator &o) const { return slot != o.slot; }
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, SLOT_COUNT}; }
+};
+
+struct ListSlots {
+  void *links;
+  const ModelList &operator[](int slot) const;
+  struct iterator {
+    const ListSlots *of;
+    int slot;
+    const ModelList &operator*() const { return (*of)[slot]; }
+    iterator &operator++() {
+      slot++;
+      return *this;
+    }
+    bool operator!=(const iterator &o) const { return slot != o.slot; }
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, LIST_COUNT}; }
+};
+
 typedef struct ModelObject {
   int32_t kind;
-  ScalarEntry *scalars;
   int32_t scalar_count;
+  ScalarEntry *scalars;
   int32_t scalar_capacity;
-  struct ModelObject *children[SLOT_COUNT];
-  ModelList lists[LIST_COUNT];
+  union { /* two views of the one links pointer */
+    ChildSlots children;
+    ListSlots lists;
+  };
 } ModelObject;
 
 typedef struct ParseState {
@@ -224,6 +282,17 @@ typedef struct ParseState {
   WarnList *warnings; /* may be NULL */
   int32_t oom;
 } ParseState;
+
+/* A member of an open kind that the library reads by name (the open kinds
+ * store any scalar; these are the ones that act). */
+typedef struct OpenMember {
+  int32_t kind;        /* ObjKind */
+  const char *name;    /* canonical spelling */
+  const char *meaning; /* one line for authors */
+} OpenMember;
+
+/* The members read by name, by kind in table order; ends with a null name. */
+extern const OpenMember OPEN_MEMBERS[];
 
 /* The schema table of a kind (S_NONE for kinds without rows and above 6). */
 const SchemaField *schema_of(int32_t kind);
@@ -239,6 +308,13 @@ const ModelList *obj_list(const ModelObject *o, int slot);
 ModelObject *ext_plat(const ModelObject *ext, const char *name);
 /* Same with an explicit name length. */
 ModelObject *ext_plat_n(const ModelObject *ext, const char *name, size_t len);
+
+/* ---- Schema documents ---------------------------------------------------- */
+
+/* JSON Schema (draft 2020-12) text of "template", "strings" or "ffqo", built
+ * from the schema tables, in q_malloc memory (the caller frees it); NULL for
+ * another name or when memory ran out (*oom set to 1 in that case). */
+char *schema_json_text(const char *which, int *oom);
 
 /* ---- Parser ------------------------------------------------------------- */
 

@@ -28,7 +28,13 @@ static const char TPL[] = "template";
  * INDEX_FROM entries on are also entered in a hash table that lives for one
  * parse. */
 
-enum { INDEX_FROM = 16, INDEX_FIRST = 64, FIRST_CAPACITY_MAX = 1024, KIND_COUNT = OBJ_DICT + 1 };
+enum {
+  INDEX_FROM = 16,
+  INDEX_FIRST = 64,
+  FIRST_CAPACITY_MAX = 1024,
+  LIST_FIRST = 8,
+  KIND_COUNT = OBJ_DICT + 1
+};
 
 typedef struct NameSlot {
   const ModelObject *obj; /* NULL: free slot */
@@ -39,6 +45,8 @@ typedef struct NameSlot {
 /* What the parse needs of each kind, looked up once per parse. */
 typedef struct KindInfo {
   const SchemaField *rows;
+  const KindLayout *layout;
+  size_t links_bytes; /* of the kind's links block */
   int32_t open;
   int32_t scalar_rows; /* rows that store scalars */
 } KindInfo;
@@ -57,6 +65,9 @@ static void kinds_init(Parser *p) {
   for (int32_t k = 0; k < KIND_COUNT; k++) {
     KindInfo *info = &p->kinds[k];
     info->rows = schema_of(k);
+    info->layout = layout_of(k);
+    info->links_bytes = (size_t)info->layout->children * sizeof(ModelObject *) +
+                        (size_t)info->layout->lists * sizeof(ModelList);
     info->open = obj_kind_is_open(k);
     info->scalar_rows = 0;
     for (const SchemaField *r = info->rows; r->name; r++) info->scalar_rows += r->kind == M_SCALAR;
@@ -174,7 +185,9 @@ static unsigned char *tree_take(Arena *a, size_t n) {
 static void *tree_alloc(Parser *p, size_t size) {
   Arena *a = p->ps.arena;
   if (size == 0 || size > AR_BLOCK_SIZE) return ar_alloc(a, size);
-  size_t n = (size + 15) & ~(size_t)15;
+  /* the tree's arrays hold pointers and sizes only: 8-byte steps are enough,
+   * and an odd count of 24-byte entries wastes no 8 bytes */
+  size_t n = (size + 7) & ~(size_t)7;
   unsigned char *q = tree_take(a, n);
   if (!q) return ar_alloc(a, size);
   memset(q, 0, n);
@@ -324,23 +337,32 @@ static void set_scalar(ParseState *ps, ModelObject *o, const char *key, size_t k
   scalar_append(p, o, key, value);
 }
 
-static void list_push(ParseState *ps, ModelList *l, ModelObject *elem) {
-  if (l->count == l->capacity) {
-    if (l->capacity > INT32_MAX / 2) {
-      ps->oom = 1;
-      return;
-    }
-    int32_t cap = l->capacity ? l->capacity * 2 : 8;
-    ModelObject **arr =
-        (ModelObject **)tree_alloc(parser_of(ps), (size_t)cap * sizeof(ModelObject *));
-    if (!arr) {
-      ps->oom = 1;
-      return;
-    }
-    if (l->count) memcpy(arr, l->items, (size_t)l->count * sizeof(ModelObject *));
-    l->items = arr;
-    l->capacity = cap;
+/* Room for more elements in l, doubling from 8 as far as the whole JSON
+ * array needs in one step, so a long list is not copied on every doubling.
+ * 0 after setting the out-of-memory flag. */
+static int list_reserve(ParseState *ps, ModelList *l, size_t more) {
+  size_t need = (size_t)l->count + more;
+  if (need <= (size_t)l->capacity) return 1;
+  if (need > INT32_MAX / 2) {
+    ps->oom = 1;
+    return 0;
   }
+  int32_t cap = l->capacity ? l->capacity : LIST_FIRST;
+  while ((size_t)cap < need) cap *= 2;
+  ModelObject **arr =
+      (ModelObject **)tree_alloc(parser_of(ps), (size_t)cap * sizeof(ModelObject *));
+  if (!arr) {
+    ps->oom = 1;
+    return 0;
+  }
+  if (l->count) memcpy(arr, l->items, (size_t)l->count * sizeof(ModelObject *));
+  l->items = arr;
+  l->capacity = cap;
+  return 1;
+}
+
+static void list_push(ParseState *ps, ModelList *l, ModelObject *elem) {
+  if (l->count == l->capacity && !list_reserve(ps, l, 1)) return;
   l->items[l->count++] = elem;
 }
 
@@ -451,19 +473,39 @@ static void member_scalar(ParseState *ps, ModelObject *o, const SchemaField *row
   if (!ps->oom) set_row_scalar(ps, o, row->name, s, from);
 }
 
+/* The links block of o, made zero-filled on its first object or list member;
+ * NULL after setting the out-of-memory flag. */
+static void *links_of(ParseState *ps, ModelObject *o) {
+  if (o->children.links) return o->children.links;
+  void *links = tree_alloc(parser_of(ps), kind_info(parser_of(ps), o)->links_bytes);
+  if (!links) ps->oom = 1;
+  o->children.links = links;
+  return links;
+}
+
+/* Slots of o's links block; the schema rows name only slots of their kind. */
+static const KindLayout *layout_in(ParseState *ps, const ModelObject *o) {
+  return kind_info(parser_of(ps), o)->layout;
+}
+static ModelObject **child_at(const KindLayout *l, void *links, int slot) {
+  return (ModelObject **)links + l->child[slot];
+}
+static ModelList *list_at(const KindLayout *l, void *links, int slot) {
+  return (ModelList *)(void *)((ModelObject **)links + l->children) + l->list[slot];
+}
+
 static void member_object(ParseState *ps, ModelObject *o, const SchemaField *row, yyjson_val *v,
                           int depth) {
-  ModelObject **slot = &o->children[row->slot];
-  if (null_or_empty(v)) {
-    *slot = NULL;
+  if (null_or_empty(v) || !yyjson_is_obj(v)) {
+    if (o->children.links) *child_at(layout_in(ps, o), o->children.links, row->slot) = NULL;
+    if (!null_or_empty(v))
+      warn_add(ps->warnings, "%s: '%s' is not an object (legacy throws) — treated as null", TPL,
+               row->name);
     return;
   }
-  if (!yyjson_is_obj(v)) {
-    *slot = NULL;
-    warn_add(ps->warnings, "%s: '%s' is not an object (legacy throws) — treated as null", TPL,
-             row->name);
-    return;
-  }
+  void *links = links_of(ps, o);
+  if (!links) return;
+  ModelObject **slot = child_at(layout_in(ps, o), links, row->slot);
   if (!*slot) *slot = tree_obj(ps, row->child_kind);
   if (!*slot) return;
   if (row->kind == M_DICT)
@@ -495,21 +537,21 @@ static void list_element(ParseState *ps, ModelList *l, const SchemaField *row, y
 
 static void member_list(ParseState *ps, ModelObject *o, const SchemaField *row, yyjson_val *v,
                         int depth) {
-  ModelList *l = &o->lists[row->slot];
-  if (null_or_empty(v)) {
-    list_empty(l);
+  if (null_or_empty(v) || !yyjson_is_arr(v)) {
+    if (o->children.links) list_empty(list_at(layout_in(ps, o), o->children.links, row->slot));
+    if (!null_or_empty(v))
+      warn_add(ps->warnings, "%s: '%s' is not an array (legacy throws) — treated as null", TPL,
+               row->name);
     return;
   }
-  if (!yyjson_is_arr(v)) {
-    list_empty(l);
-    warn_add(ps->warnings, "%s: '%s' is not an array (legacy throws) — treated as null", TPL,
-             row->name);
-    return;
-  }
+  void *links = links_of(ps, o);
+  if (!links) return;
+  ModelList *l = list_at(layout_in(ps, o), links, row->slot);
   if (!l->present) {
     list_empty(l);
     l->present = 1;
   }
+  if (!list_reserve(ps, l, unsafe_yyjson_get_len(v))) return;
   yyjson_arr_iter it = yyjson_arr_iter_with(v);
   yyjson_val *e;
   while (!ps->oom && (e = yyjson_arr_iter_next(&it))) list_element(ps, l, row, e, depth);

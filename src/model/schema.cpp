@@ -1,4 +1,5 @@
 /* Schema tables that shape the template tree, and the readers of the tree. */
+#include <stddef.h>
 #include <string.h>
 
 #include "model.h"
@@ -6,7 +7,7 @@
 /* Rows in document order of the schema; a null name ends each table. */
 #define ROW(name, kind, child, slot) \
   { name, kind, child, slot, (int32_t)sizeof(name) - 1 }
-static const SchemaField S_GROUP[] = {
+static constexpr SchemaField S_GROUP[] = {
     ROW("Key", M_SCALAR, 0, 0),
     ROW("DisplayName", M_SCALAR, 0, 0),
     ROW("Type", M_SCALAR, 0, 0),
@@ -18,7 +19,7 @@ static const SchemaField S_GROUP[] = {
     {NULL, 0, 0, 0, 0},
 };
 
-static const SchemaField S_SETTING[] = {
+static constexpr SchemaField S_SETTING[] = {
     ROW("DefaultValue", M_SCALAR, 0, 0),
     ROW("Key", M_SCALAR, 0, 0),
     ROW("DisplayName", M_SCALAR, 0, 0),
@@ -27,7 +28,7 @@ static const SchemaField S_SETTING[] = {
     {NULL, 0, 0, 0, 0},
 };
 
-static const SchemaField S_ITEM[] = {
+static constexpr SchemaField S_ITEM[] = {
     ROW("Key", M_SCALAR, 0, 0),
     ROW("DisplayName", M_SCALAR, 0, 0),
     ROW("Type", M_SCALAR, 0, 0),
@@ -42,7 +43,7 @@ static const SchemaField S_ITEM[] = {
     {NULL, 0, 0, 0, 0},
 };
 
-static const SchemaField S_EXT[] = {
+static constexpr SchemaField S_EXT[] = {
     ROW("Common", M_OBJECT, OBJ_PLAT, SLOT_COMMON),
     ROW("iOS", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 1),
     ROW("tvOS", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 2),
@@ -52,24 +53,44 @@ static const SchemaField S_EXT[] = {
     {NULL, 0, 0, 0, 0},
 };
 
-static const SchemaField S_AM[] = {
+static constexpr SchemaField S_AM[] = {
     ROW("Extension", M_OBJECT, OBJ_EXT, SLOT_EXTENSION),
     {NULL, 0, 0, 0, 0},
 };
 
-static const SchemaField S_TRANS[] = {
+static constexpr SchemaField S_TRANS[] = {
     ROW("Key", M_SCALAR, 0, 0),
     ROW("DisplayName", M_SCALAR, 0, 0),
     {NULL, 0, 0, 0, 0},
 };
 
-static const SchemaField S_NONE[] = {
+static constexpr SchemaField S_NONE[] = {
     {NULL, 0, 0, 0, 0},
 };
 
 /* Indexed by ObjKind; OBJ_PLAT and OBJ_DICT have no rows. */
 static const SchemaField *const SCHEMAS[] = {S_GROUP, S_SETTING, S_ITEM, S_EXT,
                                              S_NONE,  S_AM,      S_TRANS};
+
+const OpenMember OPEN_MEMBERS[] = {
+    {OBJ_EXT, "FeatureFlag",
+     "flag name (global flags) or name:value (runtime flags) that decides visibility"},
+    {OBJ_EXT, "FallbackIconUrl", "icon address used when the platform gives no Icon"},
+    {OBJ_PLAT, "Enabled",
+     "\"True\" or \"False\", exactly; any other text acts as described in the reference"},
+    {OBJ_PLAT, "MinVersion", "lowest application version that shows the item (2 to 4 numbers)"},
+    {OBJ_PLAT, "MaxVersion", "highest application version that shows the item (2 to 4 numbers)"},
+    {OBJ_PLAT, "Plat", "device the item is limited to (read on UWP only)"},
+    {OBJ_PLAT, "PlatEdition", "edition the item is limited to (read on UWP only)"},
+    {OBJ_PLAT, "Icon", "icon of the item on this platform"},
+    {OBJ_PLAT, "Focusable", "any text but \"true\" (any case) keeps the TV focus off the item"},
+    {OBJ_PLAT, "DefaultFocus", "\"true\" (any case) puts the first TV focus on the item"},
+    {OBJ_PLAT, "SuggestColumnCount",
+     "TV grid columns of a page (read from the page's iOS extension)"},
+    {OBJ_AM, "Url", "address the item opens"},
+    {OBJ_AM, "NativeHandlerCode", "code handed to the host's native handler"},
+    {0, NULL, NULL},
+};
 
 const SchemaField *schema_of(int32_t kind) {
   if (kind < 0 || kind >= (int32_t)(sizeof SCHEMAS / sizeof SCHEMAS[0])) return S_NONE;
@@ -107,6 +128,57 @@ const ModelList *obj_list(const ModelObject *o, int slot) {
   return &o->lists[slot];
 }
 
+/* ---- Layouts -----------------------------------------------------------------
+ * Made from the schema rows, so that a kind stores exactly the slots its
+ * members can fill, in row order. */
+
+static constexpr KindLayout layout_from(const SchemaField *rows) {
+  KindLayout l{};
+  for (int i = 0; i < SLOT_COUNT; i++) l.child[i] = -1;
+  for (int i = 0; i < LIST_COUNT; i++) l.list[i] = -1;
+  for (const SchemaField *r = rows; r->name; r++) {
+    if (r->kind == M_LIST)
+      l.list[r->slot] = l.lists++;
+    else if (r->kind != M_SCALAR)
+      l.child[r->slot] = l.children++;
+  }
+  return l;
+}
+
+/* Indexed by ObjKind. */
+static constexpr KindLayout LAYOUTS[] = {
+    layout_from(S_GROUP), layout_from(S_SETTING), layout_from(S_ITEM),  layout_from(S_EXT),
+    layout_from(S_NONE),  layout_from(S_AM),      layout_from(S_TRANS), layout_from(S_NONE),
+};
+
+const KindLayout *layout_of(int32_t kind) {
+  if (kind < 0 || kind >= (int32_t)(sizeof LAYOUTS / sizeof LAYOUTS[0])) return &LAYOUTS[OBJ_PLAT];
+  return &LAYOUTS[kind];
+}
+
+static const ModelObject *owner_of_children(const ChildSlots *c) {
+  return (const ModelObject *)(const void *)((const char *)c - offsetof(ModelObject, children));
+}
+static const ModelObject *owner_of_lists(const ListSlots *l) {
+  return (const ModelObject *)(const void *)((const char *)l - offsetof(ModelObject, lists));
+}
+
+ModelObject *ChildSlots::operator[](int slot) const {
+  if (!links || slot < 0 || slot >= SLOT_COUNT) return NULL;
+  int at = layout_of(owner_of_children(this)->kind)->child[slot];
+  return at < 0 ? NULL : ((ModelObject *const *)links)[at];
+}
+
+static const ModelList NO_LIST = {NULL, 0, 0, 0};
+
+const ModelList &ListSlots::operator[](int slot) const {
+  if (!links || slot < 0 || slot >= LIST_COUNT) return NO_LIST;
+  const KindLayout *l = layout_of(owner_of_lists(this)->kind);
+  int at = l->list[slot];
+  if (at < 0) return NO_LIST;
+  return ((const ModelList *)(const void *)((ModelObject *const *)links + l->children))[at];
+}
+
 /* Platform name to its child slot of an Extension object. */
 static const struct {
   const char *name;
@@ -122,7 +194,7 @@ ModelObject *ext_plat_n(const ModelObject *ext, const char *name, size_t len) {
   if (!ext || !name) return NULL;
   for (size_t i = 0; i < PLAT_SLOT_COUNT; i++)
     if (len == PLAT_SLOTS[i].len && ascii_ieq_n(name, len, PLAT_SLOTS[i].name, len))
-      return ext->children[PLAT_SLOTS[i].slot];
+      return obj_child(ext, PLAT_SLOTS[i].slot);
   return NULL;
 }
 
@@ -131,6 +203,6 @@ ModelObject *ext_plat_n(const ModelObject *ext, const char *name, size_t len) {
 ModelObject *ext_plat(const ModelObject *ext, const char *name) {
   if (!name) return NULL;
   for (size_t i = 0; i < PLAT_SLOT_COUNT; i++)
-    if (name == PLAT_SLOTS[i].name) return ext ? ext->children[PLAT_SLOTS[i].slot] : NULL;
+    if (name == PLAT_SLOTS[i].name) return obj_child(ext, PLAT_SLOTS[i].slot);
   return ext_plat_n(ext, name, strlen(name));
 }

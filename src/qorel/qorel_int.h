@@ -26,13 +26,14 @@ typedef struct BundleEntry {
   const char *parse_error; /* static */
 } BundleEntry;
 
+/* Keys, texts and language names point into LibState.strings_text. */
 typedef struct TextSlot {
-  char *key; /* NULL: empty slot */
-  char *text;
+  const char *key; /* NULL: empty slot */
+  const char *text;
 } TextSlot;
 
 typedef struct LanguageTable {
-  char *name;
+  const char *name;
   TextSlot *slots;
   size_t capacity; /* 0 or a power of two >= 64 */
   size_t count;
@@ -45,6 +46,7 @@ typedef struct LibState {
   int32_t entry_capacity;
   LanguageTable *languages;
   int32_t language_count;
+  char *strings_text; /* strings.json as read in place; the tables' texts */
   char *language;
   RenderContext ctx;
   RenderNode *nodes;
@@ -57,6 +59,7 @@ typedef struct LibState {
   uint64_t ret_cap;
   char *result_json;
   char version_text[VERSION_TEXT_SIZE];
+  char *schema_json; /* text of the last qorel_schema_json */
 } LibState;
 
 extern LibState G;

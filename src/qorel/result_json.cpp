@@ -1,94 +1,223 @@
-/* The last render as one compact JSON array, built from the node fields so
- * that it says exactly what field-by-field reading says. */
+/* The last render as one compact JSON array, written in one pass per node
+ * straight from the model with the node fields' own derivations (fields.def),
+ * so that it says exactly what field-by-field reading says. The text is the
+ * one a yyjson writer gives for the same document with
+ * YYJSON_WRITE_ALLOW_INVALID_UNICODE: only the quote, the backslash and bytes
+ * below 32 are escaped, everything else is copied as it is. */
 #include <string.h>
 
+#include "fields.h"
 #include "qorel_int.h"
 
-/* Flag 32: invalid UTF-8 in template texts is copied through unchanged. */
-static const yyjson_write_flag RESULT_WRITE_FLAGS = YYJSON_WRITE_ALLOW_INVALID_UNICODE;
-
 /* String members of a node object, in output order. */
-static const char *const NODE_MEMBERS[] = {
-    "key",
-    "type",
-    "display",
-    "text",
-    "subtitle",
-    "placeholder",
-    "default",
-    "icon",
-    "fallback_icon_url",
-    "handler",
-    "url",
-    "feature_flag",
-    "section",
-    "path",
-    "group_key",
-    "group_type",
-    "group_use_grid",
+static const uint8_t NODE_MEMBERS[] = {
+    QF_KEY,
+    QF_TYPE,
+    QF_DISPLAY,
+    QF_TEXT,
+    QF_SUBTITLE,
+    QF_PLACEHOLDER,
+    QF_DEFAULT,
+    QF_ICON,
+    QF_FALLBACK_ICON_URL,
+    QF_HANDLER,
+    QF_URL,
+    QF_FEATURE_FLAG,
+    QF_SECTION,
+    QF_PATH,
+    QF_GROUP_KEY,
+    QF_GROUP_TYPE,
+    QF_GROUP_USE_GRID,
 };
 
 /* Members of a "values" element object, in output order. */
-static const char *const VALUE_MEMBERS[] = {"key",     "type",    "display", "text",
-                                            "default", "enabled", "icon"};
+static const uint8_t VALUE_MEMBERS[] = {QF_KEY,     QF_TYPE,    QF_DISPLAY, QF_TEXT,
+                                        QF_DEFAULT, QF_ENABLED, QF_ICON};
 
 enum {
-  NODE_MEMBER_COUNT = sizeof NODE_MEMBERS / sizeof NODE_MEMBERS[0],
-  VALUE_MEMBER_COUNT = sizeof VALUE_MEMBERS / sizeof VALUE_MEMBERS[0]
+  NODE_MEMBER_COUNT = sizeof NODE_MEMBERS,
+  VALUE_MEMBER_COUNT = sizeof VALUE_MEMBERS,
+  OUT_FIRST = 4096,
+  OUT_PER_NODE = 256, /* a first guess at the text of one node */
+  INT_MAX_CHARS = 11
 };
 
-/* A document being built; ok drops to 0 at the first member, object or field
- * that could not be had, since a result with parts left out would read as
- * whole (and a node left out would shift every later "parent" target). */
-typedef struct JsonBuild {
-  yyjson_mut_doc *doc;
-  int ok;
-} JsonBuild;
+/* The text being written. A failed growth fails the whole text: a result
+ * with parts left out would read as whole (and a node left out would shift
+ * every later "parent" target). */
+typedef struct Out {
+  char *buf;
+  size_t len, cap;
+  int failed;
+  StrSlice longest; /* of the fields read, for the shared buffer's size */
+} Out;
 
-static yyjson_mut_val *jcheck(JsonBuild *b, yyjson_mut_val *made) {
-  if (!made) b->ok = 0;
-  return made;
-}
-
-/* A field read through the shared buffer: the static empty text in place of
- * the buffer means the buffer could not grow for it. */
-static const char *jfield(JsonBuild *b, const char *text) {
-  if (text && text != G.ret_buf) b->ok = 0;
-  return text;
-}
-
-/* Adds name: a copy of text; absent and empty texts are left out. */
-static void jadd(JsonBuild *b, yyjson_mut_val *obj, const char *name, const char *text) {
-  if (!text || !*text || !obj || !yyjson_mut_is_obj(obj)) return;
-  if (!yyjson_mut_obj_add_strncpy(b->doc, obj, name, text, strlen(text))) b->ok = 0;
-}
-
-static void add_values(JsonBuild *b, yyjson_mut_val *obj, int index, int count) {
-  yyjson_mut_val *values = jcheck(b, yyjson_mut_obj_add_arr(b->doc, obj, "values"));
-  for (int j = 0; b->ok && j < count; j++) {
-    yyjson_mut_val *v = jcheck(b, yyjson_mut_obj(b->doc));
-    for (int m = 0; b->ok && m < VALUE_MEMBER_COUNT; m++)
-      jadd(b, v, VALUE_MEMBERS[m], jfield(b, qorel_node_value_field(index, j, VALUE_MEMBERS[m])));
-    if (b->ok) yyjson_mut_arr_append(values, v);
+static int out_room(Out *o, size_t n) {
+  size_t need;
+  if (o->failed) return 0;
+  if (!q_add_ok(o->len, n, &need) || !q_add_ok(need, 1, &need)) goto fail;
+  if (need <= o->cap) return 1;
+  {
+    size_t cap = o->cap ? o->cap : (size_t)OUT_FIRST;
+    while (cap < need)
+      if (!q_mul_ok(cap, 2, &cap)) goto fail;
+    char *p = (char *)q_realloc(o->buf, cap);
+    if (!p) goto fail;
+    o->buf = p;
+    o->cap = cap;
+    return 1;
   }
+fail:
+  o->failed = 1;
+  return 0;
 }
 
-static void add_node(JsonBuild *b, yyjson_mut_val *root, int index) {
-  const RenderNode *n = &G.nodes[index];
-  yyjson_mut_val *obj = jcheck(b, yyjson_mut_obj(b->doc));
-  if (!obj) return;
-  jadd(b, obj, "kind", n->kind == 0 ? "section" : "item");
-  if (!yyjson_mut_obj_add_int(b->doc, obj, "depth", n->depth)) b->ok = 0;
-  if (!yyjson_mut_obj_add_int(b->doc, obj, "parent", n->parent)) b->ok = 0;
-  for (int m = 0; b->ok && m < NODE_MEMBER_COUNT; m++)
-    jadd(b, obj, NODE_MEMBERS[m], jfield(b, qorel_node_field(index, NODE_MEMBERS[m])));
-  if (b->ok && n->kind == 1) {
-    if (obj_child(n->object, SLOT_GROUP) && !yyjson_mut_obj_add_true(b->doc, obj, "has_group"))
-      b->ok = 0;
-    int count = qorel_node_value_count(index);
-    if (b->ok && count > 0) add_values(b, obj, index, count);
+/* Callers have made room. */
+static void put(Out *o, const char *s, size_t n) {
+  memcpy(o->buf + o->len, s, n);
+  o->len += n;
+}
+
+static void put_int(Out *o, int32_t v) {
+  char tmp[INT_MAX_CHARS + 1], *p = tmp + sizeof tmp;
+  uint32_t u = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
+  do {
+    *--p = (char)('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *--p = '-';
+  put(o, p, (size_t)(tmp + sizeof tmp - p));
+}
+
+/* Per byte: 0 copied as it is, 'u' the \u00XX form, else the letter after
+ * the backslash. */
+/* clang-format off */
+static const char ESC[256] = {
+    'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'b', 't', 'n', 'u', 'f', 'r', 'u', 'u',
+    'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u', 'u',
+    0, 0, '"', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\\', 0, 0, 0,
+};
+/* clang-format on */
+
+static const char HEX_UPPER[] = "0123456789ABCDEF";
+
+/* A quoted, escaped string; room for 6 bytes per byte and the quotes is made here. */
+static void put_str(Out *o, const char *s, size_t n) {
+  size_t room;
+  if (!q_mul_ok(n, 6, &room) || !q_add_ok(room, 2, &room) || !out_room(o, room)) return;
+  char *w = o->buf + o->len;
+  *w++ = '"';
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = (unsigned char)s[i];
+    char e = ESC[c];
+    if (!e) {
+      *w++ = (char)c;
+    } else if (e != 'u') {
+      w[0] = '\\';
+      w[1] = e;
+      w += 2;
+    } else {
+      memcpy(w, "\\u00", 4);
+      w[4] = HEX_UPPER[c >> 4];
+      w[5] = HEX_UPPER[c & 15];
+      w += 6;
+    }
   }
-  if (b->ok) yyjson_mut_arr_append(root, obj);
+  *w++ = '"';
+  o->len = (size_t)(w - o->buf);
+}
+
+/* ,"name":"value" (no comma for the first member); texts are read up to
+ * their first zero byte, and empty ones are left out, as field reads give. */
+static void put_member(Out *o, const FieldDef *f, StrSlice v, int *first) {
+  if (!v.ptr) return;
+  if (v.len > o->longest.len) o->longest = v;
+  const char *nul = (const char *)memchr(v.ptr, 0, v.len);
+  size_t n = nul ? (size_t)(nul - v.ptr) : v.len;
+  if (n == 0 || !out_room(o, (size_t)f->len + 4)) return;
+  if (!*first) o->buf[o->len++] = ',';
+  *first = 0;
+  o->buf[o->len++] = '"';
+  put(o, f->name, f->len);
+  put(o, "\":", 2);
+  put_str(o, v.ptr, n);
+}
+
+static StrSlice node_member(const RenderNode *n, const FieldSources *s, const FieldDef *f) {
+  if (f->rule == QR_PATH) return ss_z(n->path);
+  return field_slice(s, f);
+}
+
+static void put_values(Out *o, const ModelList *values) {
+  if (!out_room(o, 12)) return;
+  put(o, ",\"values\":[", 11);
+  for (int32_t j = 0; j < values->count; j++) {
+    if (!out_room(o, 3)) return;
+    if (j) o->buf[o->len++] = ',';
+    o->buf[o->len++] = '{';
+    const ModelObject *v = values->items[j];
+    if (v) {
+      FieldSources s;
+      field_sources(&s, v, NULL);
+      int first = 1;
+      for (int m = 0; m < VALUE_MEMBER_COUNT; m++) {
+        const FieldDef *f = &QFIELDS[VALUE_MEMBERS[m]];
+        put_member(o, f, field_slice(&s, f), &first);
+      }
+    }
+    if (!out_room(o, 1)) return;
+    o->buf[o->len++] = '}';
+  }
+  if (out_room(o, 1)) o->buf[o->len++] = ']';
+}
+
+static void put_node(Out *o, const RenderNode *n) {
+  static const char KIND_SECTION[] = "{\"kind\":\"section\",\"depth\":";
+  static const char KIND_ITEM[] = "{\"kind\":\"item\",\"depth\":";
+  if (!out_room(o, sizeof KIND_SECTION + 2 * INT_MAX_CHARS + 12)) return;
+  if (n->kind == 0)
+    put(o, KIND_SECTION, sizeof KIND_SECTION - 1);
+  else
+    put(o, KIND_ITEM, sizeof KIND_ITEM - 1);
+  put_int(o, n->depth);
+  put(o, ",\"parent\":", 10);
+  put_int(o, n->parent);
+  FieldSources s;
+  field_sources(&s, n->object, n->section);
+  int first = 0;
+  for (int m = 0; m < NODE_MEMBER_COUNT; m++) {
+    const FieldDef *f = &QFIELDS[NODE_MEMBERS[m]];
+    put_member(o, f, node_member(n, &s, f), &first);
+  }
+  if (n->kind == 1) {
+    if (s.obj[QC_GROUP] && out_room(o, 17)) put(o, ",\"has_group\":true", 17);
+    const ModelList *values = obj_list(n->object, LIST_VALUES);
+    if (values && values->count > 0) put_values(o, values);
+  }
+  if (out_room(o, 1)) o->buf[o->len++] = '}';
+}
+
+/* Field by field reading leaves the shared buffer as large as its longest
+ * field needed, holding what its last read left, with the null flag of its
+ * last slice: the last node's group_use_grid, or the icon of its last present
+ * value, then the empty text for an absent value after it. 0, or -1 when the
+ * buffer cannot hold those texts. */
+static int replay_last_read(const RenderNode *n, StrSlice longest) {
+  if (longest.len && ret_n(longest.ptr, longest.len) != G.ret_buf) return -1;
+  const ModelList *values = n->kind == 1 ? obj_list(n->object, LIST_VALUES) : NULL;
+  int32_t count = values ? values->count : 0;
+  int32_t last = count - 1;
+  while (last >= 0 && !values->items[last]) last--;
+  FieldSources s;
+  const FieldDef *f = &QFIELDS[last >= 0 ? QF_ICON : QF_GROUP_USE_GRID];
+  field_sources(&s, last >= 0 ? values->items[last] : n->object, NULL);
+  StrSlice v = field_slice(&s, f);
+  const char *r = ret_ss(v.ptr, v.len);
+  if (count > 0 && last < count - 1) r = ret_s("");
+  return r == G.ret_buf ? 0 : -1;
 }
 
 void result_json_free(void) {
@@ -101,14 +230,26 @@ extern "C" {
 const char *qorel_result_json(void) {
   lazy_init();
   result_json_free();
-  JsonBuild b = {yyjson_mut_doc_new(&Q_ALC), 1};
-  if (!b.doc) return NULL;
-  yyjson_mut_val *root = jcheck(&b, yyjson_mut_arr(b.doc));
-  if (root) yyjson_mut_doc_set_root(b.doc, root);
-  for (int i = 0; b.ok && i < G.node_count; i++) add_node(&b, root, i);
-  size_t len = 0;
-  if (b.ok) G.result_json = yyjson_mut_write_opts(b.doc, RESULT_WRITE_FLAGS, &Q_ALC, &len, NULL);
-  yyjson_mut_doc_free(b.doc);
+  Out o = {NULL, 0, 0, 0, {NULL, 0}};
+  size_t guess;
+  if (!q_mul_ok((size_t)G.node_count, OUT_PER_NODE, &guess)) guess = 0;
+  if (!out_room(&o, guess + 2)) return NULL;
+  o.buf[o.len++] = '[';
+  for (int32_t i = 0; i < G.node_count && !o.failed; i++) {
+    if (i && out_room(&o, 1)) o.buf[o.len++] = ',';
+    put_node(&o, &G.nodes[i]);
+  }
+  if (!o.failed && G.node_count > 0 && replay_last_read(&G.nodes[G.node_count - 1], o.longest) != 0)
+    o.failed = 1;
+  if (out_room(&o, 1)) {
+    o.buf[o.len++] = ']';
+    o.buf[o.len] = 0;
+  }
+  if (o.failed) {
+    q_free(o.buf);
+    return NULL;
+  }
+  G.result_json = o.buf;
   return G.result_json;
 }
 

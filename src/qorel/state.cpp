@@ -91,6 +91,7 @@ void core_cleanup(void) {
   q_free(G.language);
   q_free(G.ret_buf);
   result_json_free();
+  q_free(G.schema_json);
   memset(&G, 0, sizeof G);
 }
 

@@ -30,29 +30,27 @@ static LanguageTable *lang_find(const char *name) {
   return NULL;
 }
 
-static void table_free(LanguageTable *t) {
-  for (size_t i = 0; i < t->capacity; i++) {
-    q_free(t->slots[i].key);
-    q_free(t->slots[i].text);
-  }
-  q_free(t->slots);
-  q_free(t->name);
-}
-
+/* Every key and text lives in the one copy of the file, so a table is freed
+ * with its slot array alone. */
 void langs_clear(void) {
-  for (int32_t i = 0; i < G.language_count; i++) table_free(&G.languages[i]);
+  for (int32_t i = 0; i < G.language_count; i++) q_free(G.languages[i].slots);
   q_free(G.languages);
+  q_free(G.strings_text);
   G.languages = NULL;
   G.language_count = 0;
+  G.strings_text = NULL;
 }
 
-/* Room for one more key; 0, or -1 when the larger array cannot be had. */
-static int table_reserve(LanguageTable *t) {
+/* Room for more keys at most half full: the table is sized once from its
+ * JSON object, and again only when a language comes twice. 0, or -1 when the
+ * larger array cannot be had (the table stays as it was). */
+static int table_reserve(LanguageTable *t, size_t more) {
   size_t need;
-  if (!q_mul_ok(t->count, 2, &need) || !q_add_ok(need, 2, &need)) return -1;
+  if (!q_add_ok(t->count, more, &need) || !q_mul_ok(need, 2, &need)) return -1;
   if (t->capacity >= need) return 0;
-  size_t cap = TABLE_FIRST;
-  if (t->capacity && !q_mul_ok(t->capacity, 2, &cap)) return -1;
+  size_t cap = t->capacity ? t->capacity : TABLE_FIRST;
+  while (cap < need)
+    if (!q_mul_ok(cap, 2, &cap)) return -1;
   TextSlot *slots = (TextSlot *)q_calloc(cap, sizeof(TextSlot));
   if (!slots) return -1;
   for (size_t i = 0; i < t->capacity; i++)
@@ -63,65 +61,49 @@ static int table_reserve(LanguageTable *t) {
   return 0;
 }
 
-/* Stores one key's text; a member that cannot be copied is skipped whole,
- * so every occupied slot is counted and holds a text. */
-static void table_put(LanguageTable *t, const char *key, size_t key_len, const char *text,
-                      size_t text_len) {
-  if (table_reserve(t) != 0) return;
-  char *k = q_strndup(key, key_len);
-  if (!k) return;
-  TextSlot *s = slot_probe(t->slots, t->capacity, k);
-  char *v = s ? q_strndup(text, text_len) : NULL;
-  if (!v) {
-    q_free(k);
-    return;
-  }
-  if (s->key) {
-    q_free(k);
-    q_free(s->text);
-  } else {
-    s->key = k;
+/* Stores one key's text; a later text of the same key replaces the earlier. */
+static void table_put(LanguageTable *t, const char *key, const char *text) {
+  TextSlot *s = slot_probe(t->slots, t->capacity, key);
+  if (!s) return;
+  if (!s->key) {
+    s->key = key;
     t->count++;
   }
-  s->text = v;
+  s->text = text;
 }
 
-/* The language of that name, appended when new; NULL when there is no room
- * or its name cannot be copied. Names compare as zero-terminated texts, as
- * lookups do: a second table under the same text could never be reached.
- * The index keeps a file of many languages from loading in quadratic time. */
-static LanguageTable *lang_get(NameIndex *ix, const char *name, size_t len, size_t room) {
+/* The language of that name, appended when new; NULL when there is no room.
+ * Names compare as zero-terminated texts, as lookups do: a second table
+ * under the same text could never be reached. The index keeps a file of many
+ * languages from loading in quadratic time. */
+static LanguageTable *lang_get(NameIndex *ix, const char *name, size_t room) {
   int32_t pos = ni_find(ix, name);
   if (pos >= 0) return &G.languages[pos];
   if ((size_t)G.language_count >= room) return NULL;
-  char *copy = q_strndup(name, len);
-  if (!copy) return NULL;
   LanguageTable *t = &G.languages[G.language_count];
   memset(t, 0, sizeof(*t));
-  t->name = copy;
-  ni_add(ix, copy, G.language_count++);
+  t->name = name;
+  ni_add(ix, name, G.language_count++);
   return t;
 }
 
-static int value_text(yyjson_val *v, const char **text, size_t *len) {
-  if (yyjson_is_str(v)) {
-    *text = yyjson_get_str(v);
-  } else if (yyjson_is_raw(v)) {
-    *text = yyjson_get_raw(v);
-  } else {
-    return 0;
-  }
-  *len = yyjson_get_len(v);
-  return 1;
+/* A string or raw number as the reader left it in the copy: decoded in
+ * place and ended with a zero byte. */
+static const char *value_text(yyjson_val *v) {
+  if (yyjson_is_str(v)) return unsafe_yyjson_get_str(v);
+  if (yyjson_is_raw(v)) return unsafe_yyjson_get_raw(v);
+  return NULL;
 }
 
+/* A table that cannot be sized keeps none of this object's members, so every
+ * occupied slot is counted and holds a text. */
 static void lang_fill(LanguageTable *t, yyjson_val *obj) {
-  size_t i, n;
-  yyjson_val *k, *v;
-  yyjson_obj_foreach(obj, i, n, k, v) {
-    const char *text;
-    size_t len;
-    if (value_text(v, &text, &len)) table_put(t, yyjson_get_str(k), yyjson_get_len(k), text, len);
+  if (unsafe_yyjson_get_len(obj) == 0 || table_reserve(t, unsafe_yyjson_get_len(obj)) != 0) return;
+  yyjson_obj_iter it = yyjson_obj_iter_with(obj);
+  yyjson_val *k;
+  while ((k = yyjson_obj_iter_next(&it))) {
+    const char *text = value_text(yyjson_obj_iter_get_val(k));
+    if (text) table_put(t, unsafe_yyjson_get_str(k), text);
   }
 }
 
@@ -137,26 +119,36 @@ static void langs_load(yyjson_val *root) {
   yyjson_obj_foreach(root, i, n, k, v) {
     if (!G.languages) break;
     if (!yyjson_is_obj(v)) continue;
-    LanguageTable *t = lang_get(&ix, yyjson_get_str(k), yyjson_get_len(k), members);
+    LanguageTable *t = lang_get(&ix, yyjson_get_str(k), members);
     if (!t) break;
     lang_fill(t, v);
   }
   ni_free(&ix);
 }
 
+/* The reader works in place on one copy of the entry's text, so the tables'
+ * keys and texts are slices of it and nothing is copied per member. */
 void load_strings(void) {
   langs_clear();
   BundleEntry *e = entry_find(STRINGS_ENTRY);
   if (!e) return;
+  size_t len = (size_t)e->text_len, size;
+  if (!q_add_ok(len, YYJSON_PADDING_SIZE, &size)) return;
+  char *copy = (char *)q_malloc(size);
+  if (!copy) return;
+  memcpy(copy, e->text, len);
+  memset(copy + len, 0, YYJSON_PADDING_SIZE);
   yyjson_read_err err;
   yyjson_doc *doc =
-      yyjson_read_opts(e->text, (size_t)e->text_len, STRINGS_READ_FLAGS, &Q_ALC, &err);
+      yyjson_read_opts(copy, len, STRINGS_READ_FLAGS | YYJSON_READ_INSITU, &Q_ALC, &err);
   if (!doc) {
+    q_free(copy);
     /* Running out of memory says nothing about the text: not reported. */
     if (err.code != YYJSON_READ_ERROR_MEMORY_ALLOCATION)
       warn_add(&G.warnings, "strings.json is not valid JSON — translation disabled");
     return;
   }
+  G.strings_text = copy;
   yyjson_val *root = yyjson_doc_get_root(doc);
   if (yyjson_is_obj(root)) langs_load(root);
   yyjson_doc_free(doc);

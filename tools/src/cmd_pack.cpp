@@ -2,6 +2,7 @@
 // byte. The bundle is a JSON object of file name -> file text, optionally as
 // a zlib stream; unpacking reads it through the library.
 #include <qorel.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +13,7 @@
 #include <sstream>
 
 #include "commands.h"
-#include "deflate.h"
+#include "input.h"
 #include "text.h"
 
 namespace qt {
@@ -30,34 +31,15 @@ struct UnpackOptions {
   std::string bundle, out;
 };
 
-bool read_file(const fs::path &path, std::string &text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  text = buf.str();
-  return true;
-}
-
-// Regular files of the folder, without hidden ones, in byte order of names.
-std::vector<fs::path> folder_files(const fs::path &dir) {
-  std::vector<fs::path> files;
-  for (const auto &e : fs::directory_iterator(dir))
-    if (e.is_regular_file() && !e.path().filename().string().starts_with("."))
-      files.push_back(e.path());
-  std::sort(files.begin(), files.end(),
-            [](const fs::path &a, const fs::path &b) { return a.filename() < b.filename(); });
-  return files;
-}
-
-// One member per line, so that a bundle under version control diffs well.
-std::string bundle_text(const std::vector<std::pair<std::string, std::string>> &entries) {
-  std::string out = "{\n";
-  for (size_t i = 0; i < entries.size(); ++i) {
-    out += json_quote(entries[i].first) + ": " + json_quote(entries[i].second);
-    out += i + 1 < entries.size() ? ",\n" : "\n";
-  }
-  return out + "}\n";
+// The whole bundle as one zlib stream, at the best compression.
+bool zlib_compress(const std::string &data, std::string &out) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  out.resize(size);
+  int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+                     reinterpret_cast<const Bytef *>(data.data()), static_cast<uLong>(data.size()),
+                     Z_BEST_COMPRESSION);
+  out.resize(size);
+  return rc == Z_OK;
 }
 
 int run_pack(const PackOptions &o) {
@@ -75,7 +57,14 @@ int run_pack(const PackOptions &o) {
     entries.emplace_back(name, text);
   }
   std::string data = bundle_text(entries);
-  if (o.zlib) data = zlib_compress(data);
+  if (o.zlib) {
+    std::string packed;
+    if (!zlib_compress(data, packed)) {
+      std::cerr << "qorel: cannot compress the bundle\n";
+      return kProblem;
+    }
+    data = std::move(packed);
+  }
   if (qorel_load_bundle_bytes(data.data(), data.size()) != 0)
     return fail("the packed bundle does not load");
   if (!write_output(o.out, data)) {

@@ -158,10 +158,10 @@ int run_preview(const PreviewOptions &o) {
     qorel_set_form_factor("tv");
     qorel_set_tv_columns(o.columns);
     if (qorel_focus_build(o.tmpl.c_str(), o.page.c_str()) != 0)
-      return fail("cannot build the focus list");
+      return fail_with_warnings("cannot build the focus list", o.tmpl);
     grid = grid_html(read_focus());
   } else if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0) {
-    return fail("cannot render");
+    return fail_with_warnings("cannot render", o.tmpl);
   }
   print_warnings(o.tmpl);
   if (!write_output(o.out, document(o, read_nodes(), grid))) {

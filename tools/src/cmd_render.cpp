@@ -94,7 +94,8 @@ void print_tree(const RenderOptions &o, const std::vector<PageNode> &nodes) {
 int run_render(const RenderOptions &o) {
   if (!load_bundle(o.bundle)) return kProblem;
   if (int rc = o.ctx.apply(); rc != kOk) return rc;
-  if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0) return fail("cannot render");
+  if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0)
+    return fail_with_warnings("cannot render", o.tmpl);
   print_warnings(o.tmpl);
   if (o.json) {
     std::cout << str(qorel_result_json()) << "\n";

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "commands.h"
-#include "json_reader.h"
+#include "json.h"
 
 namespace qt {
 
@@ -39,11 +39,12 @@ std::vector<std::string> fallback_chain(const std::string &lang) {
 // library reads the table.
 bool holds(const JsonValue &table, const std::string &lang, const std::string &key) {
   std::optional<std::string> text;
-  for (const auto &[name, texts] : table.members) {
-    if (name != lang || !texts.is_object()) continue;
-    for (const auto &[k, v] : texts.members)
-      if (k == key && (v.kind == JsonValue::Kind::String || v.kind == JsonValue::Kind::Number))
-        text = v.text;
+  for (const auto &language : table.members) {
+    if (language.name != lang || !language.value.is_object()) continue;
+    for (const auto &m : language.value.members)
+      if (m.name == key &&
+          (m.value.kind == JsonValue::Kind::String || m.value.kind == JsonValue::Kind::Number))
+        text = m.value.text;
   }
   return text && !text->empty() && *text != key;
 }
@@ -53,7 +54,7 @@ bool holds(const JsonValue &table, const std::string &lang, const std::string &k
 // the key (a language without it falls through to the same answer).
 std::string supplier(const std::vector<std::string> &chain, const std::string &key,
                      const std::string &result) {
-  auto table = parse_json(str(qorel_entry_text("strings.json")));
+  auto table = read_json(str(qorel_entry_text("strings.json")), Dialect::Strings).root;
   if (!table || !table->is_object() || result == key) return "";
   for (const auto &lang : chain) {
     qorel_set_language(lang.c_str());
@@ -64,7 +65,7 @@ std::string supplier(const std::vector<std::string> &chain, const std::string &k
 
 int run_translate(const TranslateOptions &o) {
   if (!load_bundle(o.bundle)) return kProblem;
-  if (qorel_set_language(o.lang.c_str()) < 0) return usage_error(str(qorel_last_error()));
+  if (!set_language(o.lang)) return kUsage;
   std::string result = str(qorel_translate(o.key.c_str()));
   std::vector<std::string> chain = fallback_chain(o.lang);
   std::string from = supplier(chain, o.key, result);
@@ -77,7 +78,9 @@ int run_translate(const TranslateOptions &o) {
     std::cout << "  from: unknown (tried " << tried << ")\n";
   else
     std::cout << "  from: " << from << " (chain " << tried << ")\n";
-  return kOk;
+  if (result != o.key) return kOk;
+  std::cerr << "qorel: no language translates '" << o.key << "'\n";
+  return kProblem;
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ int run_tv(const TvOptions &o) {
   qorel_set_tv_rows(o.rows);
   qorel_nav_clear();
   if (qorel_focus_build(o.tmpl.c_str(), o.page.c_str()) != 0)
-    return fail("cannot build the focus list");
+    return fail_with_warnings("cannot build the focus list", o.tmpl);
   print_warnings(o.tmpl);
   return o.interactive ? run_interactive(o) : run_steps(o, steps);
 }

@@ -14,6 +14,7 @@ Command make_tv(CLI::App &parent);
 Command make_pack(CLI::App &parent);
 Command make_unpack(CLI::App &parent);
 Command make_preview(CLI::App &parent);
+Command make_schema(CLI::App &parent);
 
 }  // namespace qt
 

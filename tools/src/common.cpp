@@ -5,10 +5,19 @@
 #include <fstream>
 #include <iostream>
 
+#include "json.h"
+
 namespace qt {
 
 int fail(const std::string &what) {
   std::cerr << "qorel: " << what << ": " << str(qorel_last_error()) << "\n";
+  return kProblem;
+}
+
+int fail_with_warnings(const std::string &what, const std::string &entry) {
+  std::string error = str(qorel_last_error());
+  print_warnings(entry);
+  std::cerr << "qorel: " << what << ": " << error << "\n";
   return kProblem;
 }
 
@@ -41,6 +50,9 @@ std::string str(const char *text) {
 std::string warning_for(int index, const std::string &entry) {
   std::string w = str(qorel_warning(index));
   if (w.starts_with("template: ")) w.replace(0, 8, entry);
+  // Syntax warnings name a byte of the entry's text; say where that is.
+  if (w.find(" at byte ") != std::string::npos && qorel_has_template(entry.c_str()))
+    w = with_line_column(w, str(qorel_entry_text(entry.c_str())));
   return w;
 }
 
@@ -49,17 +61,10 @@ void print_warnings(const std::string &entry) {
     std::cerr << "qorel: warning: " << warning_for(i, entry) << "\n";
 }
 
-bool load_bundle(const std::string &path, bool print_load_warnings) {
-  if (qorel_load_bundle_file(path.c_str()) != 0) {
-    fail("cannot load " + path);
-    return false;
-  }
-  if (print_load_warnings) print_warnings(path);
-  return true;
-}
-
 void add_bundle_arg(CLI::App &app, std::string &bundle) {
-  app.add_option("BUNDLE", bundle, "bundle file (plain JSON or zlib)")->required();
+  app.add_option("BUNDLE", bundle,
+                 "bundle file (plain or zlib), folder of entry files, or one template file")
+      ->required();
 }
 
 void ContextOptions::add_to(CLI::App &app) {
@@ -85,6 +90,29 @@ void ContextOptions::add_to(CLI::App &app) {
       ->capture_default_str();
 }
 
+static bool has_language(const std::string &name) {
+  for (int i = 0; i < qorel_language_count(); ++i)
+    if (str(qorel_language_name(i)) == name) return true;
+  return false;
+}
+
+bool set_language(const std::string &lang) {
+  int rc = qorel_set_language(lang.c_str());
+  if (rc < 0) {
+    usage_error(str(qorel_last_error()));
+    return false;
+  }
+  std::string base = lang.substr(0, lang.find('-'));
+  if (rc == 1 && qorel_language_count() > 0 && !has_language(base)) {
+    std::string known;
+    for (int i = 0; i < qorel_language_count(); ++i)
+      known += (i ? ", " : "") + str(qorel_language_name(i));
+    std::cerr << "qorel: warning: strings.json has no language '" << lang << "' (it has " << known
+              << "); texts fall back to en-US and en\n";
+  }
+  return true;
+}
+
 static const char *or_null(const std::string &s) {
   return s.empty() ? nullptr : s.c_str();
 }
@@ -106,7 +134,11 @@ int ContextOptions::apply() const {
     std::cerr << "qorel: warning: " << str(qorel_last_error()) << "\n";
   for (const auto &name : global_flags) qorel_set_global_flag(name.c_str(), 1);
   qorel_set_global_flags_enabled(global_flags_on ? 1 : 0);
-  if (qorel_set_language(lang.c_str()) < 0) return usage_error(str(qorel_last_error()));
+  if (!set_language(lang)) return kUsage;
+  if (!app_version.empty() && qorel_version_parse(app_version.c_str()) != 0)
+    std::cerr << "qorel: warning: --app-version '" << app_version
+              << "' is not a version (two to four numbers joined by dots); MinVersion and "
+                 "MaxVersion are ignored\n";
   qorel_set_max_depth(max_depth);
   qorel_set_clean_empty(clean_empty ? 1 : 0);
   return kOk;

@@ -22,6 +22,8 @@ struct Command {
 
 // Prints "qorel: <what>: <last error>" to stderr and returns kProblem.
 int fail(const std::string &what);
+// Like fail, after the warnings of the failed call (a syntax error's place).
+int fail_with_warnings(const std::string &what, const std::string &entry);
 // Prints "qorel: <message>" to stderr and returns kUsage.
 int usage_error(const std::string &message);
 // Copies a library text (NULL gives the empty text).
@@ -39,10 +41,15 @@ std::string warning_for(int index, const std::string &entry);
 // Prints the warnings of the last render of `entry` to stderr.
 void print_warnings(const std::string &entry);
 
-// Loads a bundle file; prints the error and returns false on failure. The
+// Loads a bundle file, a folder of entry files or one template file (see
+// input.h); prints the error and returns false on failure. The
 // load's own warnings (an unreadable strings table) go to stderr unless the
 // caller reports them itself.
 bool load_bundle(const std::string &path, bool print_load_warnings = true);
+
+// Sets the language; warns when neither it nor its base language (de for
+// de-CH) is in the strings table. False (after printing why) when refused.
+bool set_language(const std::string &lang);
 
 // The platform, device, edition, version, flags and options of a render.
 struct ContextOptions {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "common.h"
-#include "json_reader.h"
+#include "json.h"
 #include "text.h"
 
 namespace qt {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "common.h"
-#include "json_reader.h"
+#include "json.h"
 
 namespace qt {
 

@@ -17,7 +17,9 @@ from support import Checks, arguments, run
 SAMPLE = "examples/sample.bundle.json"
 ZLIB = "examples/sample.bundle.zlib"
 BROKEN = "tools/tests/fixtures/broken.bundle.json"
-NOT_A_BUNDLE = "tools/tests/fixtures/not_a_bundle.json"
+NOT_A_BUNDLE = "tools/tests/fixtures/array.bundle.json"
+SINGLE = "tools/tests/fixtures/not_a_bundle.json"
+SYNTAX = "tools/tests/fixtures/syntax.bundle.json"
 GOLDEN = "tools/tests/golden"
 
 # name, arguments, expected exit code
@@ -30,9 +32,15 @@ CASES = [
     ("usage_bad_runtime_flag", ["render", SAMPLE, "settings.json", "--runtime-flag", "Beta"], 2),
     ("usage_bad_key", ["tv", SAMPLE, "settings.json", "--keys", "nav_down,sideways"], 2),
     ("usage_bad_family", ["tv", SAMPLE, "settings.json", "--family", "linux"], 2),
+    ("schema_strings", ["schema", "strings"], 0),
+    ("usage_bad_schema", ["schema", "Template"], 2),
     ("ls_sample", ["ls", SAMPLE], 0),
     ("ls_zlib", ["ls", ZLIB], 0),
     ("ls_not_a_bundle", ["ls", NOT_A_BUNDLE], 1),
+    ("ls_bundle_syntax", ["ls", SYNTAX], 1),
+    ("ls_folder", ["ls", "examples/bundle"], 0),
+    ("ls_single_template", ["ls", SINGLE], 0),
+    ("ls_template_with_tables", ["ls", "examples/bundle/parental.json"], 0),
     ("ls_missing_file", ["ls", "no/such.bundle"], 1),
     ("lint_sample", ["lint", SAMPLE], 0),
     ("lint_broken", ["lint", BROKEN], 1),
@@ -56,13 +64,18 @@ CASES = [
                         "--edition", "Pro", "--lang", "pt-BR"], 0),
     ("render_json", ["render", SAMPLE, "parental.json", "bedtime", "--json", "--lang", "de-AT"], 0),
     ("render_warnings", ["render", BROKEN, "warn.json"], 0),
+    ("render_folder", ["render", "examples/bundle", "parental.json", "bedtime", "--lang", "de"], 0),
+    ("render_template_syntax", ["render", "tools/tests/fixtures/syntax_template.json",
+                                "syntax_template.json"], 1),
     ("render_bad_page", ["render", SAMPLE, "settings.json", "nowhere"], 1),
     ("render_bad_template", ["render", SAMPLE, "none.json"], 1),
     ("render_refused", ["render", BROKEN, "bad.json"], 1),
     ("translate_regional", ["translate", SAMPLE, "bedtime", "--lang", "de-AT"], 0),
     ("translate_prefix", ["translate", SAMPLE, "behaviour", "--lang", "pt-BR"], 0),
     ("translate_fallback", ["translate", SAMPLE, "behaviour", "--lang", "fr"], 0),
-    ("translate_missing", ["translate", SAMPLE, "no_such_key", "--lang", "de"], 0),
+    ("translate_missing", ["translate", SAMPLE, "no_such_key", "--lang", "de"], 1),
+    ("render_bad_app_version", ["render", SAMPLE, "parental.json", "--app-version", "2.x",
+                                "--max-depth", "0"], 0),
     ("tv_keys", ["tv", SAMPLE, "settings.json", "--platform", "tvOS",
                  "--keys", "down,Enter,nav_down,Escape,back,right,confirm"], 0),
     ("tv_json", ["tv", SAMPLE, "player_overlay.json", "--platform", "tvOS", "--json",

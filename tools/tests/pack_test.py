@@ -50,14 +50,20 @@ def compressible(size):
 
 
 def sample_is_fresh(opts, checks, tmp):
-    for name, extra in (("sample.bundle.json", []), ("sample.bundle.zlib", ["--zlib"])):
-        out = os.path.join(tmp, name)
-        proc = run(opts.qorel, ["pack", "examples/bundle", "-o", out] + extra)
-        with open(out, "rb") as f, open(os.path.join("examples", name), "rb") as g:
-            fresh = f.read() == g.read()
-        checks.check(f"fresh_{name}", proc.returncode == 0 and fresh,
-                     "examples/" + name + " is stale: run qorel pack examples/bundle -o examples/"
-                     + name + " " + " ".join(extra))
+    """The plain sample is what pack writes, byte for byte; the zlib sample
+    inflates to it (compressed bytes may differ between zlib versions)."""
+    out = os.path.join(tmp, "sample.bundle.json")
+    proc = run(opts.qorel, ["pack", "examples/bundle", "-o", out])
+    with open(out, "rb") as f, open("examples/sample.bundle.json", "rb") as g:
+        fresh, committed = f.read(), g.read()
+    checks.check("fresh_sample.bundle.json", proc.returncode == 0 and fresh == committed,
+                 "examples/sample.bundle.json is stale: run qorel pack examples/bundle "
+                 "-o examples/sample.bundle.json")
+    with open("examples/sample.bundle.zlib", "rb") as f:
+        inflated = zlib.decompress(f.read())
+    checks.check("fresh_sample.bundle.zlib", inflated == fresh,
+                 "examples/sample.bundle.zlib is stale: run qorel pack examples/bundle "
+                 "-o examples/sample.bundle.zlib --zlib")
 
 
 def round_trips(opts, checks, tmp, label, files):

@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 
 namespace QorelSharp
 {
-    /// <summary>The 92 functions of the C interface, one to one: texts go in as
+    /// <summary>The 93 functions of the C interface, one to one: texts go in as
     /// UTF-8 and come back as managed strings copied at once (null for NULL), ints that
     /// are statuses come back as enums. Calls are serialised on one lock.</summary>
     public static partial class QorelNative
@@ -838,5 +838,14 @@ namespace QorelSharp
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern void qorel_memory_reset_peak();
+
+        /// <summary>The schema named which (text kept until the next call); NULL with the last error set.</summary>
+        public static string SchemaJson(string which)
+        {
+            lock (Sync) return Utf8.Out(qorel_schema_json(Utf8.In(which)));
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_schema_json(byte[] which);
     }
 }

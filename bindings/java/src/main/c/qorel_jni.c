@@ -631,6 +631,15 @@ static void j_qorel_memory_reset_peak(JNIEnv *env, jclass cls) {
   qorel_memory_reset_peak();
 }
 
+/* The schema named which (text kept until the next call); NULL with the last error set. */
+static jbyteArray j_qorel_schema_json(JNIEnv *env, jclass cls, jbyteArray which) {
+  char *c_which = NULL;
+  jbyteArray r = NULL;
+  if (jq_in(env, which, &c_which)) r = jq_out(env, qorel_schema_json(c_which));
+  free(c_which);
+  return r;
+}
+
 static const JNINativeMethod METHODS[] = {
     {"qorel_init", "()I", (void *)j_qorel_init},
     {"qorel_cleanup", "()V", (void *)j_qorel_cleanup},
@@ -724,6 +733,7 @@ static const JNINativeMethod METHODS[] = {
     {"qorel_memory_used", "()J", (void *)j_qorel_memory_used},
     {"qorel_memory_peak", "()J", (void *)j_qorel_memory_peak},
     {"qorel_memory_reset_peak", "()V", (void *)j_qorel_memory_reset_peak},
+    {"qorel_schema_json", "([B)[B", (void *)j_qorel_schema_json},
 };
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM *vm, void *reserved) {

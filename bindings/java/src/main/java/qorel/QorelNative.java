@@ -2,7 +2,7 @@
 package qorel;
 
 /**
- * The 92 functions of the C interface, one to one: texts go in as UTF-8 and come
+ * The 93 functions of the C interface, one to one: texts go in as UTF-8 and come
  * back as strings copied at once (null for NULL), ints that are statuses come back as enums.
  * Calls are serialised on this class.
  */
@@ -656,4 +656,11 @@ public final class QorelNative {
   }
 
   private static native void qorel_memory_reset_peak();
+
+  /** The schema named which (text kept until the next call); NULL with the last error set. */
+  public static synchronized String schemaJson(String which) {
+    return Utf8.out(qorel_schema_json(Utf8.in(which)));
+  }
+
+  private static native byte[] qorel_schema_json(byte[] which);
 }

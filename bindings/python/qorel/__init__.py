@@ -1,0 +1,307 @@
+"""qorel for Python: settings pages from data, with TV focus navigation.
+
+    import qorel
+    qorel.load_bundle_file("sample.bundle.json")
+    for node in qorel.render("settings.json"):
+        print(node.kind, node.key, node.text)
+
+Failures raise QorelError with the status and the library's last error. Every
+function of the C interface is also in qorel.native, one to one.
+"""
+from . import _native as native
+from ._loader import SYNC, ApplyResult, Status
+
+__all__ = ["native", "Status", "ApplyResult", "QorelError", "Node", "FocusItem", "focus",
+           "version", "last_error", "reset", "load_bundle", "load_bundle_file",
+           "add_template", "parse_template", "templates", "warnings", "languages",
+           "language", "set_language", "translate", "set_platform", "set_device",
+           "set_edition", "set_app_version", "set_flag", "render", "render_section",
+           "result_json", "set_memory_limit", "memory_used", "memory_peak"]
+
+
+class QorelError(Exception):
+    """A call failed: status is the C status, last_error the library's reason."""
+
+    def __init__(self, operation, status, last_error):
+        super().__init__(f"{operation}: {last_error} (status {int(status)})")
+        self.operation, self.status, self.last_error = operation, status, last_error
+
+
+def _run(operation, call, allow_not_found=False):
+    """Runs one call and raises for a failure, reading the last error before
+    another call can replace it. With allow_not_found, status 1 is an answer."""
+    with SYNC:
+        status = call()
+        if status == Status.OK or (allow_not_found and status == Status.NOT_FOUND):
+            return status
+        raise QorelError(operation, status, native.last_error())
+
+
+def _list(count, get):
+    with SYNC:
+        return [get(i) for i in range(count())]
+
+
+class _Fields:
+    """Fields read once; a missing field reads as None."""
+
+    def __init__(self, fields):
+        self.fields = fields
+
+    def __getitem__(self, name):
+        return self.fields[name]
+
+    def _number(self, name):
+        value = self.fields.get(name)
+        return int(value) if value not in (None, "") else -1
+
+    def __repr__(self):
+        shown = {k: v for k, v in self.fields.items() if v not in (None, "")}
+        return f"{type(self).__name__}({shown})"
+
+
+class Node(_Fields):
+    """One node of a rendered page, read completely at the render. Text fields
+    are None when the template does not have them."""
+    NAMES = ("kind", "depth", "parent", "path", "verdict", "section", "section_text", "key",
+             "type", "display", "text", "default", "subtitle", "placeholder", "icon",
+             "fallback_icon_url", "feature_flag", "enabled", "url", "handler", "has_group",
+             "group_key", "group_text", "group_type", "group_use_grid", "values_count")
+    VALUE_NAMES = ("key", "type", "display", "text", "default", "subtitle", "placeholder",
+                   "icon", "enabled", "url", "handler")
+
+    def __init__(self, index):
+        fields = {}
+        for name in self.NAMES:
+            value = native.node_field(index, name)
+            fields[name] = value if native.node_field_is_null(index, name) == 0 else None
+        super().__init__(fields)
+        self.index = index
+        # The library cannot tell an absent value field from an empty one.
+        self.values = [{name: native.node_value_field(index, v, name) for name in self.VALUE_NAMES}
+                       for v in range(native.node_value_count(index))]
+
+    kind = property(lambda self: self.fields["kind"])
+    depth = property(lambda self: self._number("depth"))
+    parent = property(lambda self: self._number("parent"))
+    path = property(lambda self: self.fields["path"])
+    key = property(lambda self: self.fields["key"])
+    type = property(lambda self: self.fields["type"])
+    text = property(lambda self: self.fields["text"], doc="the translated display text")
+    section = property(lambda self: self.fields["section"])
+    section_text = property(lambda self: self.fields["section_text"])
+    has_group = property(lambda self: self.fields["has_group"] == "1")
+
+
+def _nodes():
+    with SYNC:
+        return [Node(i) for i in range(native.node_count())]
+
+
+def version():
+    return native.version()
+
+
+def last_error():
+    return native.last_error()
+
+
+def reset():
+    """Forgets bundle, context, flags, render result and TV state."""
+    native.init()
+
+
+def load_bundle(data):
+    """Replaces the store with a bundle (bytes): a JSON object of named JSON
+    texts, plain or zlib-compressed."""
+    _run("load bundle", lambda: native.load_bundle_bytes(data))
+
+
+def load_bundle_file(path):
+    _run(f"load {path}", lambda: native.load_bundle_file(str(path)))
+
+
+def add_template(name, json):
+    _run(f"add {name}", lambda: native.add_template(name, json))
+
+
+def parse_template(name):
+    _run(f"parse {name}", lambda: native.parse_template(name))
+
+
+def templates():
+    return _list(native.template_count, native.template_name)
+
+
+def warnings():
+    """Warnings of the last load, parse or render."""
+    return _list(native.warning_count, native.warning)
+
+
+def languages():
+    return _list(native.language_count, native.language_name)
+
+
+def language():
+    return native.language()
+
+
+def set_language(name):
+    """True when the strings table has the language (else texts come from the
+    fallback chain)."""
+    return _run("set language", lambda: native.set_language(name), True) == Status.OK
+
+
+def translate(key):
+    return native.translate(key)
+
+
+def set_platform(name):
+    """"UWP", "iOS", "tvOS", "Droid" or "SkiaMacOS"."""
+    _run("set platform", lambda: native.set_platform(name))
+
+
+def set_device(name):
+    _run("set device", lambda: native.set_device(name))
+
+
+def set_edition(name):
+    _run("set edition", lambda: native.set_edition(name))
+
+
+def set_app_version(text):
+    _run("set app version", lambda: native.set_app_version(text))
+
+
+def set_flag(name, value):
+    """Sets a runtime flag, or removes it with value None; False when there was
+    no such flag to remove."""
+    return _run("set flag", lambda: native.set_flag(name, value), True) == Status.OK
+
+
+def render(template, page=None):
+    """Renders a page ("key/key" path, None for the root) and reads its nodes."""
+    with SYNC:
+        _run(f"render {template}", lambda: native.render(template, page))
+        return _nodes()
+
+
+def render_section(template, page, section):
+    with SYNC:
+        _run(f"render {template}", lambda: native.render_section(template, page, section))
+        return _nodes()
+
+
+def result_json():
+    """The last render as a JSON array."""
+    return native.result_json()
+
+
+def set_memory_limit(limit):
+    """Bytes the library may hold, 0 for no limit."""
+    native.set_memory_limit(limit)
+
+
+def memory_used():
+    return native.memory_used()
+
+
+def memory_peak():
+    return native.memory_peak()
+
+
+class FocusItem(_Fields):
+    """One focus item of the built page."""
+    NAMES = ("index", "focus_index", "key", "type", "display", "text", "subtitle", "placeholder",
+             "path", "section", "section_index", "sections", "row", "col", "cols", "rows",
+             "page", "grid", "has_group", "child_page", "handler", "fake_button", "enabled",
+             "url", "icon", "focused")
+
+    def __init__(self, index):
+        super().__init__({name: native.focus_field(index, name) for name in self.NAMES})
+
+    index = property(lambda self: self._number("focus_index"))
+    node = property(lambda self: self._number("index"), doc="index of the render node")
+    key = property(lambda self: self.fields["key"])
+    text = property(lambda self: self.fields["text"])
+    path = property(lambda self: self.fields["path"])
+    section = property(lambda self: self.fields["section"])
+    row = property(lambda self: self._number("row"))
+    column = property(lambda self: self._number("col"))
+    child_page = property(lambda self: self.fields["child_page"])
+    focused = property(lambda self: self.fields["focused"] == "1")
+
+
+class _Focus:
+    """TV focus navigation of a built page: qorel.focus.build(...), move, apply."""
+
+    def build(self, template, page=None):
+        _run(f"build focus of {template}", lambda: native.focus_build(template, page))
+
+    @property
+    def count(self):
+        return native.focus_count()
+
+    @property
+    def index(self):
+        return native.focus_index()
+
+    @index.setter
+    def index(self, value):
+        if native.focus_set(value) != Status.OK:
+            raise IndexError(f"no focus item {value}")
+
+    @property
+    def items(self):
+        with SYNC:
+            return [FocusItem(i) for i in range(native.focus_count())]
+
+    @property
+    def current(self):
+        with SYNC:
+            i = native.focus_index()
+            return FocusItem(i) if i >= 0 else None
+
+    def move(self, direction):
+        """Moves the focus ("up", "down", "left", "right", "pageup", "pagedown",
+        "first", "last"); False when nothing lies that way."""
+        with SYNC:
+            to = native.focus_move(native.focus_index(), direction)
+            return to >= 0 and native.focus_set(to) == Status.OK
+
+    def apply(self, action):
+        """Feeds a catalogue action; the ApplyResult says what the host does next."""
+        with SYNC:
+            if native.action_find(action) < 0:
+                raise ValueError(f"unknown action {action!r}")
+            result = native.focus_apply(action)
+            if result == ApplyResult.FAILED:
+                raise QorelError(f"apply {action}", result, native.last_error())
+            return result
+
+    def enter(self):
+        """Enters the focused item's sub-page; False when it has none."""
+        with SYNC:
+            i = native.focus_index()
+            return _run("enter", lambda: native.focus_enter(i), True) == Status.OK
+
+    def back(self):
+        """Goes back one page; False at the root."""
+        return _run("back", native.focus_back, True) == Status.OK
+
+    @property
+    def depth(self):
+        return native.nav_depth()
+
+    def json(self):
+        return native.focus_json()
+
+    def layout_json(self):
+        return native.tv_layout_json()
+
+    @staticmethod
+    def action_for_key(family, key):
+        return native.action_from_key(family, key)
+
+
+focus = _Focus()

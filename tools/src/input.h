@@ -1,0 +1,43 @@
+// What a command's BUNDLE argument may name: a bundle file (plain JSON or a
+// zlib stream), a folder of entry files, or a single template file (with
+// the strings.json and ffqo.json beside it, when there are). Folders and
+// single files are packed in memory and loaded like a bundle.
+#ifndef QOREL_TOOL_INPUT_H
+#define QOREL_TOOL_INPUT_H
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qt {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+bool read_file(const std::filesystem::path &path, std::string &text);
+// Regular files of the folder, without hidden ones, in byte order of names.
+std::vector<std::filesystem::path> folder_files(const std::filesystem::path &dir);
+// The bundle text of named entries, one member per line, so that a bundle
+// under version control diffs well.
+std::string bundle_text(const Entries &entries);
+
+enum class InputKind { Bundle, Folder, Template };
+
+// Reads `path` into entries without loading them; on failure `error` says
+// why. A bundle file gives its raw bytes as the single element of `bytes`.
+struct Input {
+  InputKind kind = InputKind::Bundle;
+  std::string path;
+  std::string bytes;  // what goes to the library
+};
+bool read_input(const std::string &path, Input &in, std::string &error);
+
+// Where an entry's text came from, for messages: the file of a folder or of
+// a single template, or "bundle:entry" inside a bundle file.
+std::string entry_label(const std::string &entry);
+// The kind of the input loaded last.
+InputKind input_kind();
+
+}  // namespace qt
+
+#endif
