@@ -35,9 +35,9 @@
  *    the entry, template and language names, qorel_entry_text,
  *    qorel_language, qorel_translate, qorel_version_normalized, the node and
  *    value fields (qorel_node_field_is_null reads one too), the focus fields
- *    marked L, and qorel_result_json, which reads every node field and so
- *    leaves the buffer as its last field read left it. Every other call
- *    leaves it alone.
+ *    marked L, and qorel_result_json, which leaves the buffer as reading
+ *    every node field in turn would (its contents and its null flag). Every
+ *    other call leaves it alone.
  *  - "TV buffer": one buffer for the TV texts, overwritten by the next of:
  *    qorel_form_factor, the focus fields marked T, qorel_focus_child_page,
  *    qorel_focus_unreachable, qorel_nav_field, qorel_focus_root,
@@ -46,11 +46,10 @@
  *    qorel_focus_apply with a confirm action (they look up the sub-page).
  *    Every other call leaves it alone.
  *  - JSON views (qorel_result_json, qorel_focus_json, qorel_tv_layout_json,
- *    qorel_action_json): each keeps its own text until its own next call or
- *    qorel_cleanup / qorel_init. The result JSON also goes at the next render
- *    (qorel_render, qorel_render_section, or one inside qorel_focus_build,
- *    _enter, _back, _apply). The three TV views also go when the focus list
- *    is discarded: at a successful render (the host's or a focus build's),
+ *    qorel_action_json, and in 1.2 qorel_schema_json): each keeps its own text until its own next
+ * call or qorel_cleanup / qorel_init. The result JSON also goes at the next render (qorel_render,
+ * qorel_render_section, or one inside qorel_focus_build, _enter, _back, _apply). The three TV views
+ * also go when the focus list is discarded: at a successful render (the host's or a focus build's),
  *    and at qorel_set_tv_columns, qorel_set_tv_rows and an accepted
  *    qorel_set_form_factor.
  *  - qorel_last_error: a fixed array that is always valid; its contents

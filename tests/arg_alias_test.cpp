@@ -81,6 +81,7 @@ const std::vector<Named> &producers() {
       {"shared buffer", [] { return qorel_entry_name(0); }},
       {"TV buffer", [] { return qorel_focus_root(); }},
       {"action name", [] { return qorel_action_field(confirm_action(), "name"); }},
+      {"schema json", [] { return qorel_schema_json("ffqo"); }},
   };
   return list;
 }
@@ -134,6 +135,7 @@ const std::vector<Taker> &takers() {
       {"action_key_name family", TAKE(qorel_action_key_name(t, "up"))},
       {"action_key_name action", TAKE(qorel_action_key_name("cec", t))},
       {"focus_apply", TAKE(qorel_focus_apply(t))},
+      {"schema_json", TAKE(qorel_schema_json(t))},
   };
   return list;
 }
