@@ -65,11 +65,12 @@ RESULTS = {
     "qorel_nav_back": STATUS, "qorel_action_count": NUMBER,
     "qorel_action_find": NUMBER, "qorel_focus_apply": APPLY,
     # 1.2
-    "qorel_set_memory_limit": STATUS,
+    "qorel_set_memory_limit": STATUS, "qorel_set_explain": STATUS,
+    "qorel_hidden_count": NUMBER,
 }
 # int arguments that are switches: a bool in the bindings, 1 or 0 in C.
 SWITCHES = {("qorel_set_global_flags_enabled", "enabled"), ("qorel_set_global_flag", "on"),
-            ("qorel_set_clean_empty", "on")}
+            ("qorel_set_clean_empty", "on"), ("qorel_set_explain", "on")}
 
 CS_RESULT = {STATUS: "Status", APPLY: "ApplyResult", BOOL: "bool", NUMBER: "int"}
 JAVA_RESULT = {STATUS: "Status", APPLY: "ApplyResult", BOOL: "boolean", NUMBER: "int"}

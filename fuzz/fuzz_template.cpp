@@ -47,6 +47,11 @@ static void read_nodes(void) {
     for (int j = 0; j < values && j < 8; j++) qorel_node_value_field(i, j, "text");
   }
   qorel_result_json();
+  static const char *const WHY[] = {"path",   "at",    "section_text", "rule",
+                                    "member", "value", "reason",       "text"};
+  int hidden = qorel_hidden_count();
+  for (int i = 0; i < hidden && i < 64; i++)
+    for (const char *f : WHY) qorel_hidden_field(i, f);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -56,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   qorel_set_app_version("2.5.0");
   qorel_set_max_depth(size % 7 == 0 ? 1 : -1);
   qorel_set_clean_empty(size % 3 != 0);
+  qorel_set_explain(size % 2 == 0);
   qorel_add_template("t.json", text.c_str());
   if (qorel_render("t.json", nullptr) == 0) {
     read_nodes();

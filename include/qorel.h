@@ -35,9 +35,9 @@
  *    the entry, template and language names, qorel_entry_text,
  *    qorel_language, qorel_translate, qorel_version_normalized, the node and
  *    value fields (qorel_node_field_is_null reads one too), the focus fields
- *    marked L, and qorel_result_json, which leaves the buffer as reading
- *    every node field in turn would (its contents and its null flag). Every
- *    other call leaves it alone.
+ *    marked L, the hidden-item fields of 1.2, and qorel_result_json, which
+ *    leaves the buffer as reading every node field in turn would (its
+ *    contents and its null flag). Every other call leaves it alone.
  *  - "TV buffer": one buffer for the TV texts, overwritten by the next of:
  *    qorel_form_factor, the focus fields marked T, qorel_focus_child_page,
  *    qorel_focus_unreachable, qorel_nav_field, qorel_focus_root,
@@ -392,6 +392,29 @@ QOREL_API uint64_t qorel_memory_used(void);
 QOREL_API uint64_t qorel_memory_peak(void);
 /* Sets the peak to the bytes held now, to measure one step. */
 QOREL_API void qorel_memory_reset_peak(void);
+
+/* ---- Explaining a render ----------------------------------------------
+ * Opt-in: while explain is on, each render also keeps the items the
+ * visibility rules hid (those of sections left out as empty included, not
+ * those inside a hidden item's sub-page) with the rule that decided. The
+ * render's nodes, warnings and JSON are the same either way. The list lives
+ * as long as the render's nodes; qorel_init and qorel_cleanup turn
+ * explaining off. Fields of a hidden item: "path", "depth",
+ * "parent" and "section" as for nodes; "at" (the node index it would have
+ * had), "dropped" ("1" when its section was left out as empty),
+ * "section_text", "section_index" (the section's place in its page's
+ * Settings), "verdict"; "rule" (ios-enabled, enabled, plat,
+ * plat-edition, min-version, max-version, global-flag, runtime-flag),
+ * "member" (e.g. tvOS.MinVersion), "value" (that member's text) and
+ * "reason" (e.g. tvOS.MinVersion 2.4 > version 2.3); any other name is read
+ * from the item as by qorel_node_field. */
+
+/* Non-zero keeps the hidden items of later renders, 0 (the default) stops; always 0. */
+QOREL_API int qorel_set_explain(int on);
+/* Number of items the last render hid (0 unless explain was on for it). */
+QOREL_API int qorel_hidden_count(void);
+/* A field of hidden item index (shared buffer), or NULL for a bad index or name. */
+QOREL_API const char *qorel_hidden_field(int index, const char *name);
 
 /* ---- Template schemas --------------------------------------------------
  * JSON Schema (draft 2020-12) documents of the formats the library reads,

@@ -4,7 +4,11 @@
 #   ./scripts/package.sh            every package
 #   ./scripts/package.sh deb python only those
 # Kinds: deb (libqorel1, libqorel-dev, qorel-tools), python (a wheel with the
-# library inside).
+# library inside), jar (the Java binding with the natives of every target
+# inside), nuget (the C# binding with the natives of every target).
+# QOREL_PACKAGE_TARGETS picks the cross targets whose natives the jar and the
+# NuGet package carry besides the host's (default: "armhf arm64 win64"); each
+# comes from scripts/cross-test.sh, which sets it up and tests it first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -59,7 +63,8 @@ test_deb() {
   work=$(mktemp -d)
   # The README's C host, once through pkg-config and once through CMake.
   cc -o "$work/host_pc" examples/minimal_host.c $(pkg-config --cflags --libs qorel)
-  "$work/host_pc" examples/sample.bundle.json | grep -q "Nächste Folge"
+  "$work/host_pc" examples/sample.bundle.json >"$work/out.txt"
+  grep -q "Nächste Folge" "$work/out.txt"
   mkdir "$work/cm"
   cp examples/minimal_host.c "$work/cm/"
   cat >"$work/cm/CMakeLists.txt" <<'CM'
@@ -71,7 +76,8 @@ target_link_libraries(host PRIVATE qorel::qorel)
 CM
   cmake -S "$work/cm" -B "$work/cm/build" >/dev/null
   cmake --build "$work/cm/build" >/dev/null
-  "$work/cm/build/host" examples/sample.bundle.json | grep -q "Nächste Folge"
+  "$work/cm/build/host" examples/sample.bundle.json >"$work/out.txt"
+  grep -q "Nächste Folge" "$work/out.txt"
   qorel ls examples/sample.bundle.json >/dev/null
   man -w qorel >/dev/null 2>&1 || echo "package: note: no man page installed"
   DEBIAN_FRONTEND=noninteractive $SUDO "${APT[@]}" remove -y -qq qorel-tools libqorel-dev libqorel1
@@ -84,7 +90,7 @@ CM
 
 # The library as hosts get it: a Release build, stripped.
 native_build() {
-  ./scripts/setup.sh
+  ./scripts/setup.sh >&2
   local dir=$root/build-package
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQOREL_TESTS=OFF -DQOREL_TOOLS=OFF >/dev/null
   cmake --build "$dir" -j"$(nproc)" --target qorel >/dev/null
@@ -118,17 +124,152 @@ test_python() {
   # The tests and the README example see only the installed wheel.
   (cd "$work" && QOREL_ROOT=$root "$work/venv/bin/python" -m unittest discover -s "$root/bindings/python/tests")
   awk '$0 == "```python" {f = 1; next} f && $0 == "```" {exit} f' bindings/python/README.md >"$work/example.py"
-  (cd "$root" && "$work/venv/bin/python" "$work/example.py" | grep -q "Nächste Folge")
+  (cd "$root" && "$work/venv/bin/python" "$work/example.py") >"$work/out.txt"
+  grep -q "Nächste Folge" "$work/out.txt"
   rm -rf "$work"
   echo "package: python wheel installed, tested and its example run"
 }
 
+# ---- natives of every target -------------------------------------------------
+# natives/<os>-<arch>/ of the jar and runtimes/<rid>/native/ of the NuGet
+# package, filled from one folder per target: the library, and for Java the
+# JNI glue, compiled with the target's compiler against the host JDK's headers.
+java_home() { dirname "$(dirname "$(readlink -f "$(command -v javac)")")"; }
+targets=(${QOREL_PACKAGE_TARGETS-armhf arm64 win64})
+declare -A PLATFORM=([host]=linux-x86_64 [armhf]=linux-arm [arm64]=linux-aarch64 [win64]=windows-x86_64)
+declare -A RID=([host]=linux-x64 [armhf]=linux-arm [arm64]=linux-arm64 [win64]=win-x64)
+declare -A CC_OF=([host]=cc [armhf]=arm-linux-gnueabihf-gcc [arm64]=aarch64-linux-gnu-gcc
+                  [win64]=x86_64-w64-mingw32-gcc)
+declare -A STRIP_OF=([host]=strip [armhf]=arm-linux-gnueabihf-strip [arm64]=aarch64-linux-gnu-strip
+                     [win64]=x86_64-w64-mingw32-strip)
+
+# Fills $natives/<target>/ with lib/ (what a C# host needs) and jni/ (what
+# the jar carries, in load order, with its files list).
+natives_of() {
+  local target=$1 out=$natives/$1 lib glue jh
+  mkdir -p "$out/lib" "$out/jni"
+  if [ "$target" = host ]; then
+    lib=$(native_build)
+  else
+    JOBS=${JOBS:-$(nproc)} ./scripts/cross-test.sh "$target" >"$natives/$target.log" 2>&1 \
+      || { tail -n 30 "$natives/$target.log"; exit 1; }
+    lib=$root/build-$target/libqorel.so.1
+    [ "$target" != win64 ] || lib=$root/build-$target/qorel.dll
+  fi
+  jh=$(java_home)
+  if [ "$target" = win64 ]; then
+    cp "$lib" "$out/lib/qorel.dll"
+    # The win32 machine header of JNI: the JDK here has only the Linux one.
+    mkdir -p "$natives/win32-jni"
+    cat >"$natives/win32-jni/jni_md.h" <<'H'
+#ifndef JNI_MD_H
+#define JNI_MD_H
+#define JNIEXPORT __declspec(dllexport)
+#define JNIIMPORT __declspec(dllimport)
+#define JNICALL __stdcall
+typedef long jint;
+typedef long long jlong;
+typedef signed char jbyte;
+#endif
+H
+    glue=qorel_jni.dll
+    x86_64-w64-mingw32-gcc -O2 -shared -o "$out/jni/$glue" bindings/java/src/main/c/*.c \
+      -Iinclude -I"$jh/include" -I"$natives/win32-jni" -L"$root/build-$target" -lqorel \
+      -Wl,--no-undefined -static-libgcc
+    cp "$lib" "$out/jni/qorel.dll"
+    printf 'qorel.dll\n%s\n' "$glue" >"$out/jni/files"
+  else
+    cp "$lib" "$out/lib/libqorel.so"
+    cp "$lib" "$out/jni/libqorel.so.1"
+    glue=libqorel_jni.so
+    "${CC_OF[$target]}" -O2 -fPIC -shared -o "$out/jni/$glue" bindings/java/src/main/c/*.c \
+      -Iinclude -I"$jh/include" -I"$jh/include/linux" "$out/jni/libqorel.so.1" -Wl,--no-undefined
+    printf 'libqorel.so.1\n%s\n' "$glue" >"$out/jni/files"
+  fi
+  # The cross builds carry debug information; what ships does not.
+  find "$out" -type f ! -name files -exec "${STRIP_OF[$target]}" --strip-unneeded {} +
+}
+
+all_natives() {
+  natives=$(mktemp -d)
+  for t in host "${targets[@]}"; do
+    echo "package: natives of $t"
+    natives_of "$t"
+  done
+}
+
+build_jar() {
+  ./scripts/bindings-test.sh >/dev/null
+  [ -n "${natives:-}" ] || all_natives
+  local work=$natives/jar t
+  mkdir -p "$work"
+  cp "$root/build-bindings/qorel.jar" "$dist/qorel.jar"
+  for t in host "${targets[@]}"; do
+    mkdir -p "$work/natives/${PLATFORM[$t]}"
+    cp "$natives/$t/jni/"* "$work/natives/${PLATFORM[$t]}/"
+  done
+  (cd "$work" && jar uf "$dist/qorel.jar" natives)
+  jar tf "$dist/qorel.jar" | grep '^natives/.*/files$'
+}
+
+test_jar() {
+  local work
+  work=$(mktemp -d)
+  awk '$0 == "```java" {f = 1; next} f && $0 == "```" {exit} f' bindings/java/README.md >"$work/Example.java"
+  javac -cp "$dist/qorel.jar" -d "$work" "$work/Example.java"
+  # Nothing but the jar: no library path, no glue on the system.
+  (cd examples && env -u LD_LIBRARY_PATH java -cp "$dist/qorel.jar:$work" Example) >"$work/out.txt"
+  grep -q "Tonausgabe" "$work/out.txt"
+  rm -rf "$work"
+  echo "package: the jar alone ran the README example"
+}
+
+# Built with mcs against Mono's .NET Framework 4.x profile: lib/net461 says so.
+build_nuget() {
+  need nuget mono-mcs
+  [ -n "${natives:-}" ] || all_natives
+  local work=$natives/nuget t version
+  version=$(sed -n 's/^project(qorel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  mkdir -p "$work/lib/net461"
+  mcs -nologo -target:library -warnaserror+ -nowarn:1591 -doc:"$work/lib/net461/QorelSharp.xml" \
+    -out:"$work/lib/net461/QorelSharp.dll" bindings/csharp/src/*.cs
+  for t in host "${targets[@]}"; do
+    mkdir -p "$work/runtimes/${RID[$t]}/native"
+    cp "$natives/$t/lib/"* "$work/runtimes/${RID[$t]}/native/"
+  done
+  cp bindings/csharp/QorelSharp.nuspec "$work/"
+  rm -f "$dist"/QorelSharp.*.nupkg
+  (cd "$work" && nuget pack QorelSharp.nuspec -Version "$version" -OutputDirectory "$dist" \
+     -NoPackageAnalysis -NonInteractive >/dev/null)
+  ls "$dist"/QorelSharp.*.nupkg
+}
+
+test_nuget() {
+  local work
+  work=$(mktemp -d)
+  # A fresh project folder restoring from dist/ as its only feed.
+  (cd "$work" && nuget install QorelSharp -Source "$dist" -OutputDirectory packages \
+     -NoCache -NonInteractive >/dev/null)
+  local pkg
+  pkg=$(echo "$work"/packages/QorelSharp.*)
+  awk '$0 == "```csharp" {f = 1; next} f && $0 == "```" {exit} f' bindings/csharp/README.md >"$work/Example.cs"
+  mcs -nologo -r:"$pkg/lib/net461/QorelSharp.dll" -out:"$work/Example.exe" "$work/Example.cs"
+  # A Mono host ships the assembly and its platform's native library beside it.
+  cp "$pkg/lib/net461/QorelSharp.dll" "$pkg/runtimes/linux-x64/native/libqorel.so" "$work/"
+  (cd examples && env -u LD_LIBRARY_PATH mono "$work/Example.exe") >"$work/out.txt"
+  grep -q "Tonausgabe" "$work/out.txt"
+  rm -rf "$work"
+  echo "package: the NuGet package restored from a local feed ran the README example"
+}
+
 kinds=("$@")
-[ ${#kinds[@]} -gt 0 ] || kinds=(deb python)
+[ ${#kinds[@]} -gt 0 ] || kinds=(deb python jar nuget)
 for k in "${kinds[@]}"; do
   case $k in
     deb) build_deb; test_deb ;;
     python) build_python; test_python ;;
-    *) echo "package: unknown kind $k (deb python)"; exit 2 ;;
+    jar) build_jar; test_jar ;;
+    nuget) build_nuget; test_nuget ;;
+    *) echo "package: unknown kind $k (deb python jar nuget)"; exit 2 ;;
   esac
 done

@@ -391,6 +391,10 @@ void obs_render(Obs &m) {
   m["~warnings"] = joined(G.warnings);
   tv_sync();  // the list as the next TV call sees it
   m["focus_count"] = std::to_string(T.built ? T.item_count : -1);
+  std::string hidden;
+  for (int32_t i = 0; i < G.hidden_count; i++)
+    hidden += std::string(G.hidden[i].path) + ": " + G.hidden[i].reason + "\n";
+  m["hidden"] = hidden;
 }
 
 void obs_ctx(Obs &m) {
@@ -493,6 +497,14 @@ void tv_advanced() {
   parsed();
   qorel_set_form_factor("tv");
   qorel_focus_build("main.json", "advanced");
+  mark_error();
+}
+
+// Explaining, with a TV focus list: a render keeps its hidden items.
+void tv_explained() {
+  tv_advanced();
+  qorel_set_explain(1);
+  qorel_set_clean_empty(0);  // and a section with every item hidden
   mark_error();
 }
 
@@ -996,6 +1008,8 @@ const Scenario kScenarios[] = {
     {"RenderRoot", tv_advanced, run_render_root, "0", render_only, failed_render, nullptr, false},
     {"RenderSubPage", tv_advanced, run_render_sub, "0", render_only, failed_render, nullptr, false},
     {"RenderSection", tv_advanced, run_render_section, "0", render_only, failed_render, nullptr,
+     false},
+    {"RenderExplain", tv_explained, run_render_root, "0", render_only, failed_render, nullptr,
      false},
     {"NodeReads", rendered, run_node_reads, "section", nothing, nullptr, nullptr, false},
     {"ResultJson", rendered, run_result_json, nullptr, render_only, nullptr, nullptr, false},

@@ -136,6 +136,7 @@ const std::vector<Taker> &takers() {
       {"action_key_name action", TAKE(qorel_action_key_name("cec", t))},
       {"focus_apply", TAKE(qorel_focus_apply(t))},
       {"schema_json", TAKE(qorel_schema_json(t))},
+      {"hidden_field", TAKE(qorel_hidden_field(0, t))},
   };
   return list;
 }

@@ -9,6 +9,7 @@ import json
 import pathlib
 import re
 import sys
+from importlib import metadata
 
 import jsonschema
 
@@ -122,6 +123,7 @@ def main():
 
     for f in failures:
         print("FAIL:", f)
+    print(f"validator: jsonschema {metadata.version('jsonschema')} at {jsonschema.__file__}")
     print(f"{len(BROKEN)} broken and {len(ACCEPTED)} accepted fragments, "
           f"{len(failures)} failures")
     return 1 if failures else 0

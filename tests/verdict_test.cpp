@@ -214,6 +214,9 @@ TEST(Verdict, Table) {
     ASSERT_NE(item, nullptr);
     RenderContext ctx = make_ctx(c.ctx);
     Verdict v = item_verdict(item, &ctx);
+    VerdictWhy why{};
+    Verdict recorded = item_verdict_why(item, &ctx, &why);
+    EXPECT_TRUE(recorded.ptr == v.ptr && recorded.len == v.len) << "recording changes nothing";
     if (!c.expected) {
       EXPECT_EQ(v.ptr, nullptr);
     } else {

@@ -12,8 +12,24 @@ enum {
   STORE_FIRST = 64,
   NODES_FIRST = 256,
   RET_MIN = 256,
-  FLAGS_FIRST = 16
+  FLAGS_FIRST = 16,
+  HIDDEN_FIRST = 64
 };
+
+/* An item the last render judged hidden, kept while explaining. */
+typedef struct HiddenItem {
+  const ModelObject *item;
+  const ModelObject *section;
+  int32_t depth;
+  int32_t parent;  /* node index of the item whose sub-page holds it, or -1 */
+  int32_t at;      /* node index it would have had */
+  int32_t dropped; /* 1 when its section was left out as empty */
+  int32_t setting; /* index of its section in the group's Settings */
+  Verdict verdict;
+  VerdictWhy why;
+  char *path;   /* owned */
+  char *reason; /* owned */
+} HiddenItem;
 
 typedef struct BundleEntry {
   char *name;
@@ -60,6 +76,10 @@ typedef struct LibState {
   char *result_json;
   char version_text[VERSION_TEXT_SIZE];
   char *schema_json; /* text of the last qorel_schema_json */
+  int32_t explain;   /* renders keep the hidden items */
+  HiddenItem *hidden;
+  int32_t hidden_count;
+  int32_t hidden_capacity;
 } LibState;
 
 extern LibState G;
@@ -103,5 +123,10 @@ void render_drop_model(void);
 const char *obj_field(const ModelObject *o, const char *name);
 /* Frees the result JSON text. */
 void result_json_free(void);
+/* Notes a hidden item of this render (when explaining); 0 or -1 when memory ran out. */
+int hidden_add(const ModelObject *item, const ModelObject *section, int32_t setting, int32_t depth,
+               int32_t parent, int32_t dropped, char *path);
+/* Frees every hidden item's texts and empties the list (the array stays). */
+void hidden_clear(void);
 
 #endif /* QOREL_INT_H */

@@ -14,6 +14,7 @@ void render_clear(void) {
     G.nodes[i].path = NULL;
   }
   G.node_count = 0;
+  hidden_clear();
 }
 
 void render_drop_model(void) {
@@ -69,6 +70,23 @@ static int32_t push_node(int32_t kind, const ModelObject *object, const ModelObj
   return G.node_count++;
 }
 
+/* Keeps a hidden item with the path it would have had; 0 or -1. */
+static int explain_hidden(const ModelObject *item, const ModelObject *setting, int32_t i,
+                          int32_t depth, int32_t parent, int32_t dropped) {
+  char *path = node_path(1, item, parent);
+  if (!path) return -1;
+  return hidden_add(item, setting, i, depth, parent, dropped, path);
+}
+
+/* Every present item of a section left out as empty is a hidden one. */
+static int explain_dropped(const ModelObject *setting, int32_t i, int32_t depth, int32_t parent) {
+  const ModelList *items = obj_list(setting, LIST_ITEMS);
+  for (int32_t k = 0; items && items->present && k < items->count; k++)
+    if (items->items[k] && explain_hidden(items->items[k], setting, i, depth, parent, 1) != 0)
+      return -1;
+  return 0;
+}
+
 static int item_visible(const ModelObject *item) {
   return verdict_visible(item_verdict(item, &G.ctx));
 }
@@ -104,7 +122,10 @@ static int emit_items(const ModelObject *setting, int32_t i, int32_t depth, int3
       continue;
     }
     Verdict v = item_verdict(item, &G.ctx);
-    if (!verdict_visible(v)) continue;
+    if (!verdict_visible(v)) {
+      if (G.explain && explain_hidden(item, setting, i, depth, parent, 0) != 0) return -1;
+      continue;
+    }
     int32_t index = push_node(1, item, setting, depth, parent, v);
     if (index < 0) return -1;
     const ModelObject *sub = obj_child(item, SLOT_GROUP);
@@ -129,7 +150,10 @@ static int emit_group(const ModelObject *group, int32_t depth, int32_t parent,
       continue;
     }
     if (section_key && !ss_eqz(obj_get(setting, "Key"), section_key)) continue;
-    if (G.ctx.clean_empty && !any_visible_item(obj_list(setting, LIST_ITEMS))) continue;
+    if (G.ctx.clean_empty && !any_visible_item(obj_list(setting, LIST_ITEMS))) {
+      if (G.explain && explain_dropped(setting, i, depth, parent) != 0) return -1;
+      continue;
+    }
     if (push_node(0, setting, setting, depth, parent, ss_null()) < 0) return -1;
     if (emit_items(setting, i, depth, parent, name) != 0) return -1;
   }

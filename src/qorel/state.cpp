@@ -81,6 +81,8 @@ void core_cleanup(void) {
   bundle_clear();
   q_free(G.nodes);
   G.nodes = NULL;
+  hidden_clear();
+  q_free(G.hidden);
   G.node_count = G.node_capacity = 0;
   warn_clear(&G.warnings);
   flags_clear(&G.ctx.runtime_flags);

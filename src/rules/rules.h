@@ -69,7 +69,37 @@ typedef StrSlice Verdict;
 extern const StrSlice S_TRUE;  /* "True" */
 extern const StrSlice S_FALSE; /* "False" */
 
+/* The step that set a verdict last, which is the one that decided it. */
+typedef enum VerdictStep {
+  VS_IOS_ENABLED = 0, /* no step replaced the iOS Enabled text */
+  VS_ENABLED,         /* the platform's Enabled "False" (UWP: or "True") */
+  VS_PLAT,            /* UWP Plat against the device */
+  VS_PLAT_EDITION,    /* UWP PlatEdition against the edition */
+  VS_MIN_VERSION,
+  VS_MAX_VERSION,
+  VS_GLOBAL_FLAG,
+  VS_RUNTIME_FLAG,
+  VS_COUNT
+} VerdictStep;
+
+typedef struct VerdictWhy {
+  int32_t step;     /* VerdictStep */
+  const char *plat; /* platform extension read; NULL for the Extension itself */
+  const char *member;
+  StrSlice value; /* the member's text, borrowed from the model */
+} VerdictWhy;
+
 Verdict item_verdict(const ModelObject *item, const RenderContext *ctx);
+/* item_verdict that also records in *why (when not NULL) the step that decided. */
+Verdict item_verdict_why(const ModelObject *item, const RenderContext *ctx, VerdictWhy *why);
+/* Short id of a step ("min-version", ...). */
+const char *verdict_step_id(int32_t step);
+/* "tvOS.MinVersion" or "FeatureFlag" into out (cap bytes). */
+void verdict_member(const VerdictWhy *why, char *out, size_t cap);
+/* Why a hidden verdict is hidden, in words, into out (cap bytes), e.g.
+ * tvOS.MinVersion 2.4 > version 2.3. */
+void verdict_reason(const VerdictWhy *why, Verdict v, const RenderContext *ctx, char *out,
+                    size_t cap);
 /* 1 for the null verdict or exactly "True". */
 int verdict_visible(Verdict v);
 void uwp_plat_checks(const ModelObject *plat, const RenderContext *ctx, Verdict *v);

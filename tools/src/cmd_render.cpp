@@ -94,6 +94,7 @@ void print_tree(const RenderOptions &o, const std::vector<PageNode> &nodes) {
 int run_render(const RenderOptions &o) {
   if (!load_bundle(o.bundle)) return kProblem;
   if (int rc = o.ctx.apply(); rc != kOk) return rc;
+  qorel_set_explain(o.all ? 1 : 0);
   if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0)
     return fail_with_warnings("cannot render", o.tmpl);
   print_warnings(o.tmpl);
@@ -102,9 +103,7 @@ int run_render(const RenderOptions &o) {
     return kOk;
   }
   std::vector<PageNode> nodes = read_nodes();
-  if (o.all && !find_hidden(o.tmpl, o.page, o.ctx, nodes))
-    std::cerr << "qorel: note: the template source does not line up with the render; "
-                 "hidden items are not shown\n";
+  if (o.all) add_hidden(nodes);
   print_tree(o, nodes);
   return kOk;
 }

@@ -45,111 +45,11 @@ PageNode read_node(int i) {
   return n;
 }
 
-using Verdict = std::optional<std::string>;
-
-bool visible(const Verdict &v) {
-  return !v || *v == "True";
-}
-
 const JsonValue *object_member(const JsonValue *obj, const char *name) {
   if (obj == nullptr) return nullptr;
   const JsonValue *v = obj->get(name);
   return v != nullptr && v->is_object() ? v : nullptr;
 }
-
-std::optional<std::string> scalar(const JsonValue *obj, const char *name) {
-  return obj == nullptr ? std::nullopt : obj->scalar(name);
-}
-
-// Walks the visibility rules for one item and keeps the words of the rule
-// that decided last, so a hidden item can say why.
-class Explainer {
- public:
-  Explainer(const JsonValue &item, const ContextOptions &ctx)
-      : ctx_(ctx), ext_(object_member(&item, "Extension")) {}
-
-  std::string why_hidden() {
-    v_ = scalar(plat("iOS"), "Enabled");
-    if (v_) why_ = "iOS.Enabled is \"" + *v_ + "\"";
-    const std::string &p = ctx_.platform;
-    if (p == "UWP") {
-      uwp_steps();
-    } else if (p == "iOS") {
-      range(plat("iOS"), "iOS");
-    } else {
-      if (scalar(plat(p.c_str()), "Enabled") == "False")
-        decide("False", p + ".Enabled is \"False\"");
-      range(plat(p.c_str()), p);
-    }
-    flag_steps();
-    if (visible(v_)) return "no rule of the tool explains it";
-    if (*v_ != "False") return why_ + " (only \"True\" shows)";
-    return why_;
-  }
-
- private:
-  const ContextOptions &ctx_;
-  const JsonValue *ext_;
-  Verdict v_;
-  std::string why_;
-
-  const JsonValue *plat(const char *name) const { return object_member(ext_, name); }
-
-  void decide(const char *verdict, const std::string &why) {
-    v_ = verdict;
-    why_ = why;
-  }
-
-  void uwp_steps() {
-    const JsonValue *uwp = plat("UWP");
-    auto enabled = scalar(uwp, "Enabled");
-    if (enabled == "False") decide("False", "UWP.Enabled is \"False\"");
-    if (enabled == "True") {
-      decide("True", "");
-      device_checks(uwp);
-    }
-    range(uwp, "UWP");
-    if (v_ == "True") device_checks(uwp);
-  }
-
-  void device_checks(const JsonValue *uwp) {
-    auto check = [&](const char *member, const std::string &have, const char *what) {
-      auto want = scalar(uwp, member);
-      if (want && (have.empty() || *want != have))
-        decide("False", std::string("UWP.") + member + " is \"" + *want + "\" (" + what + " " +
-                            (have.empty() ? "not set" : "\"" + have + "\"") + ")");
-    };
-    check("Plat", ctx_.device, "device");
-    check("PlatEdition", ctx_.edition, "edition");
-  }
-
-  void range(const JsonValue *p, const std::string &name) {
-    const std::string &app = ctx_.app_version;
-    if (app.empty() || qorel_version_parse(app.c_str()) != 0) return;
-    auto bound = [&](const char *member, bool at_least) {
-      auto b = scalar(p, member);
-      if (!b || b->empty() || qorel_version_parse(b->c_str()) != 0) return;
-      int cmp = qorel_version_compare(app.c_str(), b->c_str());
-      bool ok = at_least ? cmp >= 0 : cmp <= 0;
-      decide(ok ? "True" : "False", name + "." + member + " is " + *b + " (version " + app + ")");
-    };
-    bound("MinVersion", true);
-    bound("MaxVersion", false);
-  }
-
-  void flag_steps() {
-    auto flag = scalar(ext_, "FeatureFlag");
-    if (!flag || flag->empty()) return;
-    if (ctx_.global_flags_on) {
-      bool on = qorel_eval_global_flag(flag->c_str()) == 1;
-      decide(on ? "True" : "False", "FeatureFlag \"" + *flag + "\" is not a global flag");
-    }
-    if (qorel_flag_count() > 0) {
-      bool on = qorel_has_feature_flag(flag->c_str()) == 1;
-      decide(on ? "True" : "False", "FeatureFlag \"" + *flag + "\" matches no runtime flag");
-    }
-  }
-};
 
 std::string display_text(const JsonValue &item) {
   auto key = item.scalar("Key");
@@ -192,85 +92,38 @@ const JsonValue *resolve_page(const JsonValue *group, const std::string &page) {
   return group;
 }
 
-// Lays the relaxed render (empty sections kept) over the template source.
-class Merger {
- public:
-  Merger(std::vector<PageNode> relaxed, const ContextOptions &ctx)
-      : r_(std::move(relaxed)), ctx_(ctx) {}
+std::string hidden_field(int i, const char *name) {
+  return str(qorel_hidden_field(i, name));
+}
 
-  bool run(const JsonValue *group, std::vector<PageNode> &out) {
-    walk(group, -1, 0, "");
-    if (!ok_ || pos_ != r_.size()) return false;
-    out = std::move(out_);
-    return true;
-  }
+// A hidden item as the library explains it.
+PageNode read_hidden(int i) {
+  PageNode n;
+  n.hidden = true;
+  n.depth = std::stoi(hidden_field(i, "depth"));
+  n.parent = std::stoi(hidden_field(i, "parent"));
+  n.key = hidden_field(i, "key");
+  n.type = hidden_field(i, "type");
+  n.text = hidden_field(i, "text");
+  n.def = hidden_field(i, "default");
+  n.path = hidden_field(i, "path");
+  n.section_key = hidden_field(i, "section");
+  n.has_group = hidden_field(i, "has_group") == "1";
+  n.why = hidden_field(i, "reason");
+  return n;
+}
 
- private:
-  std::vector<PageNode> r_;
-  const ContextOptions &ctx_;
-  std::vector<PageNode> out_;
-  size_t pos_ = 0;
-  bool ok_ = true;
-
-  bool next_is(bool section, int depth, int parent) const {
-    return pos_ < r_.size() && r_[pos_].section == section && r_[pos_].depth == depth &&
-           r_[pos_].parent == parent;
-  }
-
-  void walk(const JsonValue *group, int parent, int depth, const std::string &parent_path) {
-    const JsonValue *settings = array_member(group, "Settings");
-    if (settings == nullptr) return;
-    for (const auto &s : settings->items) {
-      if (!ok_) return;
-      if (!s.is_object()) continue;
-      if (!next_is(true, depth, parent) || r_[pos_].key != s.scalar("Key").value_or("")) {
-        ok_ = false;
-        return;
-      }
-      size_t section_at = out_.size();
-      out_.push_back(r_[pos_++]);
-      bool any = items(s, parent, depth, parent_path);
-      if (!any && ctx_.clean_empty) out_[section_at].dropped = true;
-    }
-  }
-
-  bool items(const JsonValue &setting, int parent, int depth, const std::string &parent_path) {
-    const JsonValue *list = array_member(&setting, "Items");
-    bool any = false;
-    for (size_t k = 0; list != nullptr && k < list->items.size(); ++k) {
-      const JsonValue &it = list->items[k];
-      if (!it.is_object()) continue;
-      std::string key = it.scalar("Key").value_or("");
-      if (next_is(false, depth, parent) && r_[pos_].key == key &&
-          r_[pos_].type == it.scalar("Type").value_or("")) {
-        int index = static_cast<int>(pos_);
-        std::string path = r_[pos_].path;
-        out_.push_back(r_[pos_++]);
-        any = true;
-        const JsonValue *sub = object_member(&it, "Group");
-        if (sub && (ctx_.max_depth < 0 || depth < ctx_.max_depth))
-          walk(sub, index, depth + 1, path);
-      } else {
-        out_.push_back(hidden_node(it, depth, parent_path));
-      }
-    }
-    return any;
-  }
-
-  PageNode hidden_node(const JsonValue &it, int depth, const std::string &parent_path) {
-    PageNode n;
-    n.hidden = true;
-    n.depth = depth;
-    n.key = it.scalar("Key").value_or("");
-    n.type = it.scalar("Type").value_or("");
-    n.text = display_text(it);
-    n.def = it.scalar("DefaultValue").value_or("");
-    n.path = parent_path.empty() ? n.key : parent_path + "/" + n.key;
-    n.has_group = object_member(&it, "Group") != nullptr;
-    n.why = Explainer(it, ctx_).why_hidden();
-    return n;
-  }
-};
+// The header of a section that the render left out as empty.
+PageNode dropped_section(int i) {
+  PageNode n;
+  n.section = true;
+  n.dropped = true;
+  n.depth = std::stoi(hidden_field(i, "depth"));
+  n.parent = std::stoi(hidden_field(i, "parent"));
+  n.key = hidden_field(i, "section");
+  n.text = hidden_field(i, "section_text");
+  return n;
+}
 
 }  // namespace
 
@@ -294,18 +147,26 @@ std::string page_title(const std::string &tmpl, const std::string &page) {
   return title.empty() ? (page.empty() ? tmpl : page) : title;
 }
 
-bool find_hidden(const std::string &tmpl, const std::string &page, const ContextOptions &ctx,
-                 std::vector<PageNode> &nodes) {
-  auto source = parse_json(str(qorel_entry_text(tmpl.c_str())));
-  qorel_set_clean_empty(0);
-  int status = qorel_render(tmpl.c_str(), page.c_str());
-  std::vector<PageNode> relaxed = read_nodes();
-  qorel_set_clean_empty(ctx.clean_empty ? 1 : 0);
-  qorel_render(tmpl.c_str(), page.c_str());
-  if (!source || status != 0) return false;
-  const JsonValue *group = resolve_page(&*source, page);
-  if (group == nullptr) return false;
-  return Merger(std::move(relaxed), ctx).run(group, nodes);
+void add_hidden(std::vector<PageNode> &nodes) {
+  std::vector<PageNode> shown = std::move(nodes);
+  nodes.clear();
+  int count = qorel_hidden_count();
+  std::string open_section;  // parent and place of the dropped section being listed
+  int h = 0;
+  for (size_t at = 0; at <= shown.size(); ++at) {
+    for (; h < count && std::stoul(hidden_field(h, "at")) == at; ++h) {
+      if (hidden_field(h, "dropped") == "1") {
+        std::string place = hidden_field(h, "parent") + "/" + hidden_field(h, "section_index");
+        if (place != open_section) nodes.push_back(dropped_section(h));
+        open_section = place;
+      }
+      nodes.push_back(read_hidden(h));
+    }
+    if (at < shown.size()) {
+      open_section.clear();
+      nodes.push_back(std::move(shown[at]));
+    }
+  }
 }
 
 }  // namespace qt

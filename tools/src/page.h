@@ -1,6 +1,6 @@
 // A rendered page as the tool holds it: the library's render nodes copied out
-// field by field, and, on request, the items the render left out, found in
-// the template source with the reason the visibility rules give.
+// field by field, and, on request, the items the render left out with the
+// reason the library gives.
 #ifndef QOREL_TOOL_PAGE_H
 #define QOREL_TOOL_PAGE_H
 
@@ -21,7 +21,7 @@ struct PageNode {
   std::string path, section_key, group_key;
   bool has_group = false;
   std::vector<PageValue> values;
-  // Filled only by find_hidden: items left out, sections dropped as empty.
+  // Filled only by add_hidden: items left out, sections dropped as empty.
   bool hidden = false;
   bool dropped = false;
   std::string why;
@@ -38,14 +38,10 @@ std::string default_text(const PageNode &node);
 // Key), or the page path when it has none.
 std::string page_title(const std::string &tmpl, const std::string &page);
 
-struct ContextOptions;
-
-// Renders the page again with empty sections kept and merges in the items
-// that the render left out, each with the reason the rules give; `nodes` is
-// the normal render. Returns false (and leaves `nodes`) when the template
-// source cannot be matched to the render.
-bool find_hidden(const std::string &tmpl, const std::string &page, const ContextOptions &ctx,
-                 std::vector<PageNode> &nodes);
+// Merges into `nodes` (the nodes of the last render, made while the library
+// was explaining) the items that render hid, each with the reason the
+// library gives, and the sections it left out as empty.
+void add_hidden(std::vector<PageNode> &nodes);
 
 }  // namespace qt
 

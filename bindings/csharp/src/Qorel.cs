@@ -103,6 +103,35 @@ namespace QorelSharp
         /// <summary>The last render as a JSON array.</summary>
         public static string ResultJson => QorelNative.ResultJson();
 
+        /// <summary>While on, each render also keeps the items the visibility rules hid,
+        /// read with <see cref="Hidden"/>; off by default and after <see cref="Reset"/>.</summary>
+        public static void SetExplain(bool on) =>
+            Run("set explain", () => QorelNative.SetExplain(on));
+
+        /// <summary>The items the last render hid, each with the rule that decided; empty
+        /// unless explaining was on for that render.</summary>
+        public static IReadOnlyList<HiddenItem> Hidden
+        {
+            get
+            {
+                lock (QorelNative.Sync) return HiddenItem.ReadAll();
+            }
+        }
+
+        /// <summary>The JSON Schema (draft 2020-12) of "template", "strings" (strings.json)
+        /// or "ffqo" (ffqo.json).</summary>
+        public static string Schema(string which)
+        {
+            lock (QorelNative.Sync)
+            {
+                string text = QorelNative.SchemaJson(which);
+                if (text == null)
+                    throw new QorelException("schema " + which, (int)Status.Failed,
+                                             QorelNative.LastError());
+                return text;
+            }
+        }
+
         static IReadOnlyList<string> List(Func<int> count, Func<int, string> get)
         {
             lock (QorelNative.Sync)

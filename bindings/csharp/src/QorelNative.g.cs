@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 
 namespace QorelSharp
 {
-    /// <summary>The 93 functions of the C interface, one to one: texts go in as
+    /// <summary>The 96 functions of the C interface, one to one: texts go in as
     /// UTF-8 and come back as managed strings copied at once (null for NULL), ints that
     /// are statuses come back as enums. Calls are serialised on one lock.</summary>
     public static partial class QorelNative
@@ -838,6 +838,33 @@ namespace QorelSharp
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern void qorel_memory_reset_peak();
+
+        /// <summary>Non-zero keeps the hidden items of later renders, 0 (the default) stops; always 0.</summary>
+        public static Status SetExplain(bool on)
+        {
+            lock (Sync) return (Status)qorel_set_explain(on ? 1 : 0);
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern int qorel_set_explain(int on);
+
+        /// <summary>Number of items the last render hid (0 unless explain was on for it).</summary>
+        public static int HiddenCount()
+        {
+            lock (Sync) return qorel_hidden_count();
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern int qorel_hidden_count();
+
+        /// <summary>A field of hidden item index (shared buffer), or NULL for a bad index or name.</summary>
+        public static string HiddenField(int index, string name)
+        {
+            lock (Sync) return Utf8.Out(qorel_hidden_field(index, Utf8.In(name)));
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_hidden_field(int index, byte[] name);
 
         /// <summary>The schema named which (text kept until the next call); NULL with the last error set.</summary>
         public static string SchemaJson(string which)

@@ -112,5 +112,33 @@ namespace QorelSharp.Tests
                 Assert.AreEqual(json[p], Qorel.ResultJson, p);
             }
         }
+
+        [Test]
+        public void ExplainingListsTheHiddenItemsWithTheirRule()
+        {
+            Qorel.AddTemplate("why.json", "{\"Settings\":[{\"Key\":\"s\",\"Items\":[{\"Key\":\"a\"}," +
+                "{\"Key\":\"b\",\"Extension\":{\"tvOS\":{\"MinVersion\":\"2.4\"}}}]}]}");
+            Qorel.SetPlatform("tvOS");
+            Qorel.SetAppVersion("2.3");
+            Qorel.Render("why.json");
+            Assert.IsEmpty(Qorel.Hidden, "off by default");
+            string plain = Qorel.ResultJson;
+            Qorel.SetExplain(true);
+            Assert.AreEqual(2, Qorel.Render("why.json").Count);
+            Assert.AreEqual(plain, Qorel.ResultJson);
+            var b = Qorel.Hidden.Single();
+            Assert.AreEqual(new object[] { "b", "b", 2, "min-version", "tvOS.MinVersion", "2.4",
+                                           "tvOS.MinVersion 2.4 > version 2.3" },
+                            new object[] { b.Key, b.Path, b.At, b.Rule, b.Member, b.Value, b.Reason });
+        }
+
+        [Test]
+        public void SchemaNamesTheMembersOfEachKind()
+        {
+            StringAssert.Contains("\"MinVersion\"", Qorel.Schema("template"));
+            StringAssert.Contains("draft/2020-12", Qorel.Schema("strings"));
+            var e = Assert.Throws<QorelException>(() => Qorel.Schema("nothing"));
+            StringAssert.StartsWith("unknown schema", e.LastError);
+        }
     }
 }

@@ -16,7 +16,8 @@ __all__ = ["native", "Status", "ApplyResult", "QorelError", "Node", "FocusItem",
            "add_template", "parse_template", "templates", "warnings", "languages",
            "language", "set_language", "translate", "set_platform", "set_device",
            "set_edition", "set_app_version", "set_flag", "render", "render_section",
-           "result_json", "set_memory_limit", "memory_used", "memory_peak"]
+           "result_json", "set_memory_limit", "memory_used", "memory_peak", "HiddenItem",
+           "set_explain", "hidden", "schema"]
 
 
 class QorelError(Exception):
@@ -195,6 +196,51 @@ def render_section(template, page, section):
 def result_json():
     """The last render as a JSON array."""
     return native.result_json()
+
+
+class HiddenItem(_Fields):
+    """An item that a render hid, with the rule that decided (explaining must
+    be on for that render)."""
+    NAMES = ("path", "depth", "parent", "at", "dropped", "section", "section_text",
+             "section_index", "verdict", "rule", "member", "value", "reason", "key", "type",
+             "display", "text", "default", "has_group")
+
+    def __init__(self, index):
+        super().__init__({name: native.hidden_field(index, name) for name in self.NAMES})
+
+    path = property(lambda self: self.fields["path"])
+    depth = property(lambda self: self._number("depth"))
+    parent = property(lambda self: self._number("parent"))
+    at = property(lambda self: self._number("at"), doc="the node index it would have had")
+    dropped = property(lambda self: self.fields["dropped"] == "1",
+                       doc="its whole section was left out as empty")
+    section = property(lambda self: self.fields["section"])
+    key = property(lambda self: self.fields["key"])
+    text = property(lambda self: self.fields["text"], doc="the translated display text")
+    rule = property(lambda self: self.fields["rule"], doc="the deciding step, e.g. min-version")
+    member = property(lambda self: self.fields["member"], doc="what it read, e.g. tvOS.MinVersion")
+    value = property(lambda self: self.fields["value"])
+    reason = property(lambda self: self.fields["reason"], doc="the reason in words")
+
+
+def set_explain(on):
+    """While on, each render also keeps the items the visibility rules hid."""
+    native.set_explain(on)
+
+
+def hidden():
+    """The items the last render hid; empty unless explaining was on for it."""
+    with SYNC:
+        return [HiddenItem(i) for i in range(native.hidden_count())]
+
+
+def schema(which="template"):
+    """The JSON Schema (draft 2020-12) of "template", "strings" or "ffqo"."""
+    with SYNC:
+        text = native.schema_json(which)
+        if text is None:
+            raise QorelError(f"schema {which}", Status.FAILED, native.last_error())
+        return text
 
 
 def set_memory_limit(limit):

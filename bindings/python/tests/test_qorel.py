@@ -62,6 +62,31 @@ class Render(WithBundle):
         self.assertLessEqual(len(nodes), len(page))
 
 
+class Explain(WithBundle):
+    def test_hidden_items_with_their_rule(self):
+        qorel.add_template("why.json", '{"Settings":[{"Key":"s","Items":[{"Key":"a"},'
+                           '{"Key":"b","Extension":{"tvOS":{"MinVersion":"2.4"}}}]}]}')
+        qorel.set_platform("tvOS")
+        qorel.set_app_version("2.3")
+        qorel.render("why.json")
+        self.assertEqual([], qorel.hidden(), "off by default")
+        plain = qorel.result_json()
+        qorel.set_explain(True)
+        self.assertEqual(2, len(qorel.render("why.json")))
+        self.assertEqual(plain, qorel.result_json())
+        [b] = qorel.hidden()
+        self.assertEqual(("b", "b", 2, "min-version", "tvOS.MinVersion", "2.4",
+                          "tvOS.MinVersion 2.4 > version 2.3"),
+                         (b.key, b.path, b.at, b.rule, b.member, b.value, b.reason))
+
+    def test_schema(self):
+        self.assertIn("MinVersion", json.loads(qorel.schema())["$defs"]["PlatformExtension"]
+                      ["properties"])
+        with self.assertRaises(QorelError) as caught:
+            qorel.schema("nothing")
+        self.assertTrue(caught.exception.last_error.startswith("unknown schema"))
+
+
 class Focus(WithBundle):
     def keys(self):
         return [i.key for i in qorel.focus.items]

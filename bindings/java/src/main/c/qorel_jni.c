@@ -631,6 +631,25 @@ static void j_qorel_memory_reset_peak(JNIEnv *env, jclass cls) {
   qorel_memory_reset_peak();
 }
 
+/* Non-zero keeps the hidden items of later renders, 0 (the default) stops; always 0. */
+static jint j_qorel_set_explain(JNIEnv *env, jclass cls, jint on) {
+  return qorel_set_explain(on);
+}
+
+/* Number of items the last render hid (0 unless explain was on for it). */
+static jint j_qorel_hidden_count(JNIEnv *env, jclass cls) {
+  return qorel_hidden_count();
+}
+
+/* A field of hidden item index (shared buffer), or NULL for a bad index or name. */
+static jbyteArray j_qorel_hidden_field(JNIEnv *env, jclass cls, jint index, jbyteArray name) {
+  char *c_name = NULL;
+  jbyteArray r = NULL;
+  if (jq_in(env, name, &c_name)) r = jq_out(env, qorel_hidden_field(index, c_name));
+  free(c_name);
+  return r;
+}
+
 /* The schema named which (text kept until the next call); NULL with the last error set. */
 static jbyteArray j_qorel_schema_json(JNIEnv *env, jclass cls, jbyteArray which) {
   char *c_which = NULL;
@@ -733,6 +752,9 @@ static const JNINativeMethod METHODS[] = {
     {"qorel_memory_used", "()J", (void *)j_qorel_memory_used},
     {"qorel_memory_peak", "()J", (void *)j_qorel_memory_peak},
     {"qorel_memory_reset_peak", "()V", (void *)j_qorel_memory_reset_peak},
+    {"qorel_set_explain", "(I)I", (void *)j_qorel_set_explain},
+    {"qorel_hidden_count", "()I", (void *)j_qorel_hidden_count},
+    {"qorel_hidden_field", "(I[B)[B", (void *)j_qorel_hidden_field},
     {"qorel_schema_json", "([B)[B", (void *)j_qorel_schema_json},
 };
 

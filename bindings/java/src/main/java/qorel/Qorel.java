@@ -136,6 +136,34 @@ public final class Qorel {
     return QorelNative.resultJson();
   }
 
+  /**
+   * While on, each render also keeps the items the visibility rules hid, read with {@link
+   * #hidden}; off by default and after {@link #reset}.
+   */
+  public static void setExplain(boolean on) {
+    run("set explain", () -> QorelNative.setExplain(on), false);
+  }
+
+  /**
+   * The items the last render hid, each with the rule that decided; empty unless explaining was
+   * on for that render.
+   */
+  public static List<HiddenItem> hidden() {
+    synchronized (QorelNative.class) {
+      return HiddenItem.readAll();
+    }
+  }
+
+  /** The JSON Schema (draft 2020-12) of "template", "strings" (strings.json) or "ffqo". */
+  public static String schema(String which) {
+    synchronized (QorelNative.class) {
+      String text = QorelNative.schemaJson(which);
+      if (text == null)
+        throw new QorelException("schema " + which, Status.FAILED.code(), QorelNative.lastError());
+      return text;
+    }
+  }
+
   private static List<String> list(IntSupplier count, IntFunction<String> get) {
     synchronized (QorelNative.class) {
       int n = count.getAsInt();

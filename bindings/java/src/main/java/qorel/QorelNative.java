@@ -2,7 +2,7 @@
 package qorel;
 
 /**
- * The 93 functions of the C interface, one to one: texts go in as UTF-8 and come
+ * The 96 functions of the C interface, one to one: texts go in as UTF-8 and come
  * back as strings copied at once (null for NULL), ints that are statuses come back as enums.
  * Calls are serialised on this class.
  */
@@ -656,6 +656,27 @@ public final class QorelNative {
   }
 
   private static native void qorel_memory_reset_peak();
+
+  /** Non-zero keeps the hidden items of later renders, 0 (the default) stops; always 0. */
+  public static synchronized Status setExplain(boolean on) {
+    return Status.of(qorel_set_explain(on ? 1 : 0));
+  }
+
+  private static native int qorel_set_explain(int on);
+
+  /** Number of items the last render hid (0 unless explain was on for it). */
+  public static synchronized int hiddenCount() {
+    return qorel_hidden_count();
+  }
+
+  private static native int qorel_hidden_count();
+
+  /** A field of hidden item index (shared buffer), or NULL for a bad index or name. */
+  public static synchronized String hiddenField(int index, String name) {
+    return Utf8.out(qorel_hidden_field(index, Utf8.in(name)));
+  }
+
+  private static native byte[] qorel_hidden_field(int index, byte[] name);
 
   /** The schema named which (text kept until the next call); NULL with the last error set. */
   public static synchronized String schemaJson(String which) {

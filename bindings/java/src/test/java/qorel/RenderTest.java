@@ -5,6 +5,7 @@ import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNull;
 import static org.junit.Assert.assertTrue;
+import static org.junit.Assert.fail;
 import static org.junit.Assume.assumeTrue;
 
 import java.nio.charset.StandardCharsets;
@@ -128,6 +129,38 @@ public class RenderTest extends WithBundle {
     for (Map.Entry<String, String> e : json.entrySet()) {
       Qorel.render(e.getKey());
       assertEquals(e.getKey(), e.getValue(), Qorel.resultJson());
+    }
+  }
+
+  @Test
+  public void explainingListsTheHiddenItemsWithTheirRule() {
+    Qorel.addTemplate("why.json", "{\"Settings\":[{\"Key\":\"s\",\"Items\":[{\"Key\":\"a\"},"
+        + "{\"Key\":\"b\",\"Extension\":{\"tvOS\":{\"MinVersion\":\"2.4\"}}}]}]}");
+    Qorel.setPlatform("tvOS");
+    Qorel.setAppVersion("2.3");
+    Qorel.render("why.json");
+    assertTrue("off by default", Qorel.hidden().isEmpty());
+    String plain = Qorel.resultJson();
+    Qorel.setExplain(true);
+    assertEquals(2, Qorel.render("why.json").size());
+    assertEquals(plain, Qorel.resultJson());
+    List<HiddenItem> hidden = Qorel.hidden();
+    assertEquals(1, hidden.size());
+    HiddenItem b = hidden.get(0);
+    assertEquals(Arrays.asList("b", "b", 2, "min-version", "tvOS.MinVersion", "2.4",
+        "tvOS.MinVersion 2.4 > version 2.3"),
+        Arrays.asList(b.key(), b.path(), b.at(), b.rule(), b.member(), b.value(), b.reason()));
+  }
+
+  @Test
+  public void schemaNamesTheMembersOfEachKind() {
+    assertTrue(Qorel.schema("template").contains("\"MinVersion\""));
+    assertTrue(Qorel.schema("strings").contains("draft/2020-12"));
+    try {
+      Qorel.schema("nothing");
+      fail("no exception");
+    } catch (QorelException e) {
+      assertTrue(e.lastError(), e.lastError().startsWith("unknown schema"));
     }
   }
 }
