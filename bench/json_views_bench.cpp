@@ -22,6 +22,7 @@
 
 #include "make_template.h"
 #include "qorel.h"
+#include "ratio_table.h"
 
 namespace {
 
@@ -217,6 +218,16 @@ class Collector : public benchmark::ConsoleReporter {
   }
 };
 
+// The rows for run.sh's combined table, printed after this program's own.
+struct Row {
+  int order;
+  const char *stage;
+  double t;
+  const char *baseline;
+  double b, goal;
+};
+std::vector<Row> g_rows;
+
 double time_of(const char *fn, int v) {
   std::string name = std::string(fn) + "/view:" + std::to_string(v);
   auto m = g_min.find(name);
@@ -228,8 +239,11 @@ double time_of(const char *fn, int v) {
   return least;
 }
 
-void print_row(const char *stage, int v, const char *base_fn, const char *baseline, double goal) {
+// order: the row's place in run.sh's combined table (0: not there).
+void print_row(int order, const char *stage, int v, const char *base_fn, const char *baseline,
+               double goal) {
   double t = time_of("BM_View", v), b = time_of(base_fn, v);
+  if (order) g_rows.push_back({order, stage, t, baseline, b, goal});
   if (t < 0 || b <= 0) {
     printf("%-22s | %8s | %s\n", stage, "-", baseline);
     return;
@@ -245,15 +259,18 @@ void print_row(const char *stage, int v, const char *base_fn, const char *baseli
 
 void print_ratios() {
   printf("\n%-22s | %8s | %s\n", "stage", "ratio", "baseline");
-  print_row("result JSON", V_RESULT, "BM_BuildWrite", "yyjson build + write", 1.3);
-  print_row("result JSON", V_RESULT, "BM_WriteAlone", "yyjson write alone", 2.5);
-  print_row("focus JSON", V_FOCUS, "BM_BuildWrite", "yyjson build + write", 2);
-  print_row("focus JSON", V_FOCUS, "BM_WriteAlone", "yyjson write alone", 0);
-  print_row("layout JSON", V_LAYOUT, "BM_BuildWrite", "yyjson build + write", 2);
-  print_row("layout JSON", V_LAYOUT, "BM_WriteAlone", "yyjson write alone", 0);
+  print_row(1, "result JSON", V_RESULT, "BM_BuildWrite", "yyjson build + write", 1.3);
+  print_row(2, "result JSON", V_RESULT, "BM_WriteAlone", "yyjson write alone", 2.5);
+  print_row(10, "focus JSON", V_FOCUS, "BM_BuildWrite", "yyjson build + write", 2);
+  print_row(0, "focus JSON", V_FOCUS, "BM_WriteAlone", "yyjson write alone", 0);
+  print_row(10, "layout JSON", V_LAYOUT, "BM_BuildWrite", "yyjson build + write", 2);
+  print_row(0, "layout JSON", V_LAYOUT, "BM_WriteAlone", "yyjson write alone", 0);
   for (int v = 0; v < V_COUNT; v++)
     printf("yyjson writes the library's %s text again byte for byte: %s\n", kViewNames[v],
            g_src[v].same ? "yes" : "no");
+  printf("\n");
+  for (const Row &r : g_rows)
+    ratio_table::print_time_row(r.order, r.stage, r.t, r.baseline, r.b, r.goal);
 }
 
 void take_options(int *argc, char **argv) {

@@ -263,7 +263,9 @@ void BM_AddParse(benchmark::State &state) {
 BENCHMARK(BM_ReadBundle)->KEYS->Unit(benchmark::kMillisecond)->MIN;
 BENCHMARK(BM_Reload)->KEYS->Unit(benchmark::kMillisecond)->MIN;
 BENCHMARK(BM_LoadFresh)->KEYS->Unit(benchmark::kMillisecond)->MIN;
-BENCHMARK(BM_Clear)->KEYS->Unit(benchmark::kMillisecond)->MIN;
+// A fixed count: each iteration also loads, untimed, and a fast clear would
+// otherwise take thousands of them.
+BENCHMARK(BM_Clear)->KEYS->Iterations(20)->Unit(benchmark::kMillisecond)->MIN;
 BENCHMARK(BM_InflateRead)->TABLE_KEYS->Unit(benchmark::kMillisecond)->MIN;
 BENCHMARK(BM_LoadZlib)->TABLE_KEYS->Unit(benchmark::kMillisecond)->MIN;
 BENCHMARK(BM_ReadTemplate)->SIZES->Unit(benchmark::kMicrosecond)->MIN;

@@ -48,6 +48,7 @@
 #include "make_template.h"
 #include "model/model.h"
 #include "qorel/qorel_int.h"
+#include "ratio_table.h"
 
 namespace {
 
@@ -581,17 +582,10 @@ void BM_ActionJson(benchmark::State &state) {
     if (!qorel_action_json()) state.SkipWithError("no action JSON");
 }
 
-// The least time of the repetitions: on a shared machine noise only adds.
-double min_of(const std::vector<double> &v) {
-  double m = v.empty() ? 0 : v[0];
-  for (double x : v) m = x < m ? x : m;
-  return m;
-}
-
 #define PARSE_ARGS \
   ArgNames({"pretty", "cold"})->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})
 #define VIEW(v) ArgName("view")->Arg(v)
-#define MIN ComputeStatistics("min", min_of)
+#define MIN ComputeStatistics("min", ratio_table::min_of)
 
 // Each baseline right before what it is the baseline of.
 BENCHMARK(BM_ReadBundle)->Unit(benchmark::kMicrosecond)->MIN;
@@ -619,51 +613,13 @@ BENCHMARK(BM_ActionJson)->Unit(benchmark::kMicrosecond)->MIN;
 
 // ---- Collecting the times ----------------------------------------------------
 
-// Nanoseconds of CPU time per iteration by run name: the least of the
-// repetitions when there are some, else the mean of the runs.
-std::map<std::string, double> g_min;
-std::map<std::string, std::vector<double>> g_runs;
-
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs) {
-      if (r.error_occurred) continue;
-      std::string name = r.run_name.function_name;
-      if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
-      double ns = r.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-      if (r.run_type == Run::RT_Aggregate) {
-        if (r.aggregate_name == "min") g_min[name] = ns;
-      } else {
-        g_runs[name].push_back(ns);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+const ratio_table::Collector *g_times;
 
 double time_of(const std::string &name) {
-  auto m = g_min.find(name);
-  if (m != g_min.end()) return m->second;
-  auto r = g_runs.find(name);
-  if (r == g_runs.end() || r->second.empty()) return -1;
-  double sum = 0;
-  for (double v : r->second) sum += v;
-  return sum / (double)r->second.size();
+  return g_times->time_of(name);
 }
 
-std::string human(double ns) {
-  char buf[32];
-  if (ns < 0)
-    snprintf(buf, sizeof buf, "-");
-  else if (ns < 1e3)
-    snprintf(buf, sizeof buf, "%.1f ns", ns);
-  else if (ns < 1e6)
-    snprintf(buf, sizeof buf, "%.1f us", ns / 1e3);
-  else
-    snprintf(buf, sizeof buf, "%.2f ms", ns / 1e6);
-  return buf;
-}
+using ratio_table::human;
 
 struct Row {
   const char *step;
@@ -840,7 +796,8 @@ int main(int argc, char **argv) {
          (unsigned long long)g_seed, b.plain.size(), b.zlib.size(), kMain, b.main_text.size(),
          kMainMin, b.min_text.size());
   for (int v = 0; v < V_COUNT; v++) view_doc(v);
-  Collector reporter;
+  ratio_table::Collector reporter;
+  g_times = &reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_ratios();
   print_memory();

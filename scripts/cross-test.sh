@@ -92,7 +92,10 @@ if [ "$target" = win64 ]; then
     if [ -z "$src" ]; then
       say "fetching the yyjson 0.12 source package from the unstable suite"
       mkdir -p "$build/_deps/src"
-      "$(dirname "$0")/fetch-yyjson.sh" source "$PWD/$build/_deps/src"
+      "$(dirname "$0")/fetch-yyjson.sh" source "$PWD/$build/_deps/src" || {
+        say "no yyjson source package; QOREL_YYJSON_SOURCE=DIR builds from a 0.12 source tree"
+        exit 1
+      }
       src=$(ls -d "$build"/_deps/src/yyjson-*/ | head -n 1)
     fi
     say "building yyjson from $src"

@@ -28,7 +28,8 @@ Signed-By: $keyring
 SRC
 opts=(-o "Dir::Etc::sourcelist=$work/sid.sources" -o "Dir::Etc::sourceparts=/dev/null"
       -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::archives=$dest"
-      -o "APT::Get::List-Cleanup=0" -o "APT::Architectures::=$arch")
+      -o "APT::Get::List-Cleanup=0")
+[ "$arch" = source ] || opts+=(-o "APT::Architectures::=$arch")
 $SUDO apt-get "${opts[@]}" update -qq
 if [ "$arch" = source ]; then
   # dpkg-source (dpkg-dev) unpacks it; the upstream version names the folder.

@@ -106,7 +106,9 @@ def main(root, cmake, cc, cxx):
                                ("qorel tv --family c", ["cec"]),
                                ("qorel render b --platform tv", ["tvOS"]),
                                ("qorel pack -", ["--help", "-o", "--output", "--zlib"]),
-                               ("qorel schema s", ["strings"])):
+                               ("qorel schema s", ["strings"]),
+                               ("qorel matrix b t --plat", ["--platforms"]),
+                               ("qorel diff a b --pl", [])):
                 got = completions(script, line)
                 check(f"completion of '{line}'", got == want, f"got {got}")
 

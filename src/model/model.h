@@ -191,6 +191,9 @@ enum {
 /* List slots. */
 enum { LIST_SETTINGS = 0, LIST_ITEMS = 1, LIST_VALUES = 2, LIST_COUNT = 3 };
 
+/* No schema has more rows, nor a longer name (checked where they are defined). */
+enum { SCHEMA_ROWS_MAX = 16, SCHEMA_NAME_MAX = 15 };
+
 typedef struct SchemaField {
   const char *name; /* NULL ends a table */
   int32_t kind;     /* MemberKind */

@@ -45,6 +45,9 @@ typedef struct NameSlot {
 /* What the parse needs of each kind, looked up once per parse. */
 typedef struct KindInfo {
   const SchemaField *rows;
+  /* rows by name length: the first of each length, then the next of the same */
+  int8_t first_of_len[SCHEMA_NAME_MAX + 1];
+  int8_t next_of_len[SCHEMA_ROWS_MAX];
   const KindLayout *layout;
   size_t links_bytes; /* of the kind's links block */
   int32_t open;
@@ -70,7 +73,16 @@ static void kinds_init(Parser *p) {
                         (size_t)info->layout->lists * sizeof(ModelList);
     info->open = obj_kind_is_open(k);
     info->scalar_rows = 0;
-    for (const SchemaField *r = info->rows; r->name; r++) info->scalar_rows += r->kind == M_SCALAR;
+    memset(info->first_of_len, -1, sizeof info->first_of_len);
+    int8_t *last_of_len[SCHEMA_NAME_MAX + 1];
+    for (int32_t n = 0; n <= SCHEMA_NAME_MAX; n++) last_of_len[n] = &info->first_of_len[n];
+    for (int8_t i = 0; info->rows[i].name; i++) {
+      const SchemaField *r = &info->rows[i];
+      info->scalar_rows += r->kind == M_SCALAR;
+      info->next_of_len[i] = -1;
+      *last_of_len[r->len] = i;
+      last_of_len[r->len] = &info->next_of_len[i];
+    }
   }
 }
 
@@ -578,15 +590,16 @@ static int same_bytes(const char *a, const char *b, size_t n) {
   return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
-/* The row of the schema that names the key, or NULL. Keys are nearly always
- * written as the schema writes them: the rows are tried byte for byte first,
- * and only then folded. */
-static const SchemaField *find_row(const SchemaField *rows, const char *key, size_t klen) {
-  if (klen == 0) return NULL;
-  for (const SchemaField *r = rows; r->name; r++)
-    if ((size_t)r->len == klen && same_bytes(r->name, key, klen)) return r;
-  for (const SchemaField *r = rows; r->name; r++)
-    if ((size_t)r->len == klen && ascii_ieq_n(r->name, klen, key, klen)) return r;
+/* The row of the schema that names the key, or NULL. Only rows of the key's
+ * length can match. Keys are nearly always written as the schema writes them:
+ * those rows are tried byte for byte first, and only then folded. */
+static const SchemaField *find_row(const KindInfo *info, const char *key, size_t klen) {
+  if (klen == 0 || klen > SCHEMA_NAME_MAX) return NULL;
+  const SchemaField *rows = info->rows;
+  for (int32_t i = info->first_of_len[klen]; i >= 0; i = info->next_of_len[i])
+    if (same_bytes(rows[i].name, key, klen)) return &rows[i];
+  for (int32_t i = info->first_of_len[klen]; i >= 0; i = info->next_of_len[i])
+    if (ascii_ieq_n(rows[i].name, klen, key, klen)) return &rows[i];
   return NULL;
 }
 
@@ -600,7 +613,6 @@ static void populate(ParseState *ps, ModelObject *o, yyjson_val *obj, int depth)
   }
   if (!yyjson_is_obj(obj) || unsafe_yyjson_get_len(obj) == 0) return;
   const KindInfo *info = kind_info(parser_of(ps), o);
-  const SchemaField *rows = info->rows;
   int open = info->open;
   yyjson_obj_iter it = yyjson_obj_iter_with(obj);
   yyjson_val *k;
@@ -613,7 +625,7 @@ static void populate(ParseState *ps, ModelObject *o, yyjson_val *obj, int depth)
                klen < 40 ? (int)klen : 40, key);
       continue;
     }
-    const SchemaField *row = find_row(rows, key, klen);
+    const SchemaField *row = find_row(info, key, klen);
     if (!row) {
       StrSlice s;
       if (open && scalar_of(ps, v, &s) && !ps->oom) set_scalar(ps, o, key, klen, s, obj);

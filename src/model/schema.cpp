@@ -68,6 +68,16 @@ static constexpr SchemaField S_NONE[] = {
     {NULL, 0, 0, 0, 0},
 };
 
+static constexpr bool fits_limits(const SchemaField *rows) {
+  int n = 0;
+  for (; rows[n].name; n++)
+    if (rows[n].len > SCHEMA_NAME_MAX) return false;
+  return n <= SCHEMA_ROWS_MAX;
+}
+static_assert(fits_limits(S_GROUP) && fits_limits(S_SETTING) && fits_limits(S_ITEM) &&
+                  fits_limits(S_EXT) && fits_limits(S_AM) && fits_limits(S_TRANS),
+              "schema rows within SCHEMA_ROWS_MAX and SCHEMA_NAME_MAX");
+
 /* Indexed by ObjKind; OBJ_PLAT and OBJ_DICT have no rows. */
 static const SchemaField *const SCHEMAS[] = {S_GROUP, S_SETTING, S_ITEM, S_EXT,
                                              S_NONE,  S_AM,      S_TRANS};

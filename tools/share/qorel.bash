@@ -6,8 +6,9 @@ _qorel() {
   _init_completion || return
 
   local commands="ls lint render translate tv pack unpack preview pages matrix diff schema"
-  local context="--platform --device --edition --app-version --runtime-flag --flag
+  local others="--device --edition --app-version --runtime-flag --flag
     --no-bundle-flags --no-global-flags --lang --max-depth --clean-empty"
+  local context="--platform $others"
 
   local command="" i
   for ((i = 1; i < cword; i++)); do
@@ -18,7 +19,7 @@ _qorel() {
   done
 
   case $prev in
-    --platform)
+    --platform | --platforms)
       COMPREPLY=($(compgen -W "UWP iOS tvOS Droid SkiaMacOS" -- "$cur"))
       return ;;
     --family)
@@ -34,7 +35,7 @@ _qorel() {
       if [[ $command == unpack ]]; then _filedir -d; else _filedir; fi
       return ;;
     --device | --edition | --app-version | --runtime-flag | --flag | --lang | --max-depth | \
-      --keys | --columns | --rows)
+      --keys | --columns | --rows | --port | --versions | --editions | --flags)
       return ;;
   esac
 
@@ -45,14 +46,15 @@ _qorel() {
 
   local options="--help"
   case $command in
-    lint) options+=" --json" ;;
+    lint) options+=" --json --strict" ;;
     render) options+=" $context --all --json" ;;
     translate) options+=" --lang" ;;
     tv) options+=" $context --keys --family --columns --rows --json -i --interactive" ;;
     pack) options+=" -o --output --zlib" ;;
     unpack) options+=" -o --output" ;;
-    preview) options+=" $context -o --output --form --columns --watch" ;;
-    matrix) options+=" $context --json" ;;
+    preview) options+=" $context -o --output --form --columns --watch --port" ;;
+    pages | diff) options+=" $others" ;;
+    matrix) options+=" $others --platforms --versions --editions --flags --json" ;;
     schema)
       [[ $cur != -* ]] && COMPREPLY=($(compgen -W "template strings ffqo" -- "$cur")) && return ;;
   esac

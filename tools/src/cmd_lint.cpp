@@ -1,5 +1,5 @@
-// qorel lint: parses the templates of a bundle and reports what the parser
-// warns about or refuses.
+// qorel lint: checks the entries of a bundle, a folder or one template and
+// reports each finding with its place, the item it is in, and what to do.
 #include <qorel.h>
 #include <unistd.h>
 
@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "commands.h"
+#include "input.h"
+#include "lint.h"
 #include "text.h"
 
 namespace qt {
@@ -18,13 +20,7 @@ struct LintOptions {
   std::string bundle;
   std::vector<std::string> templates;
   bool json = false;
-};
-
-struct Finding {
-  std::string name;
-  std::string status;  // "parsed", "refused" or "missing"
-  std::string error;
-  std::vector<std::string> warnings;
+  bool strict = false;
 };
 
 // A progress line on stderr, only when stderr is a terminal.
@@ -44,108 +40,67 @@ class Progress {
   size_t total_;
 };
 
-std::vector<std::string> all_templates() {
-  std::vector<std::string> names;
-  for (int i = 0;; ++i) {
-    const char *name = qorel_template_name(i);
-    if (name == nullptr) break;
-    if (std::string(name) != "strings.json") names.emplace_back(name);
-  }
-  return names;
+std::string finding_json(const Finding &f) {
+  std::string out =
+      "{\"entry\":" + json_quote(f.entry) + ",\"file\":" + json_quote(entry_label(f.entry));
+  if (f.has_pos)
+    out += ",\"line\":" + std::to_string(f.line) + ",\"column\":" + std::to_string(f.column);
+  out += ",\"path\":" + json_quote(f.path);
+  if (!f.key.empty()) out += ",\"key\":" + json_quote(f.key);
+  out += ",\"severity\":" + json_quote(severity_name(f.severity)) + ",\"id\":" + json_quote(f.id) +
+         ",\"message\":" + json_quote(f.message);
+  if (!f.hint.empty()) out += ",\"hint\":" + json_quote(f.hint);
+  return out + "}";
 }
 
-// The warnings of the last call, each without the name of its entry.
-std::vector<std::string> current_warnings() {
-  std::vector<std::string> out;
-  for (int i = 0; i < qorel_warning_count(); ++i) {
-    std::string w = str(qorel_warning(i));
-    if (w.starts_with("template: ")) w.erase(0, 10);
-    out.push_back(w);
-  }
-  return out;
-}
-
-Finding lint_one(const std::string &name) {
-  Finding f{name, "parsed", "", {}};
-  if (!qorel_has_template(name.c_str())) {
-    f.status = "missing";
-    f.error = "no entry of that name";
-    return f;
-  }
-  int rc = qorel_parse_template(name.c_str());
-  f.warnings = current_warnings();
-  if (rc != 0) {
-    f.status = "refused";
-    f.error = str(qorel_last_error());
-  }
-  return f;
-}
-
-void print_text(const Finding &f) {
-  for (const auto &w : f.warnings) std::cout << f.name << ": " << w << "\n";
-  if (f.status != "parsed") std::cout << f.name << ": error: " << f.error << "\n";
-}
-
-std::string json_list(const std::vector<std::string> &items) {
-  std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + json_quote(items[i]);
-  return out + "]";
-}
-
-void print_json(const LintOptions &o, const std::vector<std::string> &load_warnings,
-                const std::vector<Finding> &findings, int refused, int warnings) {
-  std::string out = "{\"bundle\":" + json_quote(o.bundle) +
-                    ",\"load_warnings\":" + json_list(load_warnings) + ",\"templates\":[";
-  for (size_t i = 0; i < findings.size(); ++i) {
-    const Finding &f = findings[i];
-    out += std::string(i ? "," : "") + "{\"name\":" + json_quote(f.name) +
-           ",\"status\":" + json_quote(f.status);
-    if (!f.error.empty()) out += ",\"error\":" + json_quote(f.error);
-    out += ",\"warnings\":" + json_list(f.warnings) + "}";
-  }
-  out += "],\"checked\":" + std::to_string(findings.size()) +
-         ",\"refused\":" + std::to_string(refused) + ",\"warnings\":" + std::to_string(warnings) +
-         "}";
+void print_json(const LintOptions &o, const LintReport &r) {
+  std::string out = "{\"bundle\":" + json_quote(o.bundle) + ",\"findings\":[";
+  for (size_t i = 0; i < r.findings.size(); ++i)
+    out += (i ? "," : "") + finding_json(r.findings[i]);
+  out += "],\"checked\":" + std::to_string(r.checked) +
+         ",\"refused\":" + std::to_string(r.refused) +
+         ",\"errors\":" + std::to_string(r.count(Severity::Error)) +
+         ",\"warnings\":" + std::to_string(r.count(Severity::Warning)) +
+         ",\"notes\":" + std::to_string(r.count(Severity::Note)) + "}";
   std::cout << out << "\n";
+}
+
+std::string plural(int n, const char *noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
 int run_lint(const LintOptions &o) {
   if (!load_bundle(o.bundle, false)) return kProblem;
-  std::vector<std::string> load_warnings = current_warnings();
-  std::vector<std::string> names = o.templates.empty() ? all_templates() : o.templates;
-  std::vector<Finding> findings;
-  int refused = 0, warnings = static_cast<int>(load_warnings.size());
-  if (!o.json)
-    for (const auto &w : load_warnings) std::cout << o.bundle << ": " << w << "\n";
-  Progress progress(names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    progress.show(i + 1, names[i]);
-    Finding f = lint_one(names[i]);
-    refused += f.status == "parsed" ? 0 : 1;
-    warnings += static_cast<int>(f.warnings.size());
-    progress.clear();
-    if (!o.json) print_text(f);
-    findings.push_back(std::move(f));
+  std::vector<std::string> names = o.templates.empty() ? template_names() : o.templates;
+  LintReport r;
+  {
+    Progress progress(names.size());
+    r = lint_loaded(names, [&](size_t i, const std::string &n) { progress.show(i, n); });
   }
-  progress.clear();
   if (o.json) {
-    print_json(o, load_warnings, findings, refused, warnings);
+    print_json(o, r);
   } else {
-    int checked = static_cast<int>(findings.size());
-    std::cout << "lint: " << checked << " checked, " << checked - refused << " parsed, " << refused
-              << " refused, " << warnings << (warnings == 1 ? " warning" : " warnings") << "\n";
+    for (const auto &f : r.findings) print_finding(f, std::cout);
+    std::cout << "lint: " << r.checked << " checked, " << r.checked - r.refused << " parsed, "
+              << r.refused << " refused, " << plural(r.count(Severity::Error), "error") << ", "
+              << plural(r.count(Severity::Warning), "warning") << ", "
+              << plural(r.count(Severity::Note), "note") << "\n";
   }
-  return refused > 0 ? kProblem : kOk;
+  if (r.count(Severity::Error) > 0) return kProblem;
+  return o.strict && r.count(Severity::Warning) > 0 ? kProblem : kOk;
 }
 
 }  // namespace
 
 Command make_lint(CLI::App &parent) {
   auto o = std::make_shared<LintOptions>();
-  CLI::App *app = parent.add_subcommand("lint", "Parse the templates of a bundle, report warnings");
+  CLI::App *app = parent.add_subcommand(
+      "lint", "Check the templates, strings and flags of a bundle, folder or template file");
   add_bundle_arg(*app, o->bundle);
   app->add_option("TEMPLATE", o->templates, "templates to check (default: all but strings.json)");
-  app->add_flag("--json", o->json, "machine-readable output");
+  app->add_flag("--json", o->json, "findings as JSON");
+  app->add_flag("--strict", o->strict, "exit 1 on warnings too (errors always do)");
+  app->footer("Exit 0 when nothing is wrong, 1 on errors (and on warnings with --strict).");
   return {app, [o] { return run_lint(*o); }};
 }
 

@@ -14,6 +14,7 @@
 
 #include "commands.h"
 #include "input.h"
+#include "lint.h"
 #include "text.h"
 
 namespace qt {
@@ -25,7 +26,31 @@ namespace {
 struct PackOptions {
   std::string dir, out;
   bool zlib = false;
+  bool force = false;
 };
+
+// Findings that make a bundle unusable: entries that are not JSON at all.
+bool blocks_pack(const Finding &f) {
+  return f.severity == Severity::Error &&
+         (f.id == "json-syntax" || f.id == "broken-strings" || f.id == "broken-ffqo");
+}
+
+// The checks of lint on the loaded folder; false when broken JSON blocks.
+bool pack_checks(const PackOptions &o) {
+  LintReport r = lint_loaded(template_names());
+  int blocking = 0;
+  for (const auto &f : r.findings) {
+    if (f.severity == Severity::Note) continue;
+    print_finding(f, std::cerr);
+    blocking += blocks_pack(f) ? 1 : 0;
+  }
+  if (blocking == 0) return true;
+  std::cerr << "qorel: " << blocking << (blocking == 1 ? " entry is" : " entries are")
+            << " not valid JSON"
+            << (o.force ? "; packed anyway (--force)" : "; nothing written (--force packs anyway)")
+            << "\n";
+  return o.force;
+}
 
 struct UnpackOptions {
   std::string bundle, out;
@@ -57,6 +82,10 @@ int run_pack(const PackOptions &o) {
     entries.emplace_back(name, text);
   }
   std::string data = bundle_text(entries);
+  if (qorel_load_bundle_bytes(data.data(), data.size()) != 0)
+    return fail("the folder does not make a bundle");
+  use_folder_labels(o.dir);
+  if (!pack_checks(o)) return kProblem;
   if (o.zlib) {
     std::string packed;
     if (!zlib_compress(data, packed)) {
@@ -118,6 +147,8 @@ Command make_pack(CLI::App &parent) {
   app->add_option("DIR", o->dir, "folder whose files become the entries")->required();
   app->add_option("-o,--output", o->out, "bundle file to write, - for standard output")->required();
   app->add_flag("--zlib", o->zlib, "write the bundle as a zlib stream");
+  app->add_flag("--force", o->force, "pack even entries that are not valid JSON");
+  app->footer("Runs the checks of lint first; entries that are not valid JSON stop it.");
   return {app, [o] { return run_pack(*o); }};
 }
 

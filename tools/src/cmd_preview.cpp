@@ -2,13 +2,17 @@
 // settings screen, and on the TV form factor its focus grid.
 #include <qorel.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "commands.h"
+#include "pages.h"
 #include "focus.h"
+#include "input.h"
 #include "page.h"
+#include "serve.h"
 #include "text.h"
 
 namespace qt {
@@ -20,7 +24,21 @@ struct PreviewOptions {
   std::string form = "desktop";
   int columns = 0;
   ContextOptions ctx;
+  bool watch = false;
+  int port = 0;
 };
+
+// Asks the server for the page's version and reloads when it changed.
+const char *kReloadScript = R"js(<script>
+(function () {
+  var seen = "%VERSION%";
+  setInterval(function () {
+    fetch("/version", {cache: "no-store"}).then(function (r) { return r.text(); })
+      .then(function (v) { if (v !== seen) location.reload(); }).catch(function () {});
+  }, 300);
+})();
+</script>
+)js";
 
 const char *kStyle = R"css(
 body{margin:0;font-family:"DejaVu Sans",Arial,sans-serif;background:#f2f3f5;color:#1d2330}
@@ -150,7 +168,9 @@ std::string document(const PreviewOptions &o, const std::vector<PageNode> &nodes
   return out;
 }
 
-int run_preview(const PreviewOptions &o) {
+// Loads the input and renders the page into `html`; returns an exit code
+// after printing what went wrong.
+int make_page(const PreviewOptions &o, std::string &html) {
   if (!load_bundle(o.bundle)) return kProblem;
   if (int rc = o.ctx.apply(); rc != kOk) return rc;
   std::string grid;
@@ -158,13 +178,81 @@ int run_preview(const PreviewOptions &o) {
     qorel_set_form_factor("tv");
     qorel_set_tv_columns(o.columns);
     if (qorel_focus_build(o.tmpl.c_str(), o.page.c_str()) != 0)
-      return fail_with_warnings("cannot build the focus list", o.tmpl);
+      return fail_render("cannot build the focus list", o.tmpl, o.page);
     grid = grid_html(read_focus());
   } else if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0) {
-    return fail_with_warnings("cannot render", o.tmpl);
+    return fail_render("cannot render", o.tmpl, o.page);
   }
   print_warnings(o.tmpl);
-  if (!write_output(o.out, document(o, read_nodes(), grid))) {
+  html = document(o, read_nodes(), grid);
+  return kOk;
+}
+
+// What the files of the input look like now: names, sizes and times.
+std::string input_stamp(const std::string &path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> files;
+  if (fs::is_directory(path, ec)) {
+    files = folder_files(path);
+  } else {
+    files.push_back(path);
+    for (const char *side : {"strings.json", "ffqo.json"})
+      files.push_back(fs::path(path).parent_path() / side);
+  }
+  std::string stamp;
+  for (const auto &f : files) {
+    auto size = fs::file_size(f, ec);
+    auto time = fs::last_write_time(f, ec).time_since_epoch().count();
+    stamp += f.string() + ":" + std::to_string(ec ? 0 : size) + ":" + std::to_string(time) + "\n";
+  }
+  return stamp;
+}
+
+// The page, or what stops it, with the script that reloads on a change.
+std::string live_page(const PreviewOptions &o, int version) {
+  std::string html;
+  if (make_page(o, html) != kOk) {
+    // The reason, and the parser's warnings, which say where the text broke.
+    std::string why = html_escape(str(qorel_last_error()));
+    for (int i = 0; i < qorel_warning_count(); ++i)
+      why += "<br>" + html_escape(warning_for(i, o.tmpl));
+    html =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>qorel preview</title>"
+        "</head><body><h1>The page cannot be shown</h1><p id=\"error\">" +
+        why + "</p><p>The page reloads when a file changes.</p></body></html>\n";
+  }
+  std::string script = kReloadScript;
+  script.replace(script.find("%VERSION%"), 9, std::to_string(version));
+  size_t body = html.rfind("</body>");
+  return html.insert(body == std::string::npos ? html.size() : body, script);
+}
+
+int run_watch(const PreviewOptions &o) {
+  int version = 1;
+  std::string stamp = input_stamp(o.bundle);
+  std::string page = live_page(o, version);
+  auto tick = [&] {
+    std::string now = input_stamp(o.bundle);
+    if (now == stamp) return;
+    stamp = now;
+    page = live_page(o, ++version);
+    std::cerr << "qorel: reloaded (version " << version << ")\n";
+  };
+  auto handler = [&](const std::string &path) -> HttpReply {
+    if (path == "/") return {200, "text/html; charset=utf-8", page};
+    if (path == "/version") return {200, "text/plain", std::to_string(version)};
+    return {404, "text/plain", "not found\n"};
+  };
+  return serve(o.port, handler, tick);
+}
+
+int run_preview(const PreviewOptions &o) {
+  if (o.watch) return run_watch(o);
+  if (o.out.empty()) return usage_error("preview wants -o FILE, or --watch to serve the page");
+  std::string html;
+  if (int rc = make_page(o, html); rc != kOk) return rc;
+  if (!write_output(o.out, html)) {
     std::cerr << "qorel: cannot write " << o.out << "\n";
     return kProblem;
   }
@@ -175,11 +263,16 @@ int run_preview(const PreviewOptions &o) {
 
 Command make_preview(CLI::App &parent) {
   auto o = std::make_shared<PreviewOptions>();
-  CLI::App *app = parent.add_subcommand("preview", "Write a page as one self-contained HTML file");
+  CLI::App *app = parent.add_subcommand(
+      "preview", "Write a page as one self-contained HTML file, or serve it live with --watch");
   add_bundle_arg(*app, o->bundle);
   app->add_option("TEMPLATE", o->tmpl, "template entry, e.g. settings.json")->required();
   app->add_option("PAGE", o->page, "page path");
-  app->add_option("-o,--output", o->out, "HTML file to write, - for standard output")->required();
+  auto *out = app->add_option("-o,--output", o->out, "HTML file to write, - for standard output");
+  app->add_flag("--watch", o->watch,
+                "serve the page on 127.0.0.1 and reload it when a file of the input changes")
+      ->excludes(out);
+  app->add_option("--port", o->port, "port of --watch, 0 for any free one")->capture_default_str();
   app->add_option("--form", o->form, "form factor: handheld, desktop or tv")
       ->check(CLI::IsMember({"handheld", "desktop", "tv"}))
       ->capture_default_str();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "pages.h"
 #include "page.h"
 
 namespace qt {
@@ -96,7 +97,7 @@ int run_render(const RenderOptions &o) {
   if (int rc = o.ctx.apply(); rc != kOk) return rc;
   qorel_set_explain(o.all ? 1 : 0);
   if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0)
-    return fail_with_warnings("cannot render", o.tmpl);
+    return fail_render("cannot render", o.tmpl, o.page);
   print_warnings(o.tmpl);
   if (o.json) {
     std::cout << str(qorel_result_json()) << "\n";

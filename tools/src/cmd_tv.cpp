@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "pages.h"
 #include "focus.h"
 #include "terminal.h"
 #include "text.h"
@@ -143,6 +144,7 @@ int run_steps(const TvOptions &o, const std::vector<Step> &steps) {
   return kOk;
 }
 
+#ifndef _WIN32  // raw keyboard input is POSIX terminal code
 int run_interactive(const TvOptions &o) {
   RawTerminal term;
   if (!term.ok()) return usage_error("-i needs a terminal on standard input");
@@ -165,6 +167,7 @@ int run_interactive(const TvOptions &o) {
   std::cout << "\n";
   return kOk;
 }
+#endif
 
 int run_tv(const TvOptions &o) {
   std::vector<Step> steps;
@@ -176,9 +179,12 @@ int run_tv(const TvOptions &o) {
   qorel_set_tv_rows(o.rows);
   qorel_nav_clear();
   if (qorel_focus_build(o.tmpl.c_str(), o.page.c_str()) != 0)
-    return fail_with_warnings("cannot build the focus list", o.tmpl);
+    return fail_render("cannot build the focus list", o.tmpl, o.page);
   print_warnings(o.tmpl);
-  return o.interactive ? run_interactive(o) : run_steps(o, steps);
+#ifndef _WIN32
+  if (o.interactive) return run_interactive(o);
+#endif
+  return run_steps(o, steps);
 }
 
 }  // namespace
@@ -198,9 +204,14 @@ Command make_tv(CLI::App &parent) {
   app->add_option("--columns", o->columns, "grid columns, 0 for the page's own");
   app->add_option("--rows", o->rows, "rows per page, 0 for 10");
   auto *json = app->add_flag("--json", o->json, "print the library's focus JSON after each step");
+#ifndef _WIN32
   app->add_flag("-i,--interactive", o->interactive, "drive the focus with the keyboard")
       ->excludes(keys)
       ->excludes(json);
+#else
+  (void)keys;
+  (void)json;
+#endif
   o->ctx.add_to(*app);
   return {app, [o] { return run_tv(*o); }};
 }

@@ -14,6 +14,9 @@ Command make_tv(CLI::App &parent);
 Command make_pack(CLI::App &parent);
 Command make_unpack(CLI::App &parent);
 Command make_preview(CLI::App &parent);
+Command make_pages(CLI::App &parent);
+Command make_matrix(CLI::App &parent);
+Command make_diff(CLI::App &parent);
 Command make_schema(CLI::App &parent);
 
 }  // namespace qt

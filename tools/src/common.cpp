@@ -9,6 +9,8 @@
 
 namespace qt {
 
+const std::vector<std::string> kPlatforms = {"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"};
+
 int fail(const std::string &what) {
   std::cerr << "qorel: " << what << ": " << str(qorel_last_error()) << "\n";
   return kProblem;
@@ -67,10 +69,11 @@ void add_bundle_arg(CLI::App &app, std::string &bundle) {
       ->required();
 }
 
-void ContextOptions::add_to(CLI::App &app) {
-  app.add_option("--platform", platform, "platform of the running application")
-      ->check(CLI::IsMember({"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"}))
-      ->capture_default_str();
+void ContextOptions::add_to(CLI::App &app, bool with_platform) {
+  if (with_platform)
+    app.add_option("--platform", platform, "platform of the running application")
+        ->check(CLI::IsMember(kPlatforms))
+        ->capture_default_str();
   app.add_option("--device", device, "device name, compared with Plat");
   app.add_option("--edition", edition, "edition name, compared with PlatEdition");
   app.add_option("--app-version", app_version, "application version, e.g. 2.5.0");
@@ -144,12 +147,12 @@ int ContextOptions::apply() const {
   return kOk;
 }
 
-std::string ContextOptions::describe() const {
-  std::string out = "platform " + platform;
-  if (!device.empty()) out += ", device " + device;
-  if (!edition.empty()) out += ", edition " + edition;
-  if (!app_version.empty()) out += ", version " + app_version;
-  out += ", language " + lang;
+std::string ContextOptions::describe(bool with_platform) const {
+  std::string out = with_platform ? "platform " + platform + ", " : "";
+  if (!device.empty()) out += "device " + device + ", ";
+  if (!edition.empty()) out += "edition " + edition + ", ";
+  if (!app_version.empty()) out += "version " + app_version + ", ";
+  out += "language " + lang;
   for (const auto &f : runtime_flags) out += ", runtime " + f;
   for (const auto &f : global_flags) out += ", flag " + f;
   if (!global_flags_on)

@@ -14,6 +14,9 @@ namespace qt {
 
 enum Exit { kOk = 0, kProblem = 1, kUsage = 2 };
 
+// The platforms a device runs, in the engine's order.
+extern const std::vector<std::string> kPlatforms;
+
 // A subcommand: its parser and what runs when it was chosen.
 struct Command {
   CLI::App *app = nullptr;
@@ -65,11 +68,12 @@ struct ContextOptions {
   int max_depth = -1;
   bool clean_empty = true;
 
-  void add_to(CLI::App &app);
+  // Without `with_platform` the command goes over the platforms itself.
+  void add_to(CLI::App &app, bool with_platform = true);
   // Sets the library's context; returns kOk, or kUsage after printing why.
   int apply() const;
   // "platform UWP, language en, ..." for headers.
-  std::string describe() const;
+  std::string describe(bool with_platform = true) const;
 };
 
 void add_bundle_arg(CLI::App &app, std::string &bundle);

@@ -144,6 +144,11 @@ std::string entry_label(const std::string &entry) {
   return entry;
 }
 
+void use_folder_labels(const std::string &dir) {
+  g_loaded.kind = InputKind::Folder;
+  g_loaded.path = dir;
+}
+
 InputKind input_kind() {
   return g_loaded.kind;
 }

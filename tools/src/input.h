@@ -35,6 +35,8 @@ bool read_input(const std::string &path, Input &in, std::string &error);
 // Where an entry's text came from, for messages: the file of a folder or of
 // a single template, or "bundle:entry" inside a bundle file.
 std::string entry_label(const std::string &entry);
+// Names entries as files of `dir` (for a bundle packed from it).
+void use_folder_labels(const std::string &dir);
 // The kind of the input loaded last.
 InputKind input_kind();
 

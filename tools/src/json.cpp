@@ -21,9 +21,9 @@ const yyjson_read_flag kStringsFlags = YYJSON_READ_ALLOW_TRAILING_COMMAS |
 const yyjson_read_flag kBundleFlags =
     YYJSON_READ_ALLOW_TRAILING_COMMAS | YYJSON_READ_ALLOW_INVALID_UNICODE | YYJSON_READ_ALLOW_BOM;
 
-// Deeper than the library reads (it stops at 256 levels); keeps the
-// conversion's recursion bounded.
-const int kMaxDepth = 300;
+// Deeper than the library reads (256 levels of objects and lists, about 430
+// of JSON nesting); keeps the conversion's recursion bounded.
+const int kMaxDepth = 1024;
 
 yyjson_read_flag flags_of(Dialect d) {
   switch (d) {

@@ -14,9 +14,9 @@ int main(int argc, char **argv) {
   app.set_version_flag("--version", std::string(qorel_version()));
   app.require_subcommand(1);
   std::vector<qt::Command> commands = {
-      qt::make_ls(app),        qt::make_lint(app),    qt::make_render(app),
-      qt::make_translate(app), qt::make_tv(app),      qt::make_pack(app),
-      qt::make_unpack(app),    qt::make_preview(app), qt::make_schema(app)};
+      qt::make_ls(app),     qt::make_lint(app),  qt::make_render(app), qt::make_translate(app),
+      qt::make_tv(app),     qt::make_pack(app),  qt::make_unpack(app), qt::make_preview(app),
+      qt::make_schema(app), qt::make_pages(app), qt::make_matrix(app), qt::make_diff(app)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {

@@ -11,6 +11,7 @@ import json
 import os
 import pty
 import subprocess
+import tempfile
 
 from support import Checks, arguments, run
 
@@ -20,6 +21,7 @@ BROKEN = "tools/tests/fixtures/broken.bundle.json"
 NOT_A_BUNDLE = "tools/tests/fixtures/array.bundle.json"
 SINGLE = "tools/tests/fixtures/not_a_bundle.json"
 SYNTAX = "tools/tests/fixtures/syntax.bundle.json"
+LINT = "tools/tests/fixtures/lint/"
 GOLDEN = "tools/tests/golden"
 
 # name, arguments, expected exit code
@@ -46,6 +48,30 @@ CASES = [
     ("lint_broken", ["lint", BROKEN], 1),
     ("lint_broken_json", ["lint", BROKEN, "--json"], 1),
     ("lint_named", ["lint", BROKEN, "good.json", "missing.json"], 1),
+    ("lint_json_syntax", ["lint", LINT + "json_syntax.json"], 1),
+    ("lint_trailing_data", ["lint", LINT + "trailing.json"], 0),
+    ("lint_members", ["lint", LINT + "members.json"], 0),
+    ("lint_types", ["lint", LINT + "types.json"], 0),
+    ("lint_wrong_types", ["lint", LINT + "wrong_types.json"], 0),
+    ("lint_rules", ["lint", LINT + "rules.json"], 0),
+    ("lint_pages", ["lint", LINT + "pages.json"], 0),
+    ("lint_translations", ["lint", LINT + "translations"], 0),
+    ("lint_broken_tables", ["lint", LINT + "broken_tables"], 1),
+    ("lint_strict", ["lint", LINT + "trailing.json", "--strict"], 1),
+    ("lint_json_findings", ["lint", LINT + "rules.json", "--json", "--strict"], 1),
+    ("pages_sample", ["pages", "examples/bundle", "settings.json", "--app-version", "2.5.0"], 0),
+    ("pages_below", ["pages", SAMPLE, "settings.json", "playback"], 0),
+    ("pages_missing", ["pages", SAMPLE, "settings.json", "playback/subtitles/nowhere"], 1),
+    ("matrix_versions", ["matrix", SAMPLE, "settings.json", "playback", "--max-depth", "0",
+                         "--platforms", "UWP,tvOS", "--versions", "2.0,3.0"], 0),
+    ("matrix_editions", ["matrix", SAMPLE, "parental.json", "--device", "Console",
+                         "--editions", "Pro,Home", "--platforms", "UWP"], 0),
+    ("matrix_flags", ["matrix", SAMPLE, "settings.json", "audio", "--platforms", "UWP,tvOS",
+                      "--flags", "DialogueBoost"], 0),
+    ("matrix_json", ["matrix", SAMPLE, "parental.json", "--json", "--platforms", "UWP,iOS"], 0),
+    ("diff_folders", ["diff", "tools/tests/fixtures/diff/before",
+                      "tools/tests/fixtures/diff/after"], 1),
+    ("diff_same", ["diff", SAMPLE, ZLIB], 0),
     ("render_root_tvos_de", ["render", SAMPLE, "settings.json", "--platform", "tvOS",
                              "--lang", "de", "--max-depth", "0"], 0),
     ("render_all_uwp", ["render", SAMPLE, "settings.json", "playback", "--all",
@@ -90,7 +116,7 @@ CASES = [
     ("tv_bad_page", ["tv", SAMPLE, "settings.json", "nowhere", "--keys", "down"], 1),
 ]
 
-SUBCOMMANDS = ["ls", "lint", "render", "translate", "tv", "pack", "unpack", "preview"]
+SUBCOMMANDS = ["ls", "lint", "render", "translate", "tv", "pack", "unpack", "preview", "pages", "matrix", "diff"]
 
 
 def transcript(args, proc):
@@ -148,6 +174,24 @@ def progress_only_on_terminal(opts, checks):
     checks.check("lint_quiet_off_terminal", quiet.stderr == b"", quiet.stderr.decode())
 
 
+def deep_nesting(opts, checks):
+    """A template nested far past what the parser reads: lint and pages walk
+    it without running out of stack and stop where the parser stops."""
+    levels = 3000
+    text = "".join('{"Key":"g%d","Settings":[{"Key":"s","Items":[{"Key":"i%d","Group":' % (i, i)
+                   for i in range(levels)) + "{}" + "}]}]}" * levels
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "deep.json")
+        with open(path, "w") as f:
+            f.write(text)
+        lint = run(opts.qorel, ["lint", path])
+        checks.check("deep_lint", lint.returncode == 0 and
+                     b"nesting deeper than 256 levels" in lint.stdout, lint.stdout.decode()[-500:])
+        pages = run(opts.qorel, ["pages", path, "deep.json"])
+        checks.check("deep_pages", pages.returncode == 0 and b"86 pages" in pages.stdout,
+                     pages.stdout.decode()[-300:])
+
+
 def main():
     opts = arguments(__doc__)
     checks = Checks()
@@ -155,6 +199,7 @@ def main():
     help_everywhere(opts, checks)
     json_outputs_parse(opts, checks)
     progress_only_on_terminal(opts, checks)
+    deep_nesting(opts, checks)
     checks.finish()
 
 

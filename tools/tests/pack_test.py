@@ -70,8 +70,9 @@ def round_trips(opts, checks, tmp, label, files):
     src = os.path.join(tmp, label)
     write_folder(src, files)
     plain, packed = os.path.join(tmp, label + ".json"), os.path.join(tmp, label + ".zlib")
-    p1 = run(opts.qorel, ["pack", src, "-o", plain])
-    p2 = run(opts.qorel, ["pack", src, "-o", packed, "--zlib"])
+    # --force: these entries are about bytes, not all of them are JSON
+    p1 = run(opts.qorel, ["pack", src, "-o", plain, "--force"])
+    p2 = run(opts.qorel, ["pack", src, "-o", packed, "--zlib", "--force"])
     checks.check(f"{label}_pack", p1.returncode == 0 and p2.returncode == 0,
                  (p1.stderr + p2.stderr).decode())
     with open(plain, "rb") as f, open(packed, "rb") as g:
@@ -112,6 +113,24 @@ def unsafe_names_refused(opts, checks, tmp):
                  not os.path.exists(os.path.join(tmp, "escape.json")), proc.stderr.decode())
 
 
+def broken_json_refused(opts, checks, tmp):
+    """pack runs lint's checks: broken JSON stops it (nothing written) unless
+    --force; warnings are printed and do not stop it."""
+    src = "tools/tests/fixtures/lint/broken_tables"
+    out = os.path.join(tmp, "broken.json")
+    refused = run(opts.qorel, ["pack", src, "-o", out])
+    err = refused.stderr.decode()
+    checks.check("pack_refuses_broken_json", refused.returncode == 1 and
+                 not os.path.exists(out) and "[broken-strings]" in err and
+                 "[broken-ffqo]" in err and "strings.json:3:3:" in err, err)
+    forced = run(opts.qorel, ["pack", src, "-o", out, "--force"])
+    checks.check("pack_force_writes", forced.returncode == 0 and os.path.exists(out),
+                 forced.stderr.decode())
+    warned = run(opts.qorel, ["pack", "tools/tests/fixtures/lint/translations", "-o", out])
+    checks.check("pack_warns_and_packs", warned.returncode == 0 and
+                 b"[missing-translation]" in warned.stderr, warned.stderr.decode())
+
+
 def usage_errors(opts, checks, tmp):
     missing = run(opts.qorel, ["pack", os.path.join(tmp, "no_such_dir"), "-o", "x.json"])
     checks.check("pack_not_a_folder", missing.returncode == 2)
@@ -128,6 +147,7 @@ def main():
         round_trips(opts, checks, tmp, "large", {"big.json": compressible(300000)})
         zero_byte_is_cut(opts, checks, tmp)
         unsafe_names_refused(opts, checks, tmp)
+        broken_json_refused(opts, checks, tmp)
         usage_errors(opts, checks, tmp)
     checks.finish()
 
