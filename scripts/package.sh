@@ -7,8 +7,10 @@
 # library inside), jar (the Java binding with the natives of every target
 # inside), nuget (the C# binding with the natives of every target).
 # QOREL_PACKAGE_TARGETS picks the cross targets whose natives the jar and the
-# NuGet package carry besides the host's (default: "armhf arm64 win64"); each
-# comes from scripts/cross-test.sh, which sets it up and tests it first.
+# NuGet package carry besides the host's; each comes from scripts/cross-test.sh,
+# which sets it up and tests it first. Default: "armhf arm64", and win64 too
+# when QOREL_YYJSON_SOURCE names a yyjson 0.12 source tree (the Windows build
+# compiles yyjson from source, and the archive's source package is refused).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -135,7 +137,8 @@ test_python() {
 # package, filled from one folder per target: the library, and for Java the
 # JNI glue, compiled with the target's compiler against the host JDK's headers.
 java_home() { dirname "$(dirname "$(readlink -f "$(command -v javac)")")"; }
-targets=(${QOREL_PACKAGE_TARGETS-armhf arm64 win64})
+default_targets="armhf arm64${QOREL_YYJSON_SOURCE:+ win64}"
+targets=(${QOREL_PACKAGE_TARGETS-$default_targets})
 declare -A PLATFORM=([host]=linux-x86_64 [armhf]=linux-arm [arm64]=linux-aarch64 [win64]=windows-x86_64)
 declare -A RID=([host]=linux-x64 [armhf]=linux-arm [arm64]=linux-arm64 [win64]=win-x64)
 declare -A CC_OF=([host]=cc [armhf]=arm-linux-gnueabihf-gcc [arm64]=aarch64-linux-gnu-gcc

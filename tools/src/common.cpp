@@ -49,12 +49,23 @@ std::string str(const char *text) {
   return text == nullptr ? std::string() : std::string(text);
 }
 
+std::string syntax_error_at(const std::string &entry) {
+  if (!qorel_has_template(entry.c_str())) return "";
+  std::string text = str(qorel_entry_text(entry.c_str()));
+  JsonRead read = read_json(text, entry == "strings.json" ? Dialect::Strings : Dialect::Template);
+  if (read.root) return "";
+  LineMap map(text);
+  return " (line " + std::to_string(map.line(read.error.pos)) + ", column " +
+         std::to_string(map.column(read.error.pos)) + ": " + read.error.message + ")";
+}
+
 std::string warning_for(int index, const std::string &entry) {
   std::string w = str(qorel_warning(index));
   if (w.starts_with("template: ")) w.replace(0, 8, entry);
   // Syntax warnings name a byte of the entry's text; say where that is.
   if (w.find(" at byte ") != std::string::npos && qorel_has_template(entry.c_str()))
     w = with_line_column(w, str(qorel_entry_text(entry.c_str())));
+  if (w.starts_with("strings.json is not valid JSON")) w += syntax_error_at("strings.json");
   return w;
 }
 
@@ -134,7 +145,8 @@ int ContextOptions::apply() const {
   }
   qorel_clear_global_flags();
   if (bundle_flags && qorel_has_template("ffqo.json") && qorel_use_bundle_feature_flags() < 0)
-    std::cerr << "qorel: warning: " << str(qorel_last_error()) << "\n";
+    std::cerr << "qorel: warning: " << str(qorel_last_error()) << syntax_error_at("ffqo.json")
+              << "\n";
   for (const auto &name : global_flags) qorel_set_global_flag(name.c_str(), 1);
   qorel_set_global_flags_enabled(global_flags_on ? 1 : 0);
   if (!set_language(lang)) return kUsage;

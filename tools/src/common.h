@@ -38,6 +38,9 @@ bool write_output(const std::string &path, const std::string &text);
 // Flushes standard output; kProblem after saying so when a write to it failed.
 int finish_output(int rc);
 
+// " (line L, column C: message)" when the entry is not JSON as the library
+// reads it, else "".
+std::string syntax_error_at(const std::string &entry);
 // Warning `index` of the library's list; a parser warning's leading
 // "template: " names `entry` instead.
 std::string warning_for(int index, const std::string &entry);

@@ -149,10 +149,6 @@ void use_folder_labels(const std::string &dir) {
   g_loaded.path = dir;
 }
 
-InputKind input_kind() {
-  return g_loaded.kind;
-}
-
 bool load_bundle(const std::string &path, bool print_load_warnings) {
   Input in;
   std::string error;
@@ -160,7 +156,8 @@ bool load_bundle(const std::string &path, bool print_load_warnings) {
     std::cerr << "qorel: cannot load " << path << ": " << error << "\n";
     return false;
   }
-  g_loaded = in;
+  g_loaded.kind = in.kind;
+  g_loaded.path = in.path;
   if (qorel_load_bundle_bytes(in.bytes.data(), in.bytes.size()) != 0) {
     std::string why = str(qorel_last_error());
     if (!looks_zlib(in.bytes)) why = with_line_column(why, in.bytes);

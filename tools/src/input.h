@@ -37,8 +37,6 @@ bool read_input(const std::string &path, Input &in, std::string &error);
 std::string entry_label(const std::string &entry);
 // Names entries as files of `dir` (for a bundle packed from it).
 void use_folder_labels(const std::string &dir);
-// The kind of the input loaded last.
-InputKind input_kind();
 
 }  // namespace qt
 

@@ -341,7 +341,7 @@ class Linter {
       if (m.value.is_object() || m.value.is_array()) return;
       add(w, Severity::Warning, "unknown-member",
           code(m.name) + " is kept as a custom member of " + kind_noun(kind) +
-              (platform.empty() ? "" : " (" + platform + ")") + ", which nothing reads",
+              (platform.empty() ? "" : " (" + platform + ")") + ", which the engine does not read",
           "did you mean " + code(near) + "?");
       return;
     }
@@ -678,14 +678,16 @@ class Linter {
   }
 
   void page_checks(const JsonValue &root) {
+    qorel_set_explain(1);
     for (const auto &page : reachable_pages(root)) {
       if (page.items == 0) continue;
-      std::string empty_on;
+      std::string empty_on, why;
       int empty = 0;
       for (const char *platform : kDevicePlatforms) {
         if (items_shown(page.path, platform) > 0) continue;
         empty_on += (empty_on.empty() ? "" : ", ") + std::string(platform);
         ++empty;
+        if (why.empty()) why = hidden_reasons(platform);
       }
       if (empty == 0) continue;
       std::string name = page.path.empty() ? "the root page" : "page " + in_quotes(page.path);
@@ -694,8 +696,26 @@ class Linter {
               (page.items == 1 ? " item on " : " items on ") +
               (empty == 5 ? "any platform" : empty_on) +
               " (no version, device, edition or runtime flag set)",
-          "check the Enabled, version and flag rules of its items");
+          why.empty() ? "check the Enabled, version and flag rules of its items" : why);
     }
+    qorel_set_explain(0);
+  }
+
+  // The library's reasons for the page items the last render hid.
+  static std::string hidden_reasons(const char *platform) {
+    std::string out;
+    int listed = 0, count = qorel_hidden_count();
+    for (int i = 0; i < count; ++i) {
+      if (str(qorel_hidden_field(i, "depth")) != "0") continue;
+      if (listed++ == 3) {
+        out += ", ...";
+        break;
+      }
+      out += (out.empty() ? std::string("on ") + platform + ": " : ", ") +
+             code(str(qorel_hidden_field(i, "path"))) + " hidden by " +
+             str(qorel_hidden_field(i, "reason"));
+    }
+    return out;
   }
 
   // Items of the page itself on the platform, in the default context.

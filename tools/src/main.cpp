@@ -13,6 +13,9 @@ int main(int argc, char **argv) {
                "qorel"};
   app.set_version_flag("--version", std::string(qorel_version()));
   app.require_subcommand(1);
+  // One option syntax everywhere: on Windows CLI11 would also read "/x" as an
+  // option, and with it a path such as /data/bundle.json.
+  app.allow_windows_style_options(false);
   std::vector<qt::Command> commands = {
       qt::make_ls(app),     qt::make_lint(app),  qt::make_render(app), qt::make_translate(app),
       qt::make_tv(app),     qt::make_pack(app),  qt::make_unpack(app), qt::make_preview(app),

@@ -10,6 +10,7 @@ and review the diff before committing it.
 import json
 import os
 import pty
+import re
 import subprocess
 import tempfile
 
@@ -33,6 +34,7 @@ CASES = [
     ("usage_bad_platform", ["render", SAMPLE, "settings.json", "--platform", "ios"], 2),
     ("usage_bad_runtime_flag", ["render", SAMPLE, "settings.json", "--runtime-flag", "Beta"], 2),
     ("usage_bad_key", ["tv", SAMPLE, "settings.json", "--keys", "nav_down,sideways"], 2),
+    ("usage_preview_no_output", ["preview", SAMPLE, "settings.json"], 2),
     ("usage_bad_family", ["tv", SAMPLE, "settings.json", "--family", "linux"], 2),
     ("schema_strings", ["schema", "strings"], 0),
     ("usage_bad_schema", ["schema", "Template"], 2),
@@ -96,6 +98,7 @@ CASES = [
     ("render_all_traps", ["render", "tools/tests/fixtures/explain_traps.json",
                           "explain_traps.json", "--all", "--platform", "tvOS", "--app-version",
                           "3.9.0", "--flag", "NewMenu", "--runtime-flag", "Beta=Off"], 0),
+    ("render_broken_tables", ["render", LINT + "broken_tables", "t.json"], 0),
     ("render_bad_page", ["render", SAMPLE, "settings.json", "nowhere"], 1),
     ("render_bad_template", ["render", SAMPLE, "none.json"], 1),
     ("render_refused", ["render", BROKEN, "bad.json"], 1),
@@ -174,6 +177,21 @@ def progress_only_on_terminal(opts, checks):
     checks.check("lint_quiet_off_terminal", quiet.stderr == b"", quiet.stderr.decode())
 
 
+def documented_findings_exist(checks):
+    """Every finding id that the template reference names is one lint reports
+    on some fixture."""
+    with open("docs/TEMPLATES.md", encoding="utf-8") as f:
+        rows = [line for line in f if line.startswith("|") and line.rstrip().endswith("` |")]
+    ids = {cell.strip().strip("`") for row in rows for cell in row.rstrip(" |\n").split("|")[-1:]
+           if re.fullmatch(r"\s*`[a-z]+(-[a-z]+)+`\s*", cell)}
+    produced = set()
+    for name in os.listdir(GOLDEN):
+        with open(os.path.join(GOLDEN, name), encoding="utf-8") as f:
+            produced.update(re.findall(r"\[([a-z]+(?:-[a-z]+)+)\]$", f.read(), re.M))
+    checks.check("documented_findings_exist", ids and ids <= produced,
+                 f"documented but never reported: {sorted(ids - produced)}")
+
+
 def deep_nesting(opts, checks):
     """A template nested far past what the parser reads: lint and pages walk
     it without running out of stack and stop where the parser stops."""
@@ -200,6 +218,7 @@ def main():
     json_outputs_parse(opts, checks)
     progress_only_on_terminal(opts, checks)
     deep_nesting(opts, checks)
+    documented_findings_exist(checks)
     checks.finish()
 
 

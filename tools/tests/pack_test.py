@@ -96,7 +96,8 @@ def zero_byte_is_cut(opts, checks, tmp):
     write_folder(src, {"z.json": b'{"Key": "a\0b"}'})
     bundle = os.path.join(tmp, "zero.json")
     proc = run(opts.qorel, ["pack", src, "-o", bundle])
-    checks.check("zero_byte_warns", proc.returncode == 0 and b"zero byte" in proc.stderr)
+    checks.check("zero_byte_warns", proc.returncode == 0 and b"zero byte" in proc.stderr and
+                 b"[zero-byte]" in proc.stderr, proc.stderr.decode())
     out = os.path.join(tmp, "zero_out")
     run(opts.qorel, ["unpack", bundle, "-o", out])
     checks.check("zero_byte_cut_on_unpack", read_folder(out) == {"z.json": b'{"Key": "a'})
