@@ -33,6 +33,7 @@ for p in "${programs[@]}"; do
   case "$p" in
     request_path_bench | json_views_bench) args+=(--seed="$seed" "${repeated[@]}") ;;
     load_parse_bench) args+=("${repeated[@]}") ;;
+    hostile_bench) args+=(--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true) ;;
   esac
   taskset -c "$core" "$dir/bench/$p" "${args[@]}" | tee "$out/$p.txt"
 done

@@ -2,9 +2,13 @@
 // it, node reads and the result JSON.
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
+
+#include <yyjson.h>
 
 #include "qorel.h"
 
@@ -39,6 +43,48 @@ static const char *const FIELDS[] = {"kind",
                                      "am.Url",
                                      "rs.Mode"};
 
+static const char *const JSON_MEMBERS[] = {
+    "key",     "type", "display",           "text",       "subtitle",      "placeholder",
+    "default", "icon", "fallback_icon_url", "handler",    "url",           "feature_flag",
+    "section", "path", "group_key",         "group_type", "group_use_grid"};
+static const char *const VALUE_MEMBERS[] = {"key",     "type",    "display", "text",
+                                            "default", "enabled", "icon"};
+
+static void add_text(yyjson_mut_doc *doc, yyjson_mut_val *obj, const char *name, const char *text) {
+  if (text && *text) yyjson_mut_obj_add_strncpy(doc, obj, name, text, strlen(text));
+}
+
+/* The result JSON as the field reads describe it, written by yyjson. */
+static std::string result_from_fields(void) {
+  yyjson_mut_doc *doc = yyjson_mut_doc_new(nullptr);
+  yyjson_mut_val *root = yyjson_mut_arr(doc);
+  yyjson_mut_doc_set_root(doc, root);
+  for (int i = 0; i < qorel_node_count(); i++) {
+    yyjson_mut_val *o = yyjson_mut_arr_add_obj(doc, root);
+    bool item = strcmp(qorel_node_field(i, "kind"), "item") == 0;
+    add_text(doc, o, "kind", item ? "item" : "section");
+    yyjson_mut_obj_add_int(doc, o, "depth", atoi(qorel_node_field(i, "depth")));
+    yyjson_mut_obj_add_int(doc, o, "parent", atoi(qorel_node_field(i, "parent")));
+    for (const char *m : JSON_MEMBERS) add_text(doc, o, m, qorel_node_field(i, m));
+    if (!item) continue;
+    if (qorel_node_field(i, "has_group")[0] == '1') yyjson_mut_obj_add_true(doc, o, "has_group");
+    int count = qorel_node_value_count(i);
+    if (count <= 0) continue;
+    yyjson_mut_val *values = yyjson_mut_obj_add_arr(doc, o, "values");
+    for (int j = 0; j < count; j++) {
+      yyjson_mut_val *v = yyjson_mut_arr_add_obj(doc, values);
+      for (const char *m : VALUE_MEMBERS) add_text(doc, v, m, qorel_node_value_field(i, j, m));
+    }
+  }
+  size_t len = 0;
+  char *text =
+      yyjson_mut_write_opts(doc, YYJSON_WRITE_ALLOW_INVALID_UNICODE, nullptr, &len, nullptr);
+  std::string s(text, len);
+  free(text);
+  yyjson_mut_doc_free(doc);
+  return s;
+}
+
 static void read_nodes(void) {
   int n = qorel_node_count();
   for (int i = 0; i < n; i++) {
@@ -46,7 +92,9 @@ static void read_nodes(void) {
     int values = qorel_node_value_count(i);
     for (int j = 0; j < values && j < 8; j++) qorel_node_value_field(i, j, "text");
   }
-  qorel_result_json();
+  std::string expected = result_from_fields();
+  const char *json = qorel_result_json();
+  if (!json || expected != json) abort(); /* the one text must say what the fields say */
   static const char *const WHY[] = {"path",   "at",    "section_text", "rule",
                                     "member", "value", "reason",       "text"};
   int hidden = qorel_hidden_count();

@@ -19,6 +19,8 @@ cmake --build "$dir" -j"$jobs"
 declare -A SKIP=(
   # each inflates 128 MiB of zeros up to the output cap (about a minute together)
   [store_test]="Store.ZlibBombHitsTheSizeCap:Store.ZlibStreamsEndingAtTheCap"
+  # the corpus inputs of 8 to 128 MiB, under three budgets each (the nesting ones stay)
+  [hostile_test]="*Zlib*InflateCap*:*EmptyObjects*:*OneMemberObjects*:*MillionMembers*:*StringsTable*:*KeysAndTexts*:*IdenticalEntries*"
 )
 
 logs="$dir/valgrind"

@@ -369,9 +369,14 @@ void obs_store(Obs &m) {
     texts +=
         std::to_string(text.size()) + ":" + std::to_string(std::hash<std::string>()(text)) + "\n";
   }
+  std::string lookups;  // where a lookup by name lands, index or scan
+  for (int32_t i = 0; i < G.entry_count; i++)
+    lookups += std::to_string(entry_find(G.entries[i].name) - G.entries) + ",";
+  lookups += std::to_string(qorel_has_template("never.json"));
   for (int32_t i = 0; i < G.language_count; i++) langs += std::string(G.languages[i].name) + "\n";
   for (const char *k : kKeys) tr += std::string(translate_key(k)) + "\n";
   m["entries"] = names;
+  m["lookups"] = lookups;
   m["texts"] = texts;
   m["~languages"] = langs;
   m["~translations"] = tr;
@@ -585,6 +590,19 @@ void old_state() {
 Vals run_add_template() {
   return {status(qorel_add_template("extra.json", kOther), {kOom})};
 }
+// The store's name index full: the next new entry moves it to a larger one.
+void index_full() {
+  rendered();
+  for (int i = 0; G.entry_index.room > 0; i++)
+    qorel_add_template(("more" + std::to_string(i) + ".json").c_str(), kOther);
+  mark_error();
+}
+
+void empty_store() {
+  qorel_init();
+  mark_error();
+}
+
 Vals run_add_strings() {
   return {status(qorel_add_template("strings.json", kStrings2), {kOom})};
 }
@@ -1001,6 +1019,10 @@ const Scenario kScenarios[] = {
      false},
     {"AddTemplate", rendered, run_add_template, "0", store_and_render, failed_add, nullptr, false},
     {"AddStringsJson", rendered, run_add_strings, "0", store_and_render, failed_add, nullptr,
+     false},
+    {"AddPastIndexRoom", index_full, run_add_template, "0", store_and_render, failed_add, nullptr,
+     false},
+    {"AddToEmptyStore", empty_store, run_add_template, "0", store_and_render, failed_add, nullptr,
      false},
     {"ParseTemplate", loaded, run_parse, "0", parse_obs, failed_parse, nullptr, true},
     {"RenderFirstUse", loaded, run_render_root, "0", render_only, failed_first_render, nullptr,

@@ -130,6 +130,31 @@ TEST_F(JsonBufTest, EscapesCountTowardsGrowth) {
   EXPECT_EQ(b.cap, 2048u);
 }
 
+// A string goes out whole or piece by piece (with escapes); either way the
+// buffer grows as appending every piece on its own would, also when a prefix
+// already fills part of it.
+TEST_F(JsonBufTest, StringsGrowAsTheirPiecesWould) {
+  struct Case {
+    size_t prefix, plain;
+    const char *escaped;  // appended after the plain bytes
+    size_t cap;
+  } cases[] = {
+      {0, 253, "", 256},       {0, 254, "", 512},        {10, 243, "", 256}, {10, 244, "", 512},
+      {0, 252, "\n", 512},     {0, 250, "\n", 256},      {0, 509, "", 512},  {0, 510, "", 1024},
+      {100, 400, "\x01", 512}, {100, 405, "\x01", 1024},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.prefix) + " + " + std::to_string(c.plain));
+    JsonBuf one = {nullptr, 0, 0, 0};
+    std::string prefix(c.prefix, 'p'), text = std::string(c.plain, 's') + c.escaped;
+    if (c.prefix) jb_raw(&one, prefix.data(), prefix.size());
+    jb_str(&one, text.c_str());
+    EXPECT_EQ(one.cap, c.cap);
+    EXPECT_EQ(one.data[one.len], 0);
+    q_free(jb_take(&one));
+  }
+}
+
 TEST_F(JsonBufTest, FailedFirstGrowthKeepsTheBufferEmpty) {
   q_alloc_fail_at(1, 0);  // only the first allocation fails
   jb_lit(&b, "{\"a\":");

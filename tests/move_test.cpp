@@ -200,11 +200,19 @@ TEST_F(Move, PagesOfALongSection) {
 }
 
 TEST_F(Move, BuiltListsAreFullyReachable) {
-  static const int settings[][2] = {{4, 10}, {1, 10}, {INT_MAX, INT_MAX}, {3, 1}};
-  for (const auto &s : settings) {
-    build(s[0], s[1]);
-    EXPECT_EQ(0, qorel_focus_unreachable_count()) << s[0];
-    EXPECT_EQ(nullptr, qorel_focus_unreachable(0)) << s[0];
+  struct Case {
+    int cols, rows;
+    int start;  // -1: the built default focus
+  } cases[] = {
+      {4, 10, -1}, {1, 10, -1},           {INT_MAX, INT_MAX, -1},
+      {3, 1, -1},  {INT_MAX, INT_MAX, 6},  // at the right end of its row: the rest lies leftwards
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cols << "x" << c.rows << " from " << c.start);
+    build(c.cols, c.rows);
+    if (c.start >= 0) T.default_focus = c.start;
+    EXPECT_EQ(0, qorel_focus_unreachable_count());
+    EXPECT_EQ(nullptr, qorel_focus_unreachable(0));
   }
 }
 

@@ -4,6 +4,7 @@
 // size) and the same null flag afterwards, on the sample bundle, the fuzzing
 // seeds and many generated templates with odd texts.
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -128,6 +129,8 @@ void expect_same_as_reference(const std::string &what) {
 
 // Every page of a template: the root and each page named by an item with a
 // sub-page on the root page, under each platform.
+int g_pages_compared;
+
 void compare_pages(const std::string &name) {
   static const char *const PLATFORMS[] = {"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"};
   for (const char *plat : PLATFORMS) {
@@ -140,6 +143,7 @@ void compare_pages(const std::string &name) {
     for (const std::string &page : pages) {
       if (qorel_render(name.c_str(), page.c_str()) != 0) continue;
       expect_same_as_reference(name + " page '" + page + "' on " + plat);
+      g_pages_compared++;
     }
   }
 }
@@ -158,6 +162,23 @@ struct Rng {
     return a[next() % N];
   }
 };
+
+// A JSON string of random bytes, any of 1 to 255 (invalid UTF-8 included),
+// the zero byte now and then, at any position in words of 8.
+std::string random_text(Rng &r) {
+  std::string out = "\"";
+  for (int n = (int)(r.next() % 40); n > 0; n--) {
+    unsigned c = r.chance(30) ? 32 + r.next() % 95 : r.next() % 256;
+    if (c < 32 || c == '"' || c == '\\') {
+      char buf[8];
+      snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += (char)c;
+    }
+  }
+  return out + "\"";
+}
 
 // A JSON value for a member: mostly strings, with the texts that escaping,
 // cutting at a zero byte and the empty-text rule must get right.
@@ -188,6 +209,7 @@ std::string odd_value(Rng &r) {
                                       "[1,2]",
                                       "{\"x\":1}"};
   if (r.chance(3)) return "\"" + std::string(260 + r.next() % 200, 'L') + "\"";
+  if (r.chance(15)) return random_text(r);
   return r.pick(TEXTS);
 }
 
@@ -323,6 +345,7 @@ TEST_F(ResultJsonEquivTest, GeneratedTemplates) {
                                R"J("de":{"k1":"eins","True":"wahr"}})J"),
             0);
   Rng r = {0x5eed};
+  g_pages_compared = 0;
   for (int n = 0; n < 400; n++) {
     std::string templ = group(r, 0);
     ASSERT_EQ(qorel_add_template("gen.json", templ.c_str()), 0);
@@ -335,6 +358,7 @@ TEST_F(ResultJsonEquivTest, GeneratedTemplates) {
       return;
     }
   }
+  EXPECT_GT(g_pages_compared, 2000);  // the generator's templates render
 }
 
 TEST_F(ResultJsonEquivTest, NoRender) {

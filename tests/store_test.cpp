@@ -201,6 +201,34 @@ TEST_F(Store, TemplateListing) {
   EXPECT_EQ(qorel_has_template(nullptr), 0);
 }
 
+// Names asked for in any order, also after the store grew or was replaced.
+TEST_F(Store, TemplateNamesInAnyOrder) {
+  ASSERT_EQ(load(R"({"a.json":"","x":"","b.json":"","c.json":"","y":"","d.json":""})"), 0);
+  const struct {
+    int index;
+    const char *name;  // null: none
+  } asks[] = {{0, "a.json"}, {1, "b.json"}, {3, "d.json"}, {2, "c.json"}, {2, "c.json"},
+              {4, nullptr},  {0, "a.json"}, {3, "d.json"}, {-1, nullptr}, {1, "b.json"}};
+  for (const auto &a : asks) {
+    const char *got = qorel_template_name(a.index);
+    if (a.name)
+      EXPECT_STREQ(got, a.name) << a.index;
+    else
+      EXPECT_EQ(got, nullptr) << a.index;
+  }
+  ASSERT_STREQ(qorel_template_name(3), "d.json");
+  ASSERT_EQ(qorel_add_template("z", "{}"), 0);
+  ASSERT_EQ(qorel_add_template("e.json", "{}"), 0);
+  EXPECT_STREQ(qorel_template_name(4), "e.json");
+  ASSERT_STREQ(qorel_template_name(1), "b.json");
+  ASSERT_EQ(load(R"({"q.json":"","r.json":""})"), 0);
+  EXPECT_STREQ(qorel_template_name(1), "r.json");
+  EXPECT_STREQ(qorel_template_name(0), "q.json");
+  EXPECT_EQ(qorel_template_name(2), nullptr);
+  qorel_init();
+  EXPECT_EQ(qorel_template_name(0), nullptr);
+}
+
 TEST_F(Store, AddTemplate) {
   EXPECT_EQ(qorel_add_template(nullptr, "{}"), -1);
   EXPECT_EQ(err(), "name and json are required");
@@ -221,6 +249,35 @@ TEST_F(Store, StoreGrowsPast64Entries) {
   EXPECT_EQ(qorel_entry_count(), 200);
   EXPECT_EQ(G.entry_capacity, 256);
   EXPECT_STREQ(qorel_entry_name(199), "t199.json");
+}
+
+// Lookups by name after the store's index moved to larger ones, after a
+// reload and after a reset: each finds exactly what a scan of the store finds.
+TEST_F(Store, LookupsFollowAddsReloadsAndResets) {
+  ASSERT_EQ(load(R"({"a.json":"A","b.json":"B","a.json":"A2"})"), 0);
+  for (int i = 0; i < 300; i++) {
+    std::string name = "t" + std::to_string(i) + ".json";
+    ASSERT_EQ(qorel_add_template(name.c_str(), std::to_string(i).c_str()), 0);
+  }
+  ASSERT_EQ(qorel_add_template("b.json", "B2"), 0);  // replaced in place
+  EXPECT_EQ(qorel_entry_count(), 302);
+  EXPECT_STREQ(qorel_entry_name(1), "b.json");
+  EXPECT_STREQ(qorel_entry_text("a.json"), "A2");
+  EXPECT_STREQ(qorel_entry_text("b.json"), "B2");
+  for (int i = 0; i < 300; i++) {
+    std::string name = "t" + std::to_string(i) + ".json";
+    ASSERT_STREQ(qorel_entry_text(name.c_str()), std::to_string(i).c_str()) << name;
+    ASSERT_STREQ(qorel_entry_name(i + 2), name.c_str());
+  }
+  EXPECT_EQ(qorel_has_template("t300.json"), 0);
+  ASSERT_EQ(load(R"({"c.json":"C"})"), 0);
+  EXPECT_EQ(qorel_has_template("a.json"), 0);
+  EXPECT_EQ(qorel_has_template("t0.json"), 0);
+  EXPECT_STREQ(qorel_entry_text("c.json"), "C");
+  qorel_init();
+  EXPECT_EQ(qorel_has_template("c.json"), 0);
+  ASSERT_EQ(qorel_add_template("c.json", "C2"), 0);
+  EXPECT_STREQ(qorel_entry_text("c.json"), "C2");
 }
 
 // ---- zlib -------------------------------------------------------------------

@@ -78,6 +78,8 @@ TEST_F(QorelTest, FallbackChainTable) {
       {"pt-BR", "missing", "missing"},
       {"pt", "pt_and_en", "PT again"},
       {"pt-", "only_pt", "PT text"},
+      {"pt-BR-x", "br", "br"},  // two hyphens: the fallback is pt, not pt-BR
+      {"pt-BR-x", "only_pt", "PT text"},
       {"en-US", "self", "EN self"},  // equal to its key: missing
       {"en-US", "blank", "EN blank"},
       {"en-US", "num", "5"},

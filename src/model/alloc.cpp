@@ -123,7 +123,8 @@ void q_alloc_peak_reset(void) {
  * the host's limit on it. A block that would take the held bytes past the
  * limit is refused like a failed malloc, so every caller's out-of-memory path
  * handles it. A grown realloc is judged by its requested size, so the held
- * bytes may pass the limit by one block's rounding at most. */
+ * bytes may pass the limit by one block's rounding at most; it is judged with
+ * the old block still held, since the heap may have to copy it. */
 
 static size_t s_limit; /* 0: none */
 static size_t s_held, s_held_peak;
@@ -149,20 +150,19 @@ static void held_change(size_t before, size_t after) {
   if (s_held > s_held_peak) s_held_peak = s_held;
 }
 
-/* 1 when holding extra more bytes, in place of release ones, stays within
- * the limit. */
-static int budget_allows(size_t release, size_t extra) {
+/* 1 when holding extra more bytes stays within the limit. */
+static int budget_allows(size_t extra) {
   if (!s_limit) return 1;
   size_t after;
-  return q_add_ok(s_held - release, extra, &after) && after <= s_limit;
+  return q_add_ok(s_held, extra, &after) && after <= s_limit;
 }
 
 /* A fresh block from the heap, counted, or NULL when the heap or the budget
- * refuses it. */
+ * refuses it. The heap's rounding is known only once it has the block. */
 static void *held_block(void *p, size_t requested) {
   if (!p) return NULL;
   size_t size = usable(p, requested);
-  if (!budget_allows(0, size)) {
+  if (!budget_allows(size)) {
     free(p);
     return NULL;
   }
@@ -170,14 +170,20 @@ static void *held_block(void *p, size_t requested) {
   return counted(p, requested);
 }
 
-/* realloc, counted. */
+/* realloc, counted. A block that grows may be copied to a new one, so both
+ * are judged (and counted at the peak) as held together for that moment. */
 static void *realloc_counted(void *ptr, size_t size) {
   size_t before = usable(ptr, 0);
-  if (size > before && !budget_allows(before, size)) return NULL;
+  if (size > before && !budget_allows(size)) return NULL;
   void *p = realloc(ptr, size);
   if (!p) return NULL;
   size_t after = usable(p, size);
-  held_change(before, after);
+  if (after > before) {
+    held_change(0, after); /* the moment both are held, for the peak */
+    held_change(before, 0);
+  } else {
+    held_change(before, after);
+  }
   if (s_track) count_change(before, after);
   return p;
 }
@@ -187,6 +193,8 @@ static void *realloc_counted(void *ptr, size_t size) {
 static void *alloc_at(size_t size, const void *site) {
   if (should_fail(site)) return NULL;
   size_t n = size ? size : 1;
+  /* a request past the budget never reaches the heap */
+  if (!budget_allows(n)) return NULL;
   return held_block(malloc(n), n);
 }
 
@@ -197,7 +205,8 @@ void *q_malloc(size_t size) {
 void *q_calloc(size_t count, size_t size) {
   if (should_fail(CALLER)) return NULL;
   size_t c = count ? count : 1, n = size ? size : 1, bytes;
-  return held_block(calloc(c, n), q_mul_ok(c, n, &bytes) ? bytes : 0);
+  if (!q_mul_ok(c, n, &bytes) || !budget_allows(bytes)) return NULL;
+  return held_block(calloc(c, n), bytes);
 }
 
 void *q_realloc(void *ptr, size_t size) {

@@ -1,5 +1,6 @@
 /* The reads the TV module makes of the library core. They keep no state of
  * their own. */
+#include "fields.h"
 #include "qorel_int.h"
 
 const RenderNode *tv_nodes(int *count) {
@@ -30,4 +31,13 @@ const char *tv_text(const ModelObject *o) {
   lazy_init();
   StrSlice s = translatable_text(o);
   return ret_ss(s.ptr, s.len);
+}
+
+const char *tv_field(const ModelObject *o, int32_t field) {
+  if (field < 0 || field >= QF_COUNT || QFIELDS[field].ret == QT_TV) return tv_ret(NULL, 0);
+  FieldSources s;
+  lazy_init(); /* the platform of the context */
+  field_sources(&s, o, NULL);
+  StrSlice v = field_slice(&s, &QFIELDS[field]);
+  return tv_ret(v.ptr, v.len);
 }

@@ -34,6 +34,9 @@ const char *tv_plat_name(int32_t platform);
 const char *tv_ret(const char *ptr, size_t len);
 /* Translatable text of an object in the shared buffer: never NULL. */
 const char *tv_text(const ModelObject *o);
+/* A field of fields.def read from the model (not QT_TV) of an item-shaped
+ * object, in the shared buffer as tv_ret gives it: never NULL. */
+const char *tv_field(const ModelObject *o, int32_t field);
 
 /* ---- Lifecycle (state.cpp) ------------------------------------------------ */
 /* 1 when the library state is initialised. */

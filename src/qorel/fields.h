@@ -79,14 +79,19 @@ int field_in_node(const FieldDef *f);
 int field_in_value(const FieldDef *f);
 int field_in_focus(const FieldDef *f);
 
-/* The objects a model-read field can come from, filled for one object. */
+/* The objects a model-read field can come from and the object's own members
+ * that several fields read, each looked up once, when first needed. */
 typedef struct FieldSources {
   const ModelObject *obj[QC_COUNT];
+  StrSlice own[4]; /* Key, DisplayName, Type, DefaultValue */
+  uint32_t have;   /* bit per source, then per own member */
 } FieldSources;
 
-/* Sources of object o; section is the node's Setting (NULL for a value). */
+/* Starts the sources of object o; section is the node's Setting (NULL for a value). */
 void field_sources(FieldSources *s, const ModelObject *o, const ModelObject *section);
+/* The object a source names (QC_SELF ... QC_PLACEHOLDER), or NULL. */
+const ModelObject *field_source(FieldSources *s, int source);
 /* Value of a model-read slice field (QR_SCALAR, QR_TEXT, QR_HANDLER). */
-StrSlice field_slice(const FieldSources *s, const FieldDef *f);
+StrSlice field_slice(FieldSources *s, const FieldDef *f);
 
 #endif /* QOREL_FIELDS_H */

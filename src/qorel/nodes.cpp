@@ -37,37 +37,93 @@ static const int32_t PLAT_SLOT[PLAT_COUNT] = {SLOT_COMMON + 3, SLOT_COMMON + 1, 
                                               SLOT_COMMON + 4, SLOT_COMMON + 5};
 
 void field_sources(FieldSources *s, const ModelObject *o, const ModelObject *section) {
-  const ModelObject *ext = obj_child(o, SLOT_EXTENSION);
-  int32_t p = G.ctx.platform;
-  s->obj[QC_NODE] = NULL;
-  s->obj[QC_SECTION] = section;
   s->obj[QC_SELF] = o;
-  s->obj[QC_EXT] = ext;
-  s->obj[QC_EXT_CURRENT] = p >= 0 && p < PLAT_COUNT ? obj_child(ext, PLAT_SLOT[p]) : NULL;
-  s->obj[QC_EXT_IOS] = obj_child(ext, PLAT_SLOT[PLAT_IOS]);
-  s->obj[QC_AM] = obj_child(o, SLOT_ADVANCE_MENU);
-  s->obj[QC_GROUP] = obj_child(o, SLOT_GROUP);
-  s->obj[QC_SUBTITLE] = obj_child(o, SLOT_SUBTITLE);
-  s->obj[QC_PLACEHOLDER] = obj_child(o, SLOT_PLACEHOLDER);
-  s->obj[QC_FOCUS] = NULL;
+  s->obj[QC_SECTION] = section;
+  s->have = 1u << QC_SELF | 1u << QC_SECTION;
+}
+
+static const ModelObject *find_source(FieldSources *s, int source) {
+  const ModelObject *o = s->obj[QC_SELF];
+  int32_t p = G.ctx.platform;
+  switch (source) {
+    case QC_EXT:
+      return obj_child(o, SLOT_EXTENSION);
+    case QC_EXT_CURRENT:
+      return p >= 0 && p < PLAT_COUNT ? obj_child(field_source(s, QC_EXT), PLAT_SLOT[p]) : NULL;
+    case QC_EXT_IOS:
+      return obj_child(field_source(s, QC_EXT), PLAT_SLOT[PLAT_IOS]);
+    case QC_AM:
+      return obj_child(o, SLOT_ADVANCE_MENU);
+    case QC_GROUP:
+      return obj_child(o, SLOT_GROUP);
+    case QC_SUBTITLE:
+      return obj_child(o, SLOT_SUBTITLE);
+    case QC_PLACEHOLDER:
+      return obj_child(o, SLOT_PLACEHOLDER);
+    default:
+      return NULL;
+  }
+}
+
+const ModelObject *field_source(FieldSources *s, int source) {
+  if (source < 0 || source >= QC_COUNT) return NULL;
+  uint32_t bit = 1u << source;
+  if (!(s->have & bit)) {
+    s->obj[source] = find_source(s, source);
+    s->have |= bit;
+  }
+  return s->obj[source];
+}
+
+/* The object's own members that several fields read, by their order in own. */
+static const char *const OWN_NAMES[4] = {"Key", "DisplayName", "Type", "DefaultValue"};
+enum { OWN_KEY, OWN_DISPLAY, OWN_TYPE, OWN_DEFAULT };
+
+static StrSlice own_member(FieldSources *s, int i) {
+  uint32_t bit = 1u << (QC_COUNT + i);
+  if (!(s->have & bit)) {
+    s->own[i] = obj_get(s->obj[QC_SELF], OWN_NAMES[i]);
+    s->have |= bit;
+  }
+  return s->own[i];
 }
 
 /* Native handlers keep their code in DefaultValue; other items in the
  * AdvanceMenu. */
-static StrSlice handler_of(const FieldSources *s) {
-  StrSlice type = obj_get(s->obj[QC_SELF], "Type");
+static StrSlice handler_of(FieldSources *s) {
+  StrSlice type = own_member(s, OWN_TYPE);
   size_t n = sizeof HANDLER_TYPE - 1;
   if (type.ptr && type.len >= n && memcmp(type.ptr, HANDLER_TYPE, n) == 0)
-    return obj_get(s->obj[QC_SELF], "DefaultValue");
-  return obj_get(s->obj[QC_AM], "NativeHandlerCode");
+    return own_member(s, OWN_DEFAULT);
+  return obj_get(field_source(s, QC_AM), "NativeHandlerCode");
 }
 
-StrSlice field_slice(const FieldSources *s, const FieldDef *f) {
+/* Index in own of a field that reads one of the object's own members, or -1. */
+static int own_index(const FieldDef *f) {
+  switch (f - QFIELDS) {
+    case QF_KEY:
+      return OWN_KEY;
+    case QF_DISPLAY:
+      return OWN_DISPLAY;
+    case QF_TYPE:
+      return OWN_TYPE;
+    case QF_DEFAULT:
+      return OWN_DEFAULT;
+    default:
+      return -1;
+  }
+}
+
+StrSlice field_slice(FieldSources *s, const FieldDef *f) {
   switch (f->rule) {
-    case QR_SCALAR:
-      return obj_get(s->obj[f->source], f->member);
+    case QR_SCALAR: {
+      int own = own_index(f);
+      return own >= 0 ? own_member(s, own) : obj_get(field_source(s, f->source), f->member);
+    }
     case QR_TEXT:
-      return translatable_text(s->obj[f->source]);
+      if (f->source == QC_SELF)
+        return translated_text(own_member(s, OWN_KEY), own_member(s, OWN_DISPLAY));
+      return translatable_text(field_source(s, f->source));
     case QR_HANDLER:
       return handler_of(s);
     default:

@@ -80,6 +80,14 @@ typedef struct LibState {
   HiddenItem *hidden;
   int32_t hidden_count;
   int32_t hidden_capacity;
+  /* Positions of the entries by name, so that a lookup costs the same with
+   * 100,000 entries as with ten; no slots: look by scanning. */
+  NameIndex entry_index;
+  /* Where qorel_template_name last found a name: tpl_seen names ending in
+   * ".json" lie before entry tpl_pos, so a listing in order takes one step
+   * per name (0 and 0 hold always). */
+  int32_t tpl_seen;
+  int32_t tpl_pos;
 } LibState;
 
 extern LibState G;
@@ -113,6 +121,8 @@ void langs_clear(void);
 const char *tool_get(const char *language, const char *key);
 const char *translate_key(const char *key);
 StrSlice translatable_text(const ModelObject *o);
+/* The same from an object's Key and DisplayName already read. */
+StrSlice translated_text(StrSlice key, StrSlice name);
 
 /* ---- Render (render.cpp, nodes.cpp, result_json.cpp) -------------------- */
 /* Frees every node path and empties the node list (the array stays). */

@@ -52,7 +52,7 @@ typedef struct Out {
   StrSlice longest; /* of the fields read, for the shared buffer's size */
 } Out;
 
-static int out_room(Out *o, size_t n) {
+static int out_grow(Out *o, size_t n) {
   size_t need;
   if (o->failed) return 0;
   if (!q_add_ok(o->len, n, &need) || !q_add_ok(need, 1, &need)) goto fail;
@@ -70,6 +70,12 @@ static int out_room(Out *o, size_t n) {
 fail:
   o->failed = 1;
   return 0;
+}
+
+/* Room for n more bytes and a terminator. */
+static inline int out_room(Out *o, size_t n) {
+  if (n < o->cap - o->len) return 1; /* cap > len once there is a buffer */
+  return out_grow(o, n);
 }
 
 /* Callers have made room. */
@@ -104,18 +110,63 @@ static const char ESC[256] = {
 
 static const char HEX_UPPER[] = "0123456789ABCDEF";
 
-/* A quoted, escaped string; room for 6 bytes per byte and the quotes is made here. */
-static void put_str(Out *o, const char *s, size_t n) {
-  size_t room;
-  if (!q_mul_ok(n, 6, &room) || !q_add_ok(room, 2, &room) || !out_room(o, room)) return;
-  char *w = o->buf + o->len;
-  *w++ = '"';
-  for (size_t i = 0; i < n; i++) {
-    unsigned char c = (unsigned char)s[i];
+/* Bytes of an 8-byte word that need a look: below 32 (the zero byte too), the
+ * quote and the backslash. Only the lowest flagged byte is exact; flags above
+ * it may be false, so callers act on that one and look again. */
+static uint64_t word_flags(uint64_t x) {
+  const uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+  uint64_t q = x ^ (ones * '"'), b = x ^ (ones * '\\');
+  return ((x - ones * 32) | (q - ones) | (b - ones)) & ~x & high;
+}
+
+/* The r < 8 bytes at p in the low bytes of a word, zeros above them. */
+static uint64_t load_tail(const char *p, size_t r) {
+  uint64_t x = 0;
+  unsigned shift = 0;
+  if (r & 4) {
+    uint32_t a;
+    memcpy(&a, p, 4);
+    x = a;
+    p += 4;
+    shift = 32;
+  }
+  if (r & 2) {
+    uint16_t a;
+    memcpy(&a, p, 2);
+    x |= (uint64_t)a << shift;
+    p += 2;
+    shift += 16;
+  }
+  if (r & 1) x |= (uint64_t)(unsigned char)*p << shift;
+  return x;
+}
+
+/* Escapes s[0..n) into w up to its first zero byte, as field reads cut texts
+ * there, a word at a time. w has room for 6 bytes per byte plus 16. */
+static char *put_escaped(char *w, const char *s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    size_t r = n - i;
+    uint64_t x;
+    if (r >= 8)
+      memcpy(&x, s + i, 8);
+    else
+      x = load_tail(s + i, r); /* the zeros above flag the end */
+    uint64_t m = word_flags(x);
+    memcpy(w, &x, 8);
+    if (!m) {
+      w += 8;
+      i += 8;
+      continue;
+    }
+    size_t k = (size_t)__builtin_ctzll(m) / 8;
+    if (k >= r) return w + r;
+    w += k;
+    i += k;
+    unsigned char c = (unsigned char)s[i++];
+    if (c == 0) break;
     char e = ESC[c];
-    if (!e) {
-      *w++ = (char)c;
-    } else if (e != 'u') {
+    if (e != 'u') {
       w[0] = '\\';
       w[1] = e;
       w += 2;
@@ -126,27 +177,32 @@ static void put_str(Out *o, const char *s, size_t n) {
       w += 6;
     }
   }
+  return w;
+}
+
+/* ,"name":"value" (no comma for the first member); texts end at their first
+ * zero byte, and empty ones are left out, as field reads give them. */
+static void put_member(Out *o, const FieldDef *f, StrSlice v, int *first) {
+  if (!v.ptr) return;
+  if (v.len > o->longest.len) o->longest = v;
+  if (v.len == 0 || v.ptr[0] == 0) return;
+  size_t room;
+  if (!q_mul_ok(v.len, 6, &room) || !q_add_ok(room, (size_t)f->len + 16, &room) ||
+      !out_room(o, room))
+    return;
+  char *w = o->buf + o->len;
+  if (!*first) *w++ = ',';
+  *first = 0;
+  *w++ = '"';
+  memcpy(w, f->name, f->len);
+  w += f->len;
+  memcpy(w, "\":\"", 3);
+  w = put_escaped(w + 3, v.ptr, v.len);
   *w++ = '"';
   o->len = (size_t)(w - o->buf);
 }
 
-/* ,"name":"value" (no comma for the first member); texts are read up to
- * their first zero byte, and empty ones are left out, as field reads give. */
-static void put_member(Out *o, const FieldDef *f, StrSlice v, int *first) {
-  if (!v.ptr) return;
-  if (v.len > o->longest.len) o->longest = v;
-  const char *nul = (const char *)memchr(v.ptr, 0, v.len);
-  size_t n = nul ? (size_t)(nul - v.ptr) : v.len;
-  if (n == 0 || !out_room(o, (size_t)f->len + 4)) return;
-  if (!*first) o->buf[o->len++] = ',';
-  *first = 0;
-  o->buf[o->len++] = '"';
-  put(o, f->name, f->len);
-  put(o, "\":", 2);
-  put_str(o, v.ptr, n);
-}
-
-static StrSlice node_member(const RenderNode *n, const FieldSources *s, const FieldDef *f) {
+static StrSlice node_member(const RenderNode *n, FieldSources *s, const FieldDef *f) {
   if (f->rule == QR_PATH) return ss_z(n->path);
   return field_slice(s, f);
 }
@@ -193,7 +249,7 @@ static void put_node(Out *o, const RenderNode *n) {
     put_member(o, f, node_member(n, &s, f), &first);
   }
   if (n->kind == 1) {
-    if (s.obj[QC_GROUP] && out_room(o, 17)) put(o, ",\"has_group\":true", 17);
+    if (field_source(&s, QC_GROUP) && out_room(o, 17)) put(o, ",\"has_group\":true", 17);
     const ModelList *values = obj_list(n->object, LIST_VALUES);
     if (values && values->count > 0) put_values(o, values);
   }

@@ -21,9 +21,33 @@ static const int BUNDLE_NAME_QUOTE = 60;
 
 BundleEntry *entry_find(const char *name) {
   if (!name) return NULL;
+  if (G.entry_index.slots) {
+    int32_t pos = ni_find(&G.entry_index, name);
+    return pos >= 0 ? &G.entries[pos] : NULL;
+  }
   for (int32_t i = 0; i < G.entry_count; i++)
     if (strcmp(G.entries[i].name, name) == 0) return &G.entries[i];
   return NULL;
+}
+
+/* A fresh index of every entry with room to double, or none when memory is
+ * short (lookups then scan, with the same results). */
+static void index_rebuild(void) {
+  ni_free(&G.entry_index);
+  NameIndex ix;
+  size_t want = (size_t)G.entry_count * 2;
+  if (want < (size_t)STORE_FIRST) want = STORE_FIRST;
+  if (ni_init(&ix, want) != 0) return;
+  for (int32_t i = 0; i < G.entry_count; i++)
+    if (ni_find(&ix, G.entries[i].name) < 0) ni_add(&ix, G.entries[i].name, i);
+  G.entry_index = ix;
+}
+
+/* Enters the entry just appended. */
+static void index_appended(void) {
+  int32_t pos = G.entry_count - 1;
+  if (G.entry_index.slots && ni_add(&G.entry_index, G.entries[pos].name, pos) == 0) return;
+  index_rebuild();
 }
 
 /* Forgets the parsed model and its warnings: the text changed or goes away. */
@@ -63,6 +87,7 @@ static int entry_store(BundleEntry *found, const char *name, size_t name_len, co
   e->name = name_copy;
   e->text = text_copy;
   e->text_len = text_len;
+  index_appended();
   return 0;
 }
 
@@ -82,6 +107,8 @@ void bundle_clear(void) {
   q_free(G.entries);
   G.entries = NULL;
   G.entry_count = G.entry_capacity = 0;
+  ni_free(&G.entry_index);
+  G.tpl_seen = G.tpl_pos = 0;
   langs_clear();
 }
 
@@ -105,23 +132,19 @@ static int bundle_validate(yyjson_val *root) {
 }
 
 /* Stores every member of a checked bundle into the (empty) store. Repeated
- * names are found through an index: a bundle may name thousands of entries,
- * and a search of the store per member would make loading quadratic. */
+ * names are found through the store's index, made first with room for every
+ * member: a bundle may name thousands of entries, and a search of the store
+ * per member would make loading quadratic. */
 static int bundle_store(yyjson_val *root) {
-  NameIndex ix;
-  if (ni_init(&ix, yyjson_obj_size(root)) != 0) return -1;
+  if (ni_init(&G.entry_index, yyjson_obj_size(root)) != 0) return -1;
   int rc = 0;
   yyjson_obj_iter it = yyjson_obj_iter_with(root);
   yyjson_val *key;
   while (rc == 0 && (key = yyjson_obj_iter_next(&it))) {
     yyjson_val *val = yyjson_obj_iter_get_val(key);
-    int32_t pos = ni_find(&ix, yyjson_get_str(key));
-    BundleEntry *found = pos >= 0 ? &G.entries[pos] : NULL;
-    rc = entry_store(found, yyjson_get_str(key), yyjson_get_len(key), yyjson_get_str(val),
-                     yyjson_get_len(val));
-    if (rc == 0 && !found) rc = ni_add(&ix, G.entries[G.entry_count - 1].name, G.entry_count - 1);
+    rc = entry_store(entry_find(yyjson_get_str(key)), yyjson_get_str(key), yyjson_get_len(key),
+                     yyjson_get_str(val), yyjson_get_len(val));
   }
-  ni_free(&ix);
   return rc;
 }
 
@@ -423,8 +446,15 @@ int qorel_template_count(void) {
 const char *qorel_template_name(int index) {
   lazy_init();
   if (index < 0) return NULL;
-  for (int32_t i = 0; i < G.entry_count; i++)
-    if (is_template_name(G.entries[i].name) && index-- == 0) return ret_s(G.entries[i].name);
+  if (index < G.tpl_seen) G.tpl_seen = G.tpl_pos = 0;
+  int32_t seen = G.tpl_seen;
+  for (int32_t i = G.tpl_pos; i < G.entry_count; i++) {
+    if (!is_template_name(G.entries[i].name)) continue;
+    if (seen++ < index) continue;
+    G.tpl_seen = index;
+    G.tpl_pos = i;
+    return ret_s(G.entries[i].name);
+  }
   return NULL;
 }
 

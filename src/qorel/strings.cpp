@@ -191,11 +191,13 @@ const char *translate_key(const char *key) {
 
 StrSlice translatable_text(const ModelObject *o) {
   if (!o) return ss_null();
-  StrSlice key = obj_get(o, "Key");
-  StrSlice name = obj_get(o, "DisplayName");
+  return translated_text(obj_get(o, "Key"), obj_get(o, "DisplayName"));
+}
+
+StrSlice translated_text(StrSlice key, StrSlice name) {
   if (key.ptr && key.len && !memchr(key.ptr, 0, key.len)) {
-    const char *t = translate_key(key.ptr);
-    if (strcmp(t, key.ptr) != 0) return ss_z(t);
+    const char *t = translate_key(key.ptr); /* the key itself, or a text that differs */
+    if (t != key.ptr) return ss_z(t);
   }
   return name.ptr ? name : key;
 }

@@ -4,6 +4,7 @@
  * load or a template change empties that output under a built list. */
 #include <string.h>
 
+#include "../qorel/fields.h"
 #include "tv.h"
 
 enum { PARENT_PATH_MAX = 511, SUGGEST_COLS_MAX = 32, GRID_DEFAULT_COLS = 5 };
@@ -127,22 +128,6 @@ static int fill_list(const RenderNode *nodes, int n, int cols, const char *plat)
   return 0;
 }
 
-/* Translatable text of an item's child (subtitle, placeholder). */
-static const char *child_text(const ModelObject *o, int slot) {
-  return tv_text(obj_child(o, slot));
-}
-
-static const char *slice_ret(StrSlice s) {
-  return tv_ret(s.ptr, s.len);
-}
-
-static const char *handler_of(const ModelObject *o) {
-  StrSlice t = obj_get(o, "Type");
-  if (t.ptr && t.len >= 13 && memcmp(t.ptr, "NativeHandler", 13) == 0)
-    return slice_ret(obj_get(o, "DefaultValue"));
-  return slice_ret(obj_get(obj_child(o, SLOT_ADVANCE_MENU), "NativeHandlerCode"));
-}
-
 const char *child_page_of(int index) {
   if (!valid_item(index)) return NULL;
   const RenderNode *nd = item_node(index);
@@ -164,128 +149,50 @@ const char *child_page_of(int index) {
   return r;
 }
 
-typedef enum FocusField {
-  FF_INDEX,
-  FF_FOCUS_INDEX,
-  FF_KEY,
-  FF_TYPE,
-  FF_DISPLAY,
-  FF_TEXT,
-  FF_SUBTITLE,
-  FF_PLACEHOLDER,
-  FF_PATH,
-  FF_SECTION,
-  FF_SECTION_INDEX,
-  FF_SECTIONS,
-  FF_ROW,
-  FF_COL,
-  FF_COLS,
-  FF_ROWS,
-  FF_PAGE,
-  FF_GRID,
-  FF_HAS_GROUP,
-  FF_CHILD_PAGE,
-  FF_HANDLER,
-  FF_FAKE_BUTTON,
-  FF_ENABLED,
-  FF_URL,
-  FF_ICON,
-  FF_FOCUSED
-} FocusField;
-
-static const struct {
-  const char *name;
-  FocusField field;
-} FOCUS_FIELDS[] = {
-    {"index", FF_INDEX},
-    {"focus_index", FF_FOCUS_INDEX},
-    {"key", FF_KEY},
-    {"type", FF_TYPE},
-    {"display", FF_DISPLAY},
-    {"text", FF_TEXT},
-    {"subtitle", FF_SUBTITLE},
-    {"placeholder", FF_PLACEHOLDER},
-    {"path", FF_PATH},
-    {"section", FF_SECTION},
-    {"section_index", FF_SECTION_INDEX},
-    {"sections", FF_SECTIONS},
-    {"row", FF_ROW},
-    {"col", FF_COL},
-    {"cols", FF_COLS},
-    {"rows", FF_ROWS},
-    {"page", FF_PAGE},
-    {"grid", FF_GRID},
-    {"has_group", FF_HAS_GROUP},
-    {"child_page", FF_CHILD_PAGE},
-    {"handler", FF_HANDLER},
-    {"fake_button", FF_FAKE_BUTTON},
-    {"enabled", FF_ENABLED},
-    {"url", FF_URL},
-    {"icon", FF_ICON},
-    {"focused", FF_FOCUSED},
-};
-
-static int field_of(const char *name) {
-  for (size_t i = 0; i < sizeof FOCUS_FIELDS / sizeof FOCUS_FIELDS[0]; i++)
-    if (strcmp(name, FOCUS_FIELDS[i].name) == 0) return FOCUS_FIELDS[i].field;
-  return -1;
+/* The focus field of name (fields.def), or NULL. */
+static const FieldDef *focus_field_named(const char *name) {
+  size_t len = strlen(name);
+  for (int i = 0; i < QF_COUNT; i++) {
+    const FieldDef *f = &QFIELDS[i];
+    if (f->len == len && field_in_focus(f) && memcmp(f->name, name, len) == 0) return f;
+  }
+  return NULL;
 }
 
-static const char *item_field(int index, int field, const ModelObject *o) {
+/* A field of the focus list itself (QT_TV), through the TV buffer. */
+static const char *list_field(int index, int rule, const ModelObject *o) {
   const FocusItem *it = &T.items[index];
   const FocusSection *s = &T.sections[it->section];
-  switch (field) {
-    case FF_INDEX:
+  switch (rule) {
+    case QR_TV_NODE:
       return tret_i(it->node);
-    case FF_FOCUS_INDEX:
+    case QR_TV_FOCUS_INDEX:
       return tret_i(index);
-    case FF_KEY:
-      return slice_ret(obj_get(o, "Key"));
-    case FF_TYPE:
-      return slice_ret(obj_get(o, "Type"));
-    case FF_DISPLAY:
-      return slice_ret(obj_get(o, "DisplayName"));
-    case FF_TEXT:
-      return tv_text(o);
-    case FF_SUBTITLE:
-      return child_text(o, SLOT_SUBTITLE);
-    case FF_PLACEHOLDER:
-      return child_text(o, SLOT_PLACEHOLDER);
-    case FF_PATH:
+    case QR_TV_PATH:
       return tret(it->path);
-    case FF_SECTION:
+    case QR_TV_SECTION:
       return tret(s->key);
-    case FF_SECTION_INDEX:
+    case QR_TV_SECTION_INDEX:
       return tret_i(it->section);
-    case FF_SECTIONS:
+    case QR_TV_SECTIONS:
       return tret_i(T.section_count);
-    case FF_ROW:
+    case QR_TV_ROW:
       return tret_i(it->row);
-    case FF_COL:
+    case QR_TV_COL:
       return tret_i(it->col);
-    case FF_COLS:
+    case QR_TV_COLS:
       return tret_i(s->cols);
-    case FF_ROWS:
+    case QR_TV_ROWS:
       return tret_i(tv_rows_eff());
-    case FF_PAGE:
+    case QR_TV_PAGE:
       return tret_i(it->row / tv_rows_eff());
-    case FF_GRID:
+    case QR_TV_GRID:
       return tret_i(s->cols >= 2);
-    case FF_HAS_GROUP:
+    case QR_TV_HAS_GROUP:
       return tret_i(obj_child(o, SLOT_GROUP) != NULL);
-    case FF_CHILD_PAGE:
+    case QR_TV_CHILD_PAGE:
       return child_page_of(index);
-    case FF_HANDLER:
-      return handler_of(o);
-    case FF_FAKE_BUTTON:
-      return slice_ret(plat_member(o, "iOS", "FakeButton"));
-    case FF_ENABLED:
-      return slice_ret(plat_member(o, "iOS", "Enabled"));
-    case FF_URL:
-      return slice_ret(obj_get(obj_child(o, SLOT_ADVANCE_MENU), "Url"));
-    case FF_ICON:
-      return slice_ret(plat_member(o, current_plat_name(), "Icon"));
-    case FF_FOCUSED:
+    case QR_TV_FOCUSED:
       return tret_i(index == T.current);
     default:
       return NULL;
@@ -362,11 +269,12 @@ int qorel_tv_rows(void) {
 const char *qorel_focus_field(int index, const char *name) {
   tv_init();
   if (!valid_item(index) || !name) return NULL;
-  int field = field_of(name);
-  if (field < 0) return NULL;
+  const FieldDef *f = focus_field_named(name);
+  if (!f) return NULL;
   const RenderNode *nd = item_node(index);
   if (!nd) return NULL;
-  return item_field(index, field, nd->object);
+  if (f->ret != QT_TV) return tv_field(nd->object, (int32_t)(f - QFIELDS));
+  return list_field(index, f->rule, nd->object);
 }
 
 const char *qorel_focus_child_page(int index) {

@@ -9,7 +9,7 @@
 
 /* Makes room for n more bytes plus the terminator; 0 when the buffer is or
  * becomes failed. Sizes are checked so that nothing wraps on 32-bit size_t. */
-static int jb_reserve(JsonBuf *b, size_t n) {
+int jb_reserve(JsonBuf *b, size_t n) {
   if (b->failed) return 0;
   size_t need;
   if (!q_add_ok(b->len, n, &need) || !q_add_ok(need, 1, &need)) {
@@ -32,23 +32,6 @@ static int jb_reserve(JsonBuf *b, size_t n) {
   b->data = p;
   b->cap = cap;
   return 1;
-}
-
-void jb_raw(JsonBuf *b, const char *bytes, size_t n) {
-  if (!jb_reserve(b, n)) return;
-  if (n) memcpy(b->data + b->len, bytes, n);
-  b->len += n;
-  b->data[b->len] = 0;
-}
-
-void jb_lit(JsonBuf *b, const char *z) {
-  if (z) jb_raw(b, z, strlen(z));
-}
-
-void jb_int(JsonBuf *b, int32_t v) {
-  char tmp[24];
-  int n = snprintf(tmp, sizeof tmp, "%d", (int)v);
-  if (n > 0) jb_raw(b, tmp, (size_t)n);
 }
 
 static const char JB_HEX[] = "0123456789abcdef";
@@ -86,7 +69,27 @@ static size_t jb_escape(unsigned char c, char *out) {
   return 6;
 }
 
+/* A text without bytes to escape, the usual case, goes out in one copy; the
+ * buffer grows to the same size as appending it piece by piece would. */
+static int jb_str_plain(JsonBuf *b, const char *text) {
+  size_t n = text ? strlen(text) : 0;
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = (unsigned char)text[i];
+    if (c < 32 || c == '"' || c == '\\') return 0;
+  }
+  size_t total;
+  if (!q_add_ok(n, 2, &total) || !jb_reserve(b, total)) return 1;
+  char *w = b->data + b->len;
+  w[0] = '"';
+  if (n) memcpy(w + 1, text, n);
+  w[n + 1] = '"';
+  b->len += total;
+  b->data[b->len] = 0;
+  return 1;
+}
+
 void jb_str(JsonBuf *b, const char *text) {
+  if (jb_str_plain(b, text)) return;
   if (!jb_reserve(b, 2)) return;
   jb_raw(b, "\"", 1);
   if (text) {

@@ -7,6 +7,8 @@
 #include "../../include/qorel.h"
 #include "../qorel/core.h"
 
+#include <string.h>
+
 enum {
   TV_ITEMS_FIRST = 128,
   TV_SECTIONS_FIRST = 16,
@@ -110,9 +112,37 @@ typedef struct JsonBuf {
   int failed; /* set at the first failed growth: later appends do nothing */
 } JsonBuf;
 
-void jb_raw(JsonBuf *b, const char *bytes, size_t n);
-void jb_lit(JsonBuf *b, const char *z); /* jb_raw of a NUL-terminated text */
-void jb_int(JsonBuf *b, int32_t v);
+/* Makes room for n more bytes plus the terminator; 0 when the buffer is or
+ * becomes failed. */
+int jb_reserve(JsonBuf *b, size_t n);
+
+/* The appends are inline, so that the views' fixed texts are measured by the
+ * compiler and an append that fits costs a copy. */
+static inline void jb_raw(JsonBuf *b, const char *bytes, size_t n) {
+  if (b->failed || n >= b->cap - b->len) { /* cap - len is 0 without storage */
+    if (!jb_reserve(b, n)) return;
+  }
+  if (n) memcpy(b->data + b->len, bytes, n);
+  b->len += n;
+  b->data[b->len] = 0;
+}
+
+/* jb_raw of a NUL-terminated text. */
+static inline void jb_lit(JsonBuf *b, const char *z) {
+  if (z) jb_raw(b, z, strlen(z));
+}
+
+static inline void jb_int(JsonBuf *b, int32_t v) {
+  char tmp[12], *p = tmp + sizeof tmp;
+  uint32_t u = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
+  do {
+    *--p = (char)('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *--p = '-';
+  jb_raw(b, p, (size_t)(tmp + sizeof tmp - p));
+}
+
 void jb_str(JsonBuf *b, const char *text);
 /* Hands the text over (NULL when it never got storage or failed); resets b. */
 char *jb_take(JsonBuf *b);

@@ -149,6 +149,7 @@ Command make_pack(CLI::App &parent) {
   app->add_flag("--zlib", o->zlib, "write the bundle as a zlib stream");
   app->add_flag("--force", o->force, "pack even entries that are not valid JSON");
   app->footer("Runs the checks of lint first; entries that are not valid JSON stop it.");
+  add_memory_limit(*app);  // for the check that the packed bundle loads
   return {app, [o] { return run_pack(*o); }};
 }
 

@@ -2,6 +2,7 @@
 
 #include <qorel.h>
 
+#include <cctype>
 #include <fstream>
 #include <iostream>
 
@@ -74,10 +75,43 @@ void print_warnings(const std::string &entry) {
     std::cerr << "qorel: warning: " << warning_for(i, entry) << "\n";
 }
 
+std::optional<uint64_t> parse_byte_size(const std::string &text) {
+  static const std::pair<char, uint64_t> kSuffixes[] = {
+      {'K', 1ull << 10}, {'M', 1ull << 20}, {'G', 1ull << 30}};
+  size_t digits = 0;
+  uint64_t value = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    if (__builtin_mul_overflow(value, 10, &value) ||
+        __builtin_add_overflow(value, (uint64_t)(text[digits] - '0'), &value))
+      return std::nullopt;
+    ++digits;
+  }
+  if (digits == 0 || text.size() > digits + 1) return std::nullopt;
+  if (text.size() == digits) return value;
+  for (const auto &[suffix, unit] : kSuffixes)
+    if (std::toupper((unsigned char)text[digits]) == suffix)
+      return __builtin_mul_overflow(value, unit, &value) ? std::nullopt
+                                                         : std::optional<uint64_t>(value);
+  return std::nullopt;
+}
+
+void add_memory_limit(CLI::App &app) {
+  app.add_option_function<std::string>(
+         "--memory-limit",
+         [](const std::string &text) { qorel_set_memory_limit(*parse_byte_size(text)); },
+         "most bytes the library may hold, with K, M or G for KiB, MiB or GiB; 0 for no limit")
+      ->check(CLI::Validator(
+          [](std::string &text) {
+            return parse_byte_size(text) ? std::string() : "not a size: " + text;
+          },
+          "SIZE"));
+}
+
 void add_bundle_arg(CLI::App &app, std::string &bundle) {
   app.add_option("BUNDLE", bundle,
                  "bundle file (plain or zlib), folder of entry files, or one template file")
       ->required();
+  add_memory_limit(app);
 }
 
 void ContextOptions::add_to(CLI::App &app, bool with_platform) {

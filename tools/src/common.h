@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -79,6 +80,12 @@ struct ContextOptions {
   std::string describe(bool with_platform = true) const;
 };
 
+// "64M" as bytes: a count with an optional K, M or G (binary units); none
+// when it is not one or does not fit 64 bits.
+std::optional<uint64_t> parse_byte_size(const std::string &text);
+// --memory-limit SIZE: the library's memory budget for the command's loads.
+void add_memory_limit(CLI::App &app);
+// The BUNDLE argument, and --memory-limit for its load.
 void add_bundle_arg(CLI::App &app, std::string &bundle);
 
 }  // namespace qt

@@ -117,6 +117,9 @@ CASES = [
     ("tv_columns_cec", ["tv", SAMPLE, "player_overlay.json", "--columns", "2", "--rows", "2",
                         "--family", "cec", "--keys", "0x38,0x01,0x04"], 0),
     ("tv_bad_page", ["tv", SAMPLE, "settings.json", "nowhere", "--keys", "down"], 1),
+    ("memory_limit_enough", ["ls", ZLIB, "--memory-limit", "64M"], 0),
+    ("memory_limit_refuses", ["render", SAMPLE, "settings.json", "--memory-limit", "4k"], 1),
+    ("usage_bad_memory_limit", ["tv", SAMPLE, "settings.json", "--memory-limit", "2T"], 2),
 ]
 
 SUBCOMMANDS = ["ls", "lint", "render", "translate", "tv", "pack", "unpack", "preview", "pages", "matrix", "diff"]

@@ -120,12 +120,7 @@ namespace QorelSharp
     /// <summary>One focus item of the built page, read completely when asked for.</summary>
     public sealed class FocusItem : FieldSet
     {
-        internal static readonly string[] Names = {
-            "index", "focus_index", "key", "type", "display", "text", "subtitle", "placeholder",
-            "path", "section", "section_index", "sections", "row", "col", "cols", "rows", "page",
-            "grid", "has_group", "child_page", "handler", "fake_button", "enabled", "url", "icon",
-            "focused",
-        };
+        internal static readonly string[] Names = FieldNames.Focus;
 
         FocusItem(IDictionary<string, string> fields) : base(fields) {}
 

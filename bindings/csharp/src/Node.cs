@@ -10,12 +10,7 @@ namespace QorelSharp
     {
         // Every node field with a fixed name; "ext.", "am." and "rs." fields are read
         // with QorelNative.NodeField right after the render.
-        internal static readonly string[] Names = {
-            "kind", "depth", "parent", "path", "verdict", "section", "section_text", "key",
-            "type", "display", "text", "default", "subtitle", "placeholder", "icon",
-            "fallback_icon_url", "feature_flag", "enabled", "url", "handler", "has_group",
-            "group_key", "group_text", "group_type", "group_use_grid", "values_count",
-        };
+        internal static readonly string[] Names = FieldNames.Node;
 
         Node(int index, IDictionary<string, string> fields, IList<NodeValue> values)
             : base(fields)
@@ -79,10 +74,7 @@ namespace QorelSharp
     /// value field from an empty one: both read as "".</summary>
     public sealed class NodeValue : FieldSet
     {
-        internal static readonly string[] Names = {
-            "key", "type", "display", "text", "default", "subtitle", "placeholder", "icon",
-            "enabled", "url", "handler",
-        };
+        internal static readonly string[] Names = FieldNames.Value;
 
         NodeValue(IDictionary<string, string> fields) : base(fields) {}
 

@@ -34,6 +34,25 @@ namespace QorelSharp
         public static void ParseTemplate(string name) =>
             Run("parse " + name, () => QorelNative.ParseTemplate(name));
 
+        /// <summary>The most bytes the library may hold, 0 for no limit (the default). A call
+        /// that would need more fails as when memory runs out ("out of memory"); a refused
+        /// load keeps the bundle loaded before. Reset leaves the limit.</summary>
+        public static ulong MemoryLimit
+        {
+            get => QorelNative.MemoryLimit();
+            set => QorelNative.SetMemoryLimit(value);
+        }
+
+        /// <summary>Bytes the library holds now.</summary>
+        public static ulong MemoryUsed => QorelNative.MemoryUsed();
+
+        /// <summary>The most bytes held since the start or the last ResetMemoryPeak: load
+        /// and render real bundles, then choose a limit above it.</summary>
+        public static ulong MemoryPeak => QorelNative.MemoryPeak();
+
+        /// <summary>Starts the peak again from the bytes held now.</summary>
+        public static void ResetMemoryPeak() => QorelNative.MemoryResetPeak();
+
         /// <summary>Names of the stored entries that end with ".json".</summary>
         public static IReadOnlyList<string> Templates =>
             List(QorelNative.TemplateCount, QorelNative.TemplateName);

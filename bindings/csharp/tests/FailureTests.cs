@@ -116,6 +116,33 @@ namespace QorelSharp.Tests
         }
 
         [Test]
+        public void AMemoryLimitRefusesALoadAndKeepsTheBundle()
+        {
+            var before = Qorel.Templates;
+            try
+            {
+                Qorel.MemoryLimit = 1;
+                Assert.AreEqual(1UL, Qorel.MemoryLimit);
+                var e = Assert.Throws<QorelException>(() => Qorel.LoadBundleFile(Paths.Bundle));
+                Assert.AreEqual(Status.Failed, e.Status);
+                Assert.AreEqual("out of memory", e.LastError);
+                Qorel.MemoryLimit = 0;
+                CollectionAssert.AreEqual(before, Qorel.Templates);
+                Qorel.MemoryLimit = 1;
+                Qorel.Reset(); // the limit is the host's: a reset leaves it
+                Assert.AreEqual(1UL, Qorel.MemoryLimit);
+            }
+            finally
+            {
+                Qorel.MemoryLimit = 0;
+            }
+            Qorel.ResetMemoryPeak();
+            Assert.AreEqual(Qorel.MemoryUsed, Qorel.MemoryPeak);
+            Qorel.LoadBundleFile(Paths.Bundle);
+            Assert.Greater(Qorel.MemoryPeak, Qorel.MemoryUsed);
+        }
+
+        [Test]
         public void AnswersThatAreNotFailuresDoNotThrow()
         {
             Assert.IsFalse(Qorel.SetLanguage("fr"));

@@ -8,6 +8,7 @@
 Failures raise QorelError with the status and the library's last error. Every
 function of the C interface is also in qorel.native, one to one.
 """
+from . import _fields
 from . import _native as native
 from ._loader import SYNC, ApplyResult, Status
 
@@ -64,12 +65,8 @@ class _Fields:
 class Node(_Fields):
     """One node of a rendered page, read completely at the render. Text fields
     are None when the template does not have them."""
-    NAMES = ("kind", "depth", "parent", "path", "verdict", "section", "section_text", "key",
-             "type", "display", "text", "default", "subtitle", "placeholder", "icon",
-             "fallback_icon_url", "feature_flag", "enabled", "url", "handler", "has_group",
-             "group_key", "group_text", "group_type", "group_use_grid", "values_count")
-    VALUE_NAMES = ("key", "type", "display", "text", "default", "subtitle", "placeholder",
-                   "icon", "enabled", "url", "handler")
+    NAMES = _fields.NODE
+    VALUE_NAMES = _fields.VALUE
 
     def __init__(self, index):
         fields = {}
@@ -258,10 +255,7 @@ def memory_peak():
 
 class FocusItem(_Fields):
     """One focus item of the built page."""
-    NAMES = ("index", "focus_index", "key", "type", "display", "text", "subtitle", "placeholder",
-             "path", "section", "section_index", "sections", "row", "col", "cols", "rows",
-             "page", "grid", "has_group", "child_page", "handler", "fake_button", "enabled",
-             "url", "icon", "focused")
+    NAMES = _fields.FOCUS
 
     def __init__(self, index):
         super().__init__({name: native.focus_field(index, name) for name in self.NAMES})

@@ -4,11 +4,7 @@ import java.util.LinkedHashMap;
 
 /** One focus item of the built page, read completely when asked for. */
 public final class FocusItem extends FieldSet {
-  static final String[] NAMES = {
-    "index", "focus_index", "key", "type", "display", "text", "subtitle", "placeholder", "path",
-    "section", "section_index", "sections", "row", "col", "cols", "rows", "page", "grid",
-    "has_group", "child_page", "handler", "fake_button", "enabled", "url", "icon", "focused",
-  };
+  static final String[] NAMES = FieldNames.FOCUS;
 
   private FocusItem(LinkedHashMap<String, String> fields) {
     super(fields);

@@ -12,12 +12,7 @@ import java.util.List;
 public final class Node extends FieldSet {
   // Every node field with a fixed name; "ext.", "am." and "rs." fields are read with
   // QorelNative.nodeField right after the render.
-  static final String[] NAMES = {
-    "kind", "depth", "parent", "path", "verdict", "section", "section_text", "key", "type",
-    "display", "text", "default", "subtitle", "placeholder", "icon", "fallback_icon_url",
-    "feature_flag", "enabled", "url", "handler", "has_group", "group_key", "group_text",
-    "group_type", "group_use_grid", "values_count",
-  };
+  static final String[] NAMES = FieldNames.NODE;
 
   private final int index;
   private final List<NodeValue> values;

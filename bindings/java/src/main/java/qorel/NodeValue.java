@@ -7,10 +7,7 @@ import java.util.LinkedHashMap;
  * empty one: both read as "".
  */
 public final class NodeValue extends FieldSet {
-  static final String[] NAMES = {
-    "key", "type", "display", "text", "default", "subtitle", "placeholder", "icon", "enabled",
-    "url", "handler",
-  };
+  static final String[] NAMES = FieldNames.VALUE;
 
   private NodeValue(LinkedHashMap<String, String> fields) {
     super(fields);

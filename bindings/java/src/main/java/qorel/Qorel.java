@@ -49,6 +49,38 @@ public final class Qorel {
     run("parse " + name, () -> QorelNative.parseTemplate(name), false);
   }
 
+  /**
+   * The most bytes the library may hold, 0 for no limit (the default). A call that would need
+   * more fails as when memory runs out ("out of memory"); a refused load keeps the bundle loaded
+   * before. {@link #reset} leaves the limit.
+   */
+  public static long memoryLimit() {
+    return QorelNative.memoryLimit();
+  }
+
+  /** Sets the limit in bytes, 0 for none. */
+  public static void setMemoryLimit(long bytes) {
+    QorelNative.setMemoryLimit(bytes);
+  }
+
+  /** Bytes the library holds now. */
+  public static long memoryUsed() {
+    return QorelNative.memoryUsed();
+  }
+
+  /**
+   * The most bytes held since the start or the last {@link #resetMemoryPeak}: load and render
+   * real bundles, then choose a limit above it.
+   */
+  public static long memoryPeak() {
+    return QorelNative.memoryPeak();
+  }
+
+  /** Starts the peak again from the bytes held now. */
+  public static void resetMemoryPeak() {
+    QorelNative.memoryResetPeak();
+  }
+
   /** Names of the stored entries that end with ".json". */
   public static List<String> templates() {
     return list(QorelNative::templateCount, QorelNative::templateName);

@@ -143,6 +143,30 @@ public class FailureTest extends WithBundle {
   }
 
   @Test
+  public void aMemoryLimitRefusesALoadAndKeepsTheBundle() {
+    java.util.List<String> before = Qorel.templates();
+    String bundle = path("qorel.bundle").toString();
+    try {
+      Qorel.setMemoryLimit(1);
+      assertEquals(1, Qorel.memoryLimit());
+      QorelException e = assertThrows(QorelException.class, () -> Qorel.loadBundleFile(bundle));
+      assertEquals(Status.FAILED, e.status());
+      assertEquals("out of memory", e.lastError());
+      Qorel.setMemoryLimit(0);
+      assertEquals(before, Qorel.templates());
+      Qorel.setMemoryLimit(1);
+      Qorel.reset(); // the limit is the host's: a reset leaves it
+      assertEquals(1, Qorel.memoryLimit());
+    } finally {
+      Qorel.setMemoryLimit(0);
+    }
+    Qorel.resetMemoryPeak();
+    assertEquals(Qorel.memoryUsed(), Qorel.memoryPeak());
+    Qorel.loadBundleFile(bundle);
+    assertTrue(Qorel.memoryPeak() > Qorel.memoryUsed());
+  }
+
+  @Test
   public void answersThatAreNotFailuresDoNotThrow() {
     assertFalse(Qorel.setLanguage("fr"));
     assertFalse(Qorel.setFlag("never", null));

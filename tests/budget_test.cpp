@@ -1,0 +1,243 @@
+// The host's memory budget: what the library counts as held, and a limit that
+// refuses allocations exactly as an exhausted heap does.
+#include <stdint.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "model/model.h"
+
+namespace {
+
+// What the held bytes may pass the limit by: one block's rounding.
+const uint64_t kRounding = 4096;
+const char *const kOom = "out of memory";
+
+std::vector<std::string> names() {
+  std::vector<std::string> out;
+  for (int i = 0; i < qorel_entry_count(); i++) out.push_back(qorel_entry_name(i));
+  return out;
+}
+
+int load(const std::string &bytes) {
+  return qorel_load_bundle_bytes(bytes.data(), bytes.size());
+}
+
+const std::string &sample() {
+  static const std::string s = read_file(source_path("examples/sample.bundle.json"));
+  return s;
+}
+const std::string &sample_z() {
+  static const std::string s = read_file(source_path("examples/sample.bundle.zlib"));
+  return s;
+}
+
+const std::string kOld =
+    R"({"old.json":"{\"Settings\":[{\"Key\":\"O\",\"Items\":[{\"Key\":\"o1\"}]}]}",)"
+    R"("strings.json":"{\"en\":{\"o1\":\"Old one\"}}"})";
+
+class Budget : public QorelTest {
+ protected:
+  void TearDown() override {
+    qorel_set_memory_limit(0);
+    qorel_cleanup();
+  }
+};
+
+TEST_F(Budget, LimitReadsBackAndZeroMeansNone) {
+  // A limit past what the address space can count reads back as that count.
+  const uint64_t most = SIZE_MAX;
+  const struct {
+    uint64_t set, reads;
+  } limits[] = {{1, 1}, {4096, 4096}, {16u << 20, 16u << 20}, {UINT64_MAX, most}, {0, 0}};
+  for (const auto &l : limits) {
+    EXPECT_EQ(qorel_set_memory_limit(l.set), 0);
+    EXPECT_EQ(qorel_memory_limit(), l.reads) << l.set;
+  }
+  // No limit after one that refused everything: a load works again.
+  qorel_set_memory_limit(1);
+  EXPECT_EQ(load(sample()), -1);
+  qorel_set_memory_limit(0);
+  EXPECT_EQ(load(sample()), 0);
+}
+
+TEST_F(Budget, LimitSurvivesInitAndCleanup) {
+  qorel_set_memory_limit(123456);
+  qorel_cleanup();
+  EXPECT_EQ(qorel_memory_limit(), 123456u);
+  qorel_init();
+  EXPECT_EQ(qorel_memory_limit(), 123456u);
+}
+
+// Everything a host may touch, then cleanup: every byte comes back.
+TEST_F(Budget, CleanupReturnsEveryByte) {
+  qorel_cleanup();
+  const uint64_t start = qorel_memory_used();
+  ASSERT_EQ(load(sample_z()), 0);
+  EXPECT_GT(qorel_memory_used(), start + sample().size());
+  qorel_set_language("pt-BR");
+  qorel_set_flag("Beta", "On");
+  ASSERT_EQ(qorel_render("settings.json", nullptr), 0);
+  EXPECT_NE(qorel_result_json(), nullptr);
+  EXPECT_NE(qorel_node_field(0, "display"), nullptr);
+  qorel_set_form_factor("tv");
+  ASSERT_EQ(qorel_focus_build("settings.json", nullptr), 0);
+  EXPECT_NE(qorel_focus_json(), nullptr);
+  EXPECT_NE(qorel_tv_layout_json(), nullptr);
+  EXPECT_NE(qorel_action_json(), nullptr);
+  qorel_cleanup();
+  EXPECT_EQ(qorel_memory_used(), start);
+}
+
+TEST_F(Budget, PeakFollowsHeldBytesAndResets) {
+  ASSERT_EQ(load(sample()), 0);
+  const uint64_t loaded = qorel_memory_used();
+  EXPECT_GE(qorel_memory_peak(), loaded);
+  qorel_memory_reset_peak();
+  EXPECT_EQ(qorel_memory_peak(), loaded);
+  ASSERT_EQ(load(kOld), 0);  // smaller: the peak stays where the load was
+  EXPECT_LT(qorel_memory_used(), loaded);
+  EXPECT_GE(qorel_memory_peak(), loaded);
+}
+
+// A limit below what the library holds already: every new block is refused,
+// what is held can still be read and given back.
+TEST_F(Budget, LimitBelowWhatIsHeld) {
+  ASSERT_EQ(load(sample()), 0);
+  const int entries = qorel_entry_count();
+  qorel_set_memory_limit(1);
+  EXPECT_EQ(load(kOld), -1);
+  EXPECT_STREQ(qorel_last_error(), kOom);
+  EXPECT_EQ(qorel_entry_count(), entries);
+  EXPECT_EQ(qorel_has_template("settings.json"), 1);
+  qorel_cleanup();
+  EXPECT_EQ(qorel_memory_used(), 0u);
+}
+
+// The heap may copy a growing block: for that moment it holds both.
+TEST_F(Budget, GrowingBlockIsJudgedWithTheOldOneHeld) {
+  const size_t small = 1 << 20, large = 3 << 19;
+  const uint64_t start = qorel_memory_used();
+  void *p = q_malloc(small);
+  ASSERT_NE(p, nullptr);
+  const uint64_t held = qorel_memory_used();
+  qorel_set_memory_limit(held + large - small + kRounding);  // the result fits, both do not
+  EXPECT_EQ(q_realloc(p, large), nullptr);
+  EXPECT_EQ(qorel_memory_used(), held);
+  qorel_set_memory_limit(held + large + kRounding);
+  qorel_memory_reset_peak();
+  void *q = q_realloc(p, large);
+  ASSERT_NE(q, nullptr);
+  EXPECT_GE(qorel_memory_peak(), held + large);
+  q_free(q);
+  EXPECT_EQ(qorel_memory_used(), start);
+}
+
+// ---- Every limit between nothing and enough -------------------------------------
+
+// One host operation from a known state, and the texts its failure may leave.
+struct Op {
+  const char *name;
+  void (*setup)();
+  int (*run)();
+  std::vector<std::string> errs;
+  bool load;  // replaces the store: a refusal leaves the old one or a prefix of the new
+};
+
+void old_loaded() {
+  qorel_init();
+  load(kOld);
+}
+void sample_loaded() {
+  qorel_init();
+  load(sample());
+}
+
+std::string sample_path() {
+  return source_path("examples/sample.bundle.json");
+}
+
+const char *const kParseOom = "settings.json is not a SetttingsGroup template (out of memory)";
+
+const Op kOps[] = {
+    {"LoadPlain", old_loaded, [] { return load(sample()); }, {kOom}, true},
+    {"LoadZlib", old_loaded, [] { return load(sample_z()); }, {kOom}, true},
+    {"LoadFile",
+     old_loaded,
+     [] { return qorel_load_bundle_file(sample_path().c_str()); },
+     {kOom},
+     true},
+    {"AddTemplate", old_loaded, [] { return qorel_add_template("new.json", "{}"); }, {kOom}, false},
+    {"Parse",
+     sample_loaded,
+     [] { return qorel_parse_template("settings.json"); },
+     {kParseOom},
+     false},
+    {"Render",
+     sample_loaded,
+     [] { return qorel_render("settings.json", nullptr); },
+     {kOom, kParseOom},
+     false},
+};
+
+void PrintTo(const Op &op, std::ostream *os) {
+  *os << op.name;
+}
+
+class BudgetSweep : public testing::TestWithParam<Op> {
+ protected:
+  void TearDown() override {
+    qorel_set_memory_limit(0);
+    qorel_cleanup();
+  }
+};
+
+bool is_prefix(const std::vector<std::string> &part, const std::vector<std::string> &whole) {
+  return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+TEST_P(BudgetSweep, SucceedsOrFailsCleanlyWithinTheLimit) {
+  const Op &op = GetParam();
+  op.setup();
+  const std::vector<std::string> before = names();
+  const uint64_t base = qorel_memory_used();
+  qorel_memory_reset_peak();
+  ASSERT_EQ(op.run(), 0) << qorel_last_error();
+  const uint64_t need = qorel_memory_peak() - base;
+  const std::vector<std::string> after = names();
+  const int steps = 48;
+  for (int k = 0; k <= steps; k++) {
+    op.setup();
+    const uint64_t limit = qorel_memory_used() + need * k / steps;
+    SCOPED_TRACE(testing::Message() << op.name << ": limit " << k << "/" << steps << " of " << need
+                                    << " bytes more than held");
+    qorel_set_memory_limit(limit);
+    qorel_memory_reset_peak();
+    const int rc = op.run();
+    EXPECT_LE(qorel_memory_peak(), limit + kRounding);
+    qorel_set_memory_limit(0);
+    if (k == 0) EXPECT_EQ(rc, -1);
+    if (rc != 0) {
+      ASSERT_EQ(rc, -1);
+      const std::string err = qorel_last_error();
+      EXPECT_NE(std::find(op.errs.begin(), op.errs.end(), err), op.errs.end()) << err;
+      if (op.load && names() != before) EXPECT_TRUE(is_prefix(names(), after));
+      if (!op.load) EXPECT_EQ(names(), before);
+    }
+    EXPECT_EQ(op.run(), 0) << "again, without a limit: " << qorel_last_error();
+    if (HasFailure()) return;
+  }
+  // With headroom for the heap's rounding the operation fits.
+  op.setup();
+  qorel_set_memory_limit(qorel_memory_used() + need + 16 * kRounding);
+  EXPECT_EQ(op.run(), 0) << qorel_last_error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ops, BudgetSweep, testing::ValuesIn(kOps),
+                         [](const testing::TestParamInfo<Op> &info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
