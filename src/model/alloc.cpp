@@ -1,5 +1,6 @@
 /* The library's only path to the system allocator, with a failure hook so
  * tests can fail any single allocation and check the recovery. */
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #if defined(__linux__) || defined(__ANDROID__)
@@ -18,9 +19,11 @@
 
 #include "model.h"
 
-static long s_calls;
-static long s_fail_at; /* 0: off */
-static long s_failures;
+/* 64-bit: a host that runs for long makes more than 2^31 allocations, and
+ * the count goes on whether or not a test armed the hook. */
+static int64_t s_calls;
+static int64_t s_fail_at; /* 0: off */
+static int64_t s_failures;
 static int s_persistent;
 
 /* Distinct callers whose allocation the hook failed: how much recovery code
@@ -36,11 +39,14 @@ void q_alloc_fail_at(long n, int persistent) {
   s_persistent = persistent;
 }
 
+static long as_long(int64_t n) {
+  return n > LONG_MAX ? LONG_MAX : (long)n;
+}
 long q_alloc_calls(void) {
-  return s_calls;
+  return as_long(s_calls);
 }
 long q_alloc_failures(void) {
-  return s_failures;
+  return as_long(s_failures);
 }
 int q_alloc_sites(void) {
   return s_site_count;
