@@ -42,15 +42,21 @@
  *    qorel_form_factor, the focus fields marked T, qorel_focus_child_page,
  *    qorel_focus_unreachable, qorel_nav_field, qorel_focus_root,
  *    qorel_action_field, qorel_action_key_name for "cec", qorel_focus_json
- *    (it writes the form name there), and qorel_focus_enter /
- *    qorel_focus_apply with a confirm action (they look up the sub-page).
- *    Every other call leaves it alone.
+ *    (it writes the form name there), qorel_focus_enter /
+ *    qorel_focus_apply with a confirm action (they look up the sub-page),
+ *    and in 1.2 qorel_tv_direction, qorel_focus_speech,
+ *    qorel_page_announcement and qorel_search_field. Every other call leaves
+ *    it alone.
  *  - JSON views (qorel_result_json, qorel_focus_json, qorel_tv_layout_json,
- *    qorel_action_json, and in 1.2 qorel_schema_json): each keeps its own text until its own next
- * call or qorel_cleanup / qorel_init. The result JSON also goes at the next render (qorel_render,
- * qorel_render_section, or one inside qorel_focus_build, _enter, _back, _apply). The three TV views
- * also go when the focus list is discarded: at a successful render (the host's or a focus build's),
- *    and at qorel_set_tv_columns, qorel_set_tv_rows and an accepted
+ *    qorel_action_json, and in 1.2 qorel_schema_json, qorel_focus_json_dir
+ *    and qorel_tv_layout_json_dir): each keeps its own text until its own
+ *    next call or qorel_cleanup / qorel_init (a _dir view also replaces the
+ *    text of the view it extends). The result JSON also goes at the next
+ *    render (qorel_render, qorel_render_section, or one inside
+ *    qorel_focus_build, _enter, _back, _apply, and in 1.2 _open, _rebuild).
+ *    The three TV views of 1.1 also go when the focus list is discarded: at a
+ *    successful render (the host's or a focus build's), and at
+ *    qorel_set_tv_columns, qorel_set_tv_rows and an accepted
  *    qorel_set_form_factor.
  *  - qorel_last_error: a fixed array that is always valid; its contents
  *    change at the next failure.
