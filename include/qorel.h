@@ -122,7 +122,7 @@ QOREL_API void qorel_clear_global_flags(void);
 QOREL_API int qorel_set_clean_empty(int on);
 /* Sub-page levels expanded inline, negative for no limit; always 0. */
 QOREL_API int qorel_set_max_depth(int depth);
-/* Global flags set from the bundle's "ffqo.json"; 0 without it, -1 when it does not parse. */
+/* Sets the global flags of "ffqo.json": how many it set, 0 without it, -1 if it does not parse. */
 QOREL_API int qorel_use_bundle_feature_flags(void);
 /* 1 when "name:value" matches a runtime flag exactly, else 0. */
 QOREL_API int qorel_has_feature_flag(const char *name_value);
