@@ -32,7 +32,7 @@ for p in "${programs[@]}"; do
   args=(--benchmark_color=false ${BENCH_ARGS:-})
   case "$p" in
     request_path_bench | json_views_bench) args+=(--seed="$seed" "${repeated[@]}") ;;
-    load_parse_bench) args+=("${repeated[@]}") ;;
+    load_parse_bench | search_bench) args+=("${repeated[@]}") ;;
     hostile_bench) args+=(--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true) ;;
   esac
   taskset -c "$core" "$dir/bench/$p" "${args[@]}" | tee "$out/$p.txt"
@@ -60,6 +60,9 @@ echo "== ratio table (least time of interleaved repetitions, pinned to core $cor
   slot 09 "200,000 empty objects, arena per object" load_parse_bench
   slot 10 "focus / layout JSON vs a direct yyjson write" json_views_bench
   slot 11 "add + first parse vs yyjson read, 5 KB ... 48 MB" load_parse_bench
+  slot 12 "search, every item matches (e)" search_bench
+  slot 13 "search, 656 results (quality)" search_bench
+  slot 14 "search, no result (zzqx)" search_bench
 } | sort -s -k2,2n | sed 's/^ROW [0-9]* | //' |
   awk -F' [|] ' 'BEGIN { printf "%-48s %12s  %-30s %12s %8s  %s\n", "stage", "now", "baseline", "its time", "ratio", "goal" }
     { printf "%-48s %12s  %-30s %12s %8s  %s\n", $1, $2, $3, $4, $5, $6 }'

@@ -72,10 +72,14 @@ RESULTS = {
     # 1.2
     "qorel_set_memory_limit": STATUS, "qorel_set_explain": STATUS,
     "qorel_hidden_count": NUMBER,
+    "qorel_focus_open": STATUS, "qorel_set_focus_fallback": STATUS,
+    "qorel_focus_rebuild": STATUS, "qorel_set_tv_direction": STATUS,
+    "qorel_search": NUMBER,
 }
 # int arguments that are switches: a bool in the bindings, 1 or 0 in C.
 SWITCHES = {("qorel_set_global_flags_enabled", "enabled"), ("qorel_set_global_flag", "on"),
-            ("qorel_set_clean_empty", "on"), ("qorel_set_explain", "on")}
+            ("qorel_set_clean_empty", "on"), ("qorel_set_explain", "on"),
+            ("qorel_set_focus_fallback", "on")}
 
 CS_RESULT = {STATUS: "Status", APPLY: "ApplyResult", BOOL: "bool", NUMBER: "int"}
 JAVA_RESULT = {STATUS: "Status", APPLY: "ApplyResult", BOOL: "boolean", NUMBER: "int"}

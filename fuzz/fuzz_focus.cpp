@@ -18,7 +18,7 @@ static const char TEMPLATE[] = R"({
         {"Key": "x", "Group": {"Settings": [{"Key": "deep", "Items": [{"Key": "z"}]}]}},
         {"Key": "y"}]}]}},
       {"Key": "two"}, {"Key": "three", "Extension": {"UWP": {"DefaultFocus": "true"}}},
-      {"Key": "four"}, {"Key": "hidden", "Extension": {"UWP": {"Enabled": "False"}}}]},
+      {"Key": "four", "Extension": {"FeatureFlag": "F:On"}}, {"Key": "hidden", "Extension": {"UWP": {"Enabled": "False"}}}]},
     {"Key": "empty", "Items": []},
     {"Key": "b", "Items": [{"Key": "b1"}, {"Key": "b2", "Extension": {"UWP": {"Focusable": "false"}}},
       {"Key": "b3", "Group": {"Settings": [{"Key": "s", "Items": [{"Key": "q"}]}]}}]}
@@ -29,6 +29,22 @@ static const char *const DIRECTIONS[] = {"up",       "down",  "left", "right", "
 static const char *const FIELDS[] = {"index", "key",        "text",    "path", "row",     "col",
                                      "page",  "child_page", "handler", "icon", "focused", "nope"};
 
+static const char *const LINK_PAGES[] = {nullptr, "one", "one/x", "b3", "one//x", "two", ""};
+static const char *const LINK_ITEMS[] = {nullptr, "z", "x", "q", "nope", "one", ""};
+static const char *const MODES[] = {"ltr", "rtl", "auto", "bogus"};
+static const char *const QUERIES[] = {"o", "ONE", "\xc3\xa9", "\xff\xfe", "", "deep", "x"};
+static const char *const HIT_FIELDS[] = {"template", "page", "item", "text", "section", "rank"};
+
+// A deep link that succeeded focuses the item it named.
+static void open_link(uint8_t arg) {
+  const char *item = LINK_ITEMS[arg / 8 % 7];
+  int rc = qorel_focus_open(arg & 0x80 ? "none.json" : "t.json", LINK_PAGES[arg % 7], item);
+  if (rc == 0 && item && *item) {
+    const char *path = qorel_focus_field(qorel_focus_index(), "path");
+    if (!path || std::string(path) != item) __builtin_trap();
+  }
+}
+
 static void check_invariants(void) {
   int n = qorel_focus_count();
   int cur = qorel_focus_index();
@@ -37,7 +53,7 @@ static void check_invariants(void) {
 }
 
 static void step(uint8_t op, uint8_t arg) {
-  switch (op % 16) {
+  switch (op % 24) {
     case 0:
       qorel_focus_build("t.json", arg & 1 ? "one" : nullptr);
       break;
@@ -89,6 +105,38 @@ static void step(uint8_t op, uint8_t arg) {
       break;
     case 15:
       qorel_render("t.json", arg & 1 ? "one/x" : "b3");
+      break;
+    case 16:
+      open_link(arg);
+      break;
+    case 17:
+      qorel_focus_rebuild();
+      break;
+    case 18:
+      qorel_set_focus_fallback(arg & 1);
+      qorel_set_flag("F", arg & 2 ? "On" : "Off");
+      break;
+    case 19:
+      qorel_set_tv_direction(MODES[arg % 4]);
+      qorel_set_language(arg & 4 ? "ar" : "en");
+      break;
+    case 20:
+      qorel_focus_json_dir();
+      qorel_tv_layout_json_dir();
+      qorel_tv_direction();
+      break;
+    case 21:
+      qorel_focus_speech(arg % 10 - 1, arg / 16 % 10 - 1);
+      qorel_page_announcement();
+      break;
+    case 22: {
+      int n = qorel_search(arg & 1 ? "t.json" : nullptr, QUERIES[arg / 2 % 7]);
+      if (n > 0 && !qorel_search_field(n - 1, "page")) __builtin_trap();
+      qorel_search_field(arg / 16 % 4 - 1, HIT_FIELDS[arg % 6]);
+      break;
+    }
+    case 23:
+      qorel_focus_apply(arg & 1 ? "nav_left" : "nav_right");
       break;
   }
   check_invariants();

@@ -312,6 +312,83 @@ QOREL_API const char *qorel_hidden_field(int index, const char *name);
 /* The schema named which (text kept until the next call); NULL with the last error set. */
 QOREL_API const char *qorel_schema_json(const char *which);
 
+/* ---- Deep links -------------------------------------------------------
+ * Opens a page with one item focused as if the user had entered each page
+ * on the way from the template's root: the navigation stack then holds one
+ * frame per parent, each restoring focus on the item that leads down, and
+ * replaces the stack that was there. Pages and the item are named by their
+ * keys ("audio/output" and "volume"). The link is checked first: when a page
+ * or the item is not a focusable, visible item, the result is 1 and nothing
+ * changes; -1 for a NULL or empty template name, one that does not parse, or
+ * no memory (the page shown before is built again). */
+
+/* Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1. */
+QOREL_API int qorel_focus_open(const char *template_name, const char *page, const char *item);
+
+/* ---- Focus that survives changes ----------------------------------------
+ * After the host changes the context under a shown page (a flag, the
+ * language, a new bundle), qorel_focus_rebuild builds the page again and
+ * keeps the stack and the focus on the same item, or on its nearest
+ * surviving neighbour in list order (the next, else the previous, else the
+ * default). A page that no longer exists is left for its parent. With the
+ * fallback on, the frames entered from then on remember their page's order,
+ * so that going back to an item that is gone focuses its neighbour too.
+ * qorel_focus_rebuild gives 1 when no page was ever built or none on the
+ * stack builds, -1 when memory runs out, else the status of the build. */
+
+/* Turns the neighbour fallback of going back on (1) or off (0, the default); always 0. */
+QOREL_API int qorel_set_focus_fallback(int on);
+/* Rebuilds the shown page keeping stack and focus; 0, 1 nothing to rebuild, -1 no memory. */
+QOREL_API int qorel_focus_rebuild(void);
+
+/* ---- Right to left ----------------------------------------------------
+ * "rtl" mirrors left and right in the grid; "auto" derives it from the
+ * current language: a script subtag decides when there is one (Arab, Hebr,
+ * Thaa, Syrc, Nkoo, Adlm, Rohg are right to left), else the primary subtag
+ * (ar, arc, ckb, dv, fa, he, iw, ji, ks, mzn, nqo, pnb, ps, sd, syr, ug, ur,
+ * yi). Up, down, page and first/last moves are unchanged. The 1.1 views keep
+ * their texts; the _dir views are the same objects with "dir" first. */
+
+/* Sets "ltr" (the default), "rtl" or "auto"; 0, 1 unknown mode, -1 NULL. */
+QOREL_API int qorel_set_tv_direction(const char *mode);
+/* The direction in effect, "ltr" or "rtl" (TV buffer), NULL when no memory. */
+QOREL_API const char *qorel_tv_direction(void);
+/* qorel_focus_json with "dir" first (own text; replaces that view's text too), or NULL. */
+QOREL_API const char *qorel_focus_json_dir(void);
+/* qorel_tv_layout_json with "dir" first (own text; replaces that view's text too), or NULL. */
+QOREL_API const char *qorel_tv_layout_json_dir(void);
+
+/* ---- Spoken labels ------------------------------------------------------
+ * Texts for a screen reader, in the current language, parts joined by the
+ * separator: for an item, the section's text when focus came from another
+ * section (or from nowhere), the item's text, its state (a switch's on/off
+ * from its default value, a list's chosen value's text), its role and its
+ * position in the section ("Wi-Fi, on, switch, 1 of 3"); for the page, its
+ * text and its number of sections with items ("Network, 3 sections"). The
+ * words are the strings-table keys qorel.role.button, .switch, .list, .link,
+ * .subpage, qorel.state.on, .off, qorel.position ("{index} of {count}"),
+ * qorel.page.section ("1 section"), qorel.page.sections ("{count}
+ * sections") and qorel.separator (", "), in English when absent. */
+
+/* Label of item index, focus coming from item from (-1 none; TV buffer), or NULL. */
+QOREL_API const char *qorel_focus_speech(int index, int from);
+/* Announcement of the built page (TV buffer), NULL when none is built or no memory. */
+QOREL_API const char *qorel_page_announcement(void);
+
+/* ---- Search -----------------------------------------------------------
+ * Finds the focusable items with a key on every page reachable from the
+ * root of one template (or of every template for NULL) whose displayed text,
+ * key or keywords (the strings-table text of "<key>.keywords") contain the
+ * query, ignoring case and accents in all of Unicode. Results are ranked:
+ * 0 the whole text, 1 the start of a word, 2 anywhere; in page order within
+ * a rank. Each result is a deep link: qorel_focus_open(template, page, item).
+ * Nothing shown changes; the results live until the next search. */
+
+/* Searches; the number of results, -1 NULL query, unknown or broken template, no memory. */
+QOREL_API int qorel_search(const char *template_name, const char *query);
+/* Field of result index: template, page, item, text, section, rank (TV buffer), or NULL. */
+QOREL_API const char *qorel_search_field(int index, const char *name);
+
 #ifdef __cplusplus
 }
 #endif

@@ -815,6 +815,50 @@ Vals run_nav_push() {
   return {status(qorel_nav_push("main.json", "advanced/cache", "size"), {kBefore})};
 }
 
+// ---- The opt-in TV features -------------------------------------------------------------
+
+Vals run_focus_open() {
+  return {status(qorel_focus_open("main.json", "advanced/cache", "size"), {kBefore, kOom})};
+}
+
+// Focus on the "logs" item of the advanced page, one frame below it.
+void tv_advanced_on_logs() {
+  tv_entered_advanced();
+  qorel_focus_set(1);
+  mark_error();
+}
+void rebuild_advanced_on_logs() {
+  qorel_focus_build("main.json", "advanced");
+  qorel_focus_set(1);
+}
+Vals run_focus_rebuild() {
+  return {status(qorel_focus_rebuild(), {kBefore, kOom})};
+}
+
+void tv_root_with_fallback() {
+  tv_root_on_advanced();
+  qorel_set_focus_fallback(1);
+  qorel_set_tv_direction("rtl");
+  mark_error();
+}
+
+Vals run_search() {
+  int n = qorel_search(nullptr, "a");
+  // A parse that runs out of memory says so in the last error.
+  std::vector<std::string> errs = {kBefore};
+  for (const char *t : {"strings.json", "main.json", "fonts.json", "ffqo.json", "other.json"})
+    errs.push_back(std::string(t) + " is not a SetttingsGroup template (out of memory)");
+  return {status(n, errs), or_null(qorel_search_field(n - 1, "text")),
+          or_null(qorel_search_field(0, "page"))};
+}
+Vals run_speech() {
+  return {or_null(qorel_focus_speech(kLanguage, -1)), or_null(qorel_page_announcement())};
+}
+Vals run_dir_views() {
+  return {or_null(qorel_focus_json_dir()), or_null(qorel_tv_layout_json_dir()),
+          or_null(qorel_tv_direction())};
+}
+
 Obs views() {
   tv_sync();
   return {{"focus_json", z(T.focus_json_text)},
@@ -1064,6 +1108,15 @@ const Scenario kScenarios[] = {
     {"LayoutJson", tv_root, run_layout_json, nullptr, views, unchanged, nullptr, false},
     {"ActionJson", tv_root, run_action_json, nullptr, views, unchanged, nullptr, false},
     {"TvFields", tv_fields_state, run_tv_fields, "1", nothing, nullptr, nullptr, false},
+    {"FocusOpen", tv_root_on_advanced, run_focus_open, "0", tv_only, failed_enter,
+     rebuild_root_on_advanced, false},
+    {"FocusRebuild", tv_advanced_on_logs, run_focus_rebuild, "0", tv_only, failed_build,
+     rebuild_advanced_on_logs, false},
+    {"EnterWithFallback", tv_root_with_fallback, run_enter, "0", tv_only, failed_enter,
+     rebuild_root_on_advanced, false},
+    {"Search", tv_root, run_search, nullptr, tv_only, unchanged, nullptr, false},
+    {"Speech", tv_root, run_speech, nullptr, tv_only, unchanged, nullptr, false},
+    {"DirViews", tv_root_with_fallback, run_dir_views, nullptr, nothing, nullptr, nullptr, false},
 };
 
 void PrintTo(const Scenario &s, std::ostream *os) {

@@ -41,3 +41,46 @@ const char *tv_field(const ModelObject *o, int32_t field) {
   StrSlice v = field_slice(&s, &QFIELDS[field]);
   return tv_ret(v.ptr, v.len);
 }
+
+/* ---- Reads added for the 1.2 TV features: none copies into a buffer, so
+ * they leave every text the host holds alone. */
+
+const ModelObject *tv_template_root(const char *name, int *status) {
+  lazy_init();
+  BundleEntry *e = entry_find(name);
+  if (!e || e->parse_state == -1) {
+    *status = e ? 2 : 1;
+    return NULL;
+  }
+  e = get_parsed(name, status);
+  if (e) return e->root;
+  /* A parse that ran out of memory is not cached as broken. */
+  *status = entry_find(name)->parse_state == -1 ? 2 : -1;
+  return NULL;
+}
+
+int tv_entry_count(void) {
+  lazy_init();
+  return G.entry_count;
+}
+
+const char *tv_template_entry(int index) {
+  lazy_init();
+  return index >= 0 && index < G.entry_count && is_template_name(G.entries[index].name)
+             ? G.entries[index].name
+             : NULL;
+}
+
+const char *tv_language(void) {
+  return G.initialized ? G.language : NULL;
+}
+
+const char *tv_translate(const char *key) {
+  lazy_init();
+  return translate_key(key);
+}
+
+StrSlice tv_text_slice(const ModelObject *o) {
+  lazy_init();
+  return translatable_text(o);
+}

@@ -38,6 +38,21 @@ const char *tv_text(const ModelObject *o);
  * object, in the shared buffer as tv_ret gives it: never NULL. */
 const char *tv_field(const ModelObject *o, int32_t field);
 
+/* ---- Reads for the 1.2 TV features (bridge.cpp); none writes a buffer ----- */
+/* Parsed root group of a template; NULL with *status 1 no such entry, 2 it does
+ * not parse, -1 out of memory (the last error then says so). */
+const ModelObject *tv_template_root(const char *name, int *status);
+/* Number of store entries, and the name of entry index when it is a
+ * template (borrowed), else NULL: a walk over the templates in store order. */
+int tv_entry_count(void);
+const char *tv_template_entry(int index);
+/* The current language (borrowed), or NULL. */
+const char *tv_language(void);
+/* Text of a key by the fallback chain, or the key itself (borrowed). */
+const char *tv_translate(const char *key);
+/* Translatable text of an object (borrowed). */
+StrSlice tv_text_slice(const ModelObject *o);
+
 /* ---- Lifecycle (state.cpp) ------------------------------------------------ */
 /* 1 when the library state is initialised. */
 int core_initialized(void);

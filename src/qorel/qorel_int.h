@@ -110,6 +110,8 @@ int load_json_bundle(const char *bytes, size_t len);
 int entry_add(const char *name, size_t name_len, const char *text, size_t text_len);
 void bundle_clear(void);
 BundleEntry *entry_find(const char *name);
+/* 1 when an entry name is a template's (it ends in ".json"). */
+int is_template_name(const char *name);
 
 /* ---- Parse cache (cache.cpp) -------------------------------------------- */
 /* Entry with a parsed model, parsing on first use; *status 0, 1 or -1. */

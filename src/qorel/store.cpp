@@ -354,6 +354,11 @@ static int read_file(FILE *fp, char **out, size_t *len) {
   return 0;
 }
 
+int is_template_name(const char *name) {
+  size_t n = strlen(name);
+  return n >= 5 && memcmp(name + n - 5, ".json", 5) == 0;
+}
+
 extern "C" {
 
 int qorel_load_bundle_bytes(const void *data, uint64_t length) {
@@ -429,11 +434,6 @@ const char *qorel_entry_text(const char *name) {
   lazy_init();
   BundleEntry *e = entry_find(name);
   return e ? ret_n(e->text, (size_t)e->text_len) : NULL;
-}
-
-static int is_template_name(const char *name) {
-  size_t n = strlen(name);
-  return n >= 5 && memcmp(name + n - 5, ".json", 5) == 0;
 }
 
 int qorel_template_count(void) {

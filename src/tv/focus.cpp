@@ -84,7 +84,7 @@ static int choose_columns(void) {
   return n >= 1 && n <= SUGGEST_COLS_MAX ? n : GRID_DEFAULT_COLS;
 }
 
-static int item_excluded(const ModelObject *o, const char *plat) {
+int item_excluded(const ModelObject *o, const char *plat) {
   StrSlice f = plat_member(o, plat, "Focusable");
   if (f.ptr && f.len > 0 && !ascii_is_true(f.ptr, f.len)) return 1;
   StrSlice t = obj_get(o, "Type");

@@ -165,7 +165,11 @@ extern "C" {
 int qorel_focus_move(int index, const char *direction) {
   tv_init();
   if (!valid_item(index) || !direction) return -1;
-  return move_dir(index, direction_of(direction));
+  int dir = direction_of(direction);
+  /* Right to left draws the columns from the right: the arrows swap. */
+  if (tv_rtl() && (dir == DIR_LEFT || dir == DIR_RIGHT))
+    dir = dir == DIR_LEFT ? DIR_RIGHT : DIR_LEFT;
+  return move_dir(index, dir);
 }
 
 int qorel_focus_unreachable_count(void) {

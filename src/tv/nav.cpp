@@ -4,11 +4,13 @@
 
 #include "tv.h"
 
-static void free_frame(NavFrame *f) {
+void free_frame(NavFrame *f) {
   q_free(f->templ);
   q_free(f->page);
   q_free(f->focus_path);
-  f->templ = f->page = f->focus_path = NULL;
+  q_free(f->order);
+  f->templ = f->page = f->focus_path = f->order = NULL;
+  f->order_count = 0;
 }
 
 /* Pushes a frame of copies; the new depth, or -1 with the stack unchanged. */
@@ -23,6 +25,8 @@ static int nav_push_raw(const char *templ, const char *page, const char *focus_p
   f.page = q_strdup(page ? page : "");
   f.focus_path = q_strdup(focus_path ? focus_path : "");
   f.focus_index = focus_index;
+  f.order = NULL;
+  f.order_count = 0;
   if (!f.templ || !f.page || !f.focus_path) {
     free_frame(&f);
     return -1;
@@ -95,6 +99,9 @@ int qorel_focus_enter(int index) {
     q_free(templ);
     return -1;
   }
+  /* Without it the way back falls back to the default focus, as always. */
+  NavFrame *top = &T.nav[T.nav_depth - 1];
+  if (TX.keep_neighbour) top->order = capture_order(&top->order_count);
   int status = qorel_focus_build(templ, page);
   q_free(page);
   q_free(templ);
@@ -115,6 +122,8 @@ int qorel_focus_back(void) {
     return status;
   }
   int idx = f.focus_path[0] ? qorel_focus_find(f.focus_path) : -1;
+  if (idx < 0 && f.focus_path[0] && f.order)
+    idx = nearest_surviving(f.order, f.order_count, f.focus_path);
   if (idx < 0) idx = T.default_focus;
   free_frame(&f);
   T.current = idx;

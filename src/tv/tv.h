@@ -39,6 +39,8 @@ typedef struct NavFrame {
   char *page;
   char *focus_path;
   int32_t focus_index;
+  char *order; /* owned or NULL: the left page's item paths, for the neighbour fallback */
+  int32_t order_count;
 } NavFrame;
 
 typedef struct TvState {
@@ -177,5 +179,50 @@ int action_index(const char *name);
 int name_code(const KeyNameEntry *table, const char *name);
 /* Name of key family i (the families qorel_action_from_key takes), NULL past the last. */
 const char *key_family_name(int i);
+
+/* ---- 1.2 features (deeplink, rebuild, rtl, speech, search) --------------- */
+enum { TV_DIR_LTR = 0, TV_DIR_RTL = 1, TV_DIR_AUTO = 2 };
+
+typedef struct SearchHit {
+  size_t fields; /* offset in TX.hit_text: template, page, item, text, section, NUL-ended */
+  int32_t rank;  /* 0 exact, 1 word prefix, 2 substring */
+} SearchHit;
+
+/* State of the opt-in features, kept apart from T so that a host that uses
+ * none of them runs exactly the 1.1 code paths. */
+typedef struct TvExtra {
+  int32_t direction;      /* TV_DIR_* */
+  int32_t keep_neighbour; /* going back falls back to the nearest neighbour */
+  char *focus_dir_text;
+  char *layout_dir_text;
+  SearchHit *hits;
+  int32_t hit_count;
+  int32_t hit_capacity;
+  char *hit_text; /* the texts of every hit, one after the other */
+  size_t hit_text_len;
+  size_t hit_text_cap;
+} TvExtra;
+
+extern TvExtra TX;
+
+/* Frees everything of TX and returns it to the defaults (tv_cleanup). */
+void tv_extra_cleanup(void);
+/* Frees the texts of a frame (nav.cpp). */
+void free_frame(NavFrame *f);
+/* 1 when the item is left out of the focus list (focus.cpp). */
+int item_excluded(const ModelObject *o, const char *plat);
+/* 1 when the item would be a focus item of its page: visible, not excluded. */
+int item_focusable(const ModelObject *item);
+/* The item a page-path segment names in a group, by the render's rule. */
+const ModelObject *sub_page_item(const ModelObject *group, const char *seg, size_t len);
+/* The item paths of the built list in order, NUL-separated; NULL when empty
+ * or out of memory. */
+char *capture_order(int32_t *count);
+/* Index in the built list of the nearest surviving item of a previous order
+ * around the item that had path: itself, else the next, else the previous,
+ * else the default focus. */
+int nearest_surviving(const char *order, int32_t count, const char *path);
+/* 1 when left and right are mirrored now. */
+int tv_rtl(void);
 
 #endif /* QOREL_TV_H */

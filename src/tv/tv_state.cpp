@@ -68,6 +68,7 @@ void tv_cleanup(void) {
     q_free(T.nav[i].templ);
     q_free(T.nav[i].page);
     q_free(T.nav[i].focus_path);
+    q_free(T.nav[i].order);
   }
   q_free(T.nav);
   q_free(T.popped_path);
@@ -75,6 +76,7 @@ void tv_cleanup(void) {
   q_free(T.page_path);
   q_free(T.ret_text);
   memset(&T, 0, sizeof T);
+  tv_extra_cleanup();
 }
 
 const char *tret(const char *text) {

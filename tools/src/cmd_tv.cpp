@@ -24,7 +24,15 @@ struct TvOptions {
   int columns = 0, rows = 0;
   bool interactive = false;
   bool json = false;
+  std::string open;  // PAGE/ITEM of a deep link to start on
+  std::string dir = "ltr";
+  bool speak = false;
 };
+
+// The spoken label goes after the focus line when asked for.
+bool g_speak = false;
+int g_spoken = -1;  // the focus last spoken, on the page g_spoken_page
+std::string g_spoken_page;
 
 struct Step {
   std::string input, action;
@@ -105,8 +113,12 @@ std::string focus_line(const Navigator &nav) {
   int current = qorel_focus_index();
   std::string out = "page " + shown(nav.page()) + ", ";
   if (current < 0) return out + "no focus\n";
-  return out + "focus " + std::to_string(current) + " " + str(qorel_focus_field(current, "path")) +
-         "\n";
+  out += "focus " + std::to_string(current) + " " + str(qorel_focus_field(current, "path")) + "\n";
+  int from = nav.page() == g_spoken_page ? g_spoken : -1;
+  if (g_speak) out += "says: " + str(qorel_focus_speech(current, from)) + "\n";
+  g_spoken = current;
+  g_spoken_page = nav.page();
+  return out;
 }
 
 std::string screen(const Navigator &nav) {
@@ -178,13 +190,24 @@ int run_tv(const TvOptions &o) {
   qorel_set_tv_columns(o.columns);
   qorel_set_tv_rows(o.rows);
   qorel_nav_clear();
-  if (qorel_focus_build(o.tmpl.c_str(), o.page.c_str()) != 0)
+  qorel_set_tv_direction(o.dir.c_str());
+  g_speak = o.speak;
+  TvOptions start = o;
+  if (!o.open.empty()) {
+    size_t slash = o.open.rfind('/');
+    start.page = slash == std::string::npos ? "" : o.open.substr(0, slash);
+    std::string item = slash == std::string::npos ? o.open : o.open.substr(slash + 1);
+    int rc = qorel_focus_open(o.tmpl.c_str(), start.page.c_str(), item.c_str());
+    if (rc == 1) return usage_error("no page and item " + o.open + " to open in " + o.tmpl);
+    if (rc != 0) return fail("cannot open " + o.open);
+  } else if (qorel_focus_build(o.tmpl.c_str(), o.page.c_str()) != 0) {
     return fail_render("cannot build the focus list", o.tmpl, o.page);
+  }
   print_warnings(o.tmpl);
 #ifndef _WIN32
-  if (o.interactive) return run_interactive(o);
+  if (o.interactive) return run_interactive(start);
 #endif
-  return run_steps(o, steps);
+  return run_steps(start, steps);
 }
 
 }  // namespace
@@ -212,6 +235,14 @@ Command make_tv(CLI::App &parent) {
   (void)keys;
   (void)json;
 #endif
+  app->add_option("--open", o->open,
+                  "start on a deep link PAGE/ITEM, with the stack of its parents (ITEM alone: "
+                  "the root page)")
+      ->excludes(app->get_option("PAGE"));
+  app->add_option("--dir", o->dir, "ltr, rtl or auto (from the language)")
+      ->check(CLI::IsMember({"ltr", "rtl", "auto"}))
+      ->capture_default_str();
+  app->add_flag("--speak", o->speak, "print the screen reader's label of the focus");
   o->ctx.add_to(*app);
   return {app, [o] { return run_tv(*o); }};
 }

@@ -18,6 +18,7 @@ Command make_pages(CLI::App &parent);
 Command make_matrix(CLI::App &parent);
 Command make_diff(CLI::App &parent);
 Command make_schema(CLI::App &parent);
+Command make_search(CLI::App &parent);
 
 }  // namespace qt
 

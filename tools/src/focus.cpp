@@ -63,11 +63,18 @@ void draw_section(const FocusView &view, const FocusSectionView &s, std::string 
     if (r > 0 && r % view.rows == 0)
       out += "  -- page " + std::to_string(r / view.rows + 1) + " --\n";
     std::string line = " ";
+    std::vector<std::string> cells;
     for (int c = 0; c < s.cols; ++c) {
       int index = s.first + r * s.cols + c;
       if (index >= s.first + s.count) break;
-      line += draw_cell(view, index, width);
+      cells.push_back(draw_cell(view, index, width));
     }
+    if (view.rtl && !cells.empty()) {
+      // Columns run from the right; a short row starts at the right edge.
+      std::reverse(cells.begin(), cells.end());
+      cells.insert(cells.begin(), s.cols - cells.size(), std::string(cells[0].size(), ' '));
+    }
+    for (const auto &cell : cells) line += cell;
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + "\n";
   }
@@ -82,8 +89,9 @@ int member_int(const JsonValue &obj, const char *name) {
 
 FocusView read_focus() {
   FocusView v;
-  auto json = parse_json(str(qorel_focus_json()));
+  auto json = parse_json(str(qorel_focus_json_dir()));
   if (!json || !json->is_object()) return v;
+  v.rtl = json->scalar("dir").value_or("") == "rtl";
   v.columns = member_int(*json, "columns");
   v.rows = member_int(*json, "rows");
   v.current = member_int(*json, "current");

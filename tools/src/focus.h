@@ -21,6 +21,7 @@ struct FocusSectionView {
 
 struct FocusView {
   int columns = 1, rows = 10, current = -1, def = -1;
+  bool rtl = false;  // columns drawn from the right
   std::vector<FocusSectionView> sections;
   std::vector<FocusCell> cells;
 };

@@ -19,7 +19,8 @@ int main(int argc, char **argv) {
   std::vector<qt::Command> commands = {
       qt::make_ls(app),     qt::make_lint(app),  qt::make_render(app), qt::make_translate(app),
       qt::make_tv(app),     qt::make_pack(app),  qt::make_unpack(app), qt::make_preview(app),
-      qt::make_schema(app), qt::make_pages(app), qt::make_matrix(app), qt::make_diff(app)};
+      qt::make_schema(app), qt::make_pages(app), qt::make_matrix(app), qt::make_diff(app),
+      qt::make_search(app)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {

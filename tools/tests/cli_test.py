@@ -120,12 +120,23 @@ CASES = [
     ("tv_columns_cec", ["tv", SAMPLE, "player_overlay.json", "--columns", "2", "--rows", "2",
                         "--family", "cec", "--keys", "0x38,0x01,0x04"], 0),
     ("tv_bad_page", ["tv", SAMPLE, "settings.json", "nowhere", "--keys", "down"], 1),
+    ("tv_open_speak", ["tv", SAMPLE, "settings.json", "--open", "audio/spatial_audio", "--speak",
+                       "--lang", "de", "--keys", "up,back,back"], 0),
+    ("tv_open_missing", ["tv", SAMPLE, "settings.json", "--open", "audio/nowhere"], 2),
+    ("tv_rtl_grid", ["tv", SAMPLE, "player_overlay.json", "--dir", "rtl", "--platform", "tvOS",
+                     "--keys", "right,left,left"], 0),
+    ("search_all", ["search", SAMPLE, "AUDIO"], 0),
+    ("search_folded_de", ["search", SAMPLE, "untertitel", "--lang", "de"], 0),
+    ("search_template_json", ["search", SAMPLE, "audio", "--template", "player_overlay.json",
+                              "--json"], 0),
+    ("search_none", ["search", SAMPLE, "zzzz"], 1),
+    ("search_bad_template", ["search", SAMPLE, "audio", "--template", "none.json"], 1),
     ("memory_limit_enough", ["ls", ZLIB, "--memory-limit", "64M"], 0),
     ("memory_limit_refuses", ["render", SAMPLE, "settings.json", "--memory-limit", "4k"], 1),
     ("usage_bad_memory_limit", ["tv", SAMPLE, "settings.json", "--memory-limit", "2T"], 2),
 ]
 
-SUBCOMMANDS = ["ls", "lint", "render", "translate", "tv", "pack", "unpack", "preview", "pages", "matrix", "diff"]
+SUBCOMMANDS = ["ls", "lint", "render", "translate", "tv", "pack", "unpack", "preview", "pages", "matrix", "diff", "search"]
 
 
 def transcript(args, proc):

@@ -111,6 +111,70 @@ namespace QorelSharp
         /// <summary>The grid layout as JSON.</summary>
         public static string LayoutJson => QorelNative.TvLayoutJson();
 
+        /// <summary>Opens a page with one item focused (a deep link), with the navigation
+        /// stack the user would have built on the way; false when the page or the item is
+        /// not there (nothing changes then).</summary>
+        public static bool Open(string template, string page = null, string item = null)
+        {
+            if (template == null) throw new ArgumentNullException(nameof(template));
+            return Qorel.Run("open " + template + " " + page, () => QorelNative.FocusOpen(template, page, item),
+                             true) == Status.Ok;
+        }
+
+        /// <summary>Builds the shown page again after a context change, keeping the stack and
+        /// the focus (or its nearest surviving neighbour); false when nothing was built.</summary>
+        public static bool Rebuild() =>
+            Qorel.Run("rebuild", QorelNative.FocusRebuild, true) == Status.Ok;
+
+        /// <summary>When set, going back to an item that is gone focuses its nearest
+        /// neighbour instead of the page's default item.</summary>
+        public static bool NeighbourFallback
+        {
+            set { QorelNative.SetFocusFallback(value); }
+        }
+
+        /// <summary>"ltr" or "rtl" in effect; set "ltr", "rtl" or "auto" (from the
+        /// language).</summary>
+        public static string TextDirection
+        {
+            get { return QorelNative.TvDirection(); }
+            set
+            {
+                if (value == null) throw new ArgumentNullException(nameof(value));
+                if (QorelNative.SetTvDirection(value) != Status.Ok)
+                    throw new ArgumentException("unknown direction '" + value + "'", nameof(value));
+            }
+        }
+
+        /// <summary>The focus state as JSON with "dir" first; null while nothing is built.</summary>
+        public static string JsonWithDirection => QorelNative.FocusJsonDir();
+
+        /// <summary>The grid layout as JSON with "dir" first.</summary>
+        public static string LayoutJsonWithDirection => QorelNative.TvLayoutJsonDir();
+
+        /// <summary>What a screen reader says for item index, focus coming from item from
+        /// (-1 when it came from another page).</summary>
+        public static string Speech(int index, int from = -1) => QorelNative.FocusSpeech(index, from);
+
+        /// <summary>What a screen reader says for the page entered ("Network, 2 sections").</summary>
+        public static string PageAnnouncement => QorelNative.PageAnnouncement();
+
+        /// <summary>Items on every page reachable from the root of a template (or of all
+        /// templates) whose text, key or keywords contain the query, ignoring case and
+        /// accents; best matches first.</summary>
+        public static IReadOnlyList<SearchResult> Search(string query, string template = null)
+        {
+            if (query == null) throw new ArgumentNullException(nameof(query));
+            lock (QorelNative.Sync)
+            {
+                int n = QorelNative.Search(template, query);
+                if (n < 0) throw new QorelException("search " + query, n, QorelNative.LastError());
+                var hits = new List<SearchResult>(n);
+                for (int i = 0; i < n; i++) hits.Add(SearchResult.Read(i));
+                return hits.AsReadOnly();
+            }
+        }
+
         /// <summary>The action of a key within a device family ("keyboard", "xbox",
         /// "androidtv", "cec", "siri"); null when the key has none.</summary>
         public static string ActionForKey(string family, string key) =>
@@ -147,5 +211,33 @@ namespace QorelSharp
             foreach (var name in Names) fields[name] = QorelNative.FocusField(index, name);
             return new FocusItem(fields);
         }
+    }
+
+    /// <summary>One search result: a deep link to an item and the texts to show.</summary>
+    public sealed class SearchResult
+    {
+        public string Template { get; private set; }
+        /// <summary>Page path of the item's page, empty for the root page.</summary>
+        public string Page { get; private set; }
+        /// <summary>The item's key on its page.</summary>
+        public string Item { get; private set; }
+        /// <summary>The item's displayed text.</summary>
+        public string Text { get; private set; }
+        /// <summary>The displayed text of the item's section.</summary>
+        public string Section { get; private set; }
+        /// <summary>0 the whole text matched, 1 the start of a word, 2 anywhere.</summary>
+        public int Rank { get; private set; }
+
+        /// <summary>Opens the result's page with its item focused.</summary>
+        public bool Open() => Focus.Open(Template, Page, Item);
+
+        internal static SearchResult Read(int i) => new SearchResult {
+            Template = QorelNative.SearchField(i, "template"),
+            Page = QorelNative.SearchField(i, "page"),
+            Item = QorelNative.SearchField(i, "item"),
+            Text = QorelNative.SearchField(i, "text"),
+            Section = QorelNative.SearchField(i, "section"),
+            Rank = int.Parse(QorelNative.SearchField(i, "rank")),
+        };
     }
 }

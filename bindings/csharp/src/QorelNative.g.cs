@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 
 namespace QorelSharp
 {
-    /// <summary>The 96 functions of the C interface, one to one: texts go in as
+    /// <summary>The 107 functions of the C interface, one to one: texts go in as
     /// UTF-8 and come back as managed strings copied at once (null for NULL), ints that
     /// are statuses come back as enums. Calls are serialised on one lock.</summary>
     public static partial class QorelNative
@@ -874,5 +874,104 @@ namespace QorelSharp
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_schema_json(byte[] which);
+
+        /// <summary>Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1.</summary>
+        public static Status FocusOpen(string templateName, string page, string item)
+        {
+            lock (Sync) return (Status)qorel_focus_open(Utf8.In(templateName), Utf8.In(page), Utf8.In(item));
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern int qorel_focus_open(byte[] template_name, byte[] page, byte[] item);
+
+        /// <summary>Turns the neighbour fallback of going back on (1) or off (0, the default); always 0.</summary>
+        public static Status SetFocusFallback(bool on)
+        {
+            lock (Sync) return (Status)qorel_set_focus_fallback(on ? 1 : 0);
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern int qorel_set_focus_fallback(int on);
+
+        /// <summary>Rebuilds the shown page keeping stack and focus; 0, 1 nothing to rebuild, -1 no memory.</summary>
+        public static Status FocusRebuild()
+        {
+            lock (Sync) return (Status)qorel_focus_rebuild();
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern int qorel_focus_rebuild();
+
+        /// <summary>Sets "ltr" (the default), "rtl" or "auto"; 0, 1 unknown mode, -1 NULL.</summary>
+        public static Status SetTvDirection(string mode)
+        {
+            lock (Sync) return (Status)qorel_set_tv_direction(Utf8.In(mode));
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern int qorel_set_tv_direction(byte[] mode);
+
+        /// <summary>The direction in effect, "ltr" or "rtl" (TV buffer), NULL when no memory.</summary>
+        public static string TvDirection()
+        {
+            lock (Sync) return Utf8.Out(qorel_tv_direction());
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_tv_direction();
+
+        /// <summary>qorel_focus_json with "dir" first (own text; replaces that view's text too), or NULL.</summary>
+        public static string FocusJsonDir()
+        {
+            lock (Sync) return Utf8.Out(qorel_focus_json_dir());
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_focus_json_dir();
+
+        /// <summary>qorel_tv_layout_json with "dir" first (own text; replaces that view's text too), or NULL.</summary>
+        public static string TvLayoutJsonDir()
+        {
+            lock (Sync) return Utf8.Out(qorel_tv_layout_json_dir());
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_tv_layout_json_dir();
+
+        /// <summary>Label of item index, focus coming from item from (-1 none; TV buffer), or NULL.</summary>
+        public static string FocusSpeech(int index, int from)
+        {
+            lock (Sync) return Utf8.Out(qorel_focus_speech(index, from));
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_focus_speech(int index, int from);
+
+        /// <summary>Announcement of the built page (TV buffer), NULL when none is built or no memory.</summary>
+        public static string PageAnnouncement()
+        {
+            lock (Sync) return Utf8.Out(qorel_page_announcement());
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_page_announcement();
+
+        /// <summary>Searches; the number of results, -1 NULL query, unknown or broken template, no memory.</summary>
+        public static int Search(string templateName, string query)
+        {
+            lock (Sync) return qorel_search(Utf8.In(templateName), Utf8.In(query));
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern int qorel_search(byte[] template_name, byte[] query);
+
+        /// <summary>Field of result index: template, page, item, text, section, rank (TV buffer), or NULL.</summary>
+        public static string SearchField(int index, string name)
+        {
+            lock (Sync) return Utf8.Out(qorel_search_field(index, Utf8.In(name)));
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_search_field(int index, byte[] name);
     }
 }

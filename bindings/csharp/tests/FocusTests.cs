@@ -96,5 +96,42 @@ namespace QorelSharp.Tests
             Assert.AreEqual(4288, System.Text.Encoding.UTF8.GetByteCount(actions));
             StringAssert.StartsWith("{\"actions\":[{\"name\":\"nav_up\",\"legacy\":\"\"", actions);
         }
+    
+        [Test]
+        public void DeepLinkSearchAndSpokenLabels()
+        {
+            Assert.IsTrue(Focus.Open("settings.json", "audio", "device"));
+            Assert.AreEqual("device", Focus.Current.Key);
+            Assert.AreEqual(1, Focus.Depth);
+            Assert.AreEqual("audio_page, 1 section", Focus.PageAnnouncement);
+            Assert.IsFalse(Focus.Open("settings.json", "audio", "nope"));
+            Assert.AreEqual("device", Focus.Current.Key, "a refused link changes nothing");
+            Assert.IsTrue(Focus.Back());
+            Assert.AreEqual("audio", Focus.Current.Key);
+
+            var hits = Focus.Search("GERAT");
+            Assert.AreEqual(1, hits.Count);
+            Assert.AreEqual("audio", hits[0].Page);
+            Assert.AreEqual("device", hits[0].Item);
+            Assert.AreEqual("Gerät ✓", hits[0].Text);
+            Assert.AreEqual("Output", hits[0].Section);
+            Assert.AreEqual(1, hits[0].Rank);
+            Assert.IsTrue(Focus.Search("hdr", "settings.json")[0].Open());
+            Assert.AreEqual("picture, hdr, on, switch, 1 of 1", Focus.Speech(Focus.Index));
+            Assert.IsTrue(Focus.Rebuild());
+            Assert.AreEqual("hdr", Focus.Current.Key);
+        }
+
+        [Test]
+        public void RightToLeftMirrorsSidewaysMoves()
+        {
+            Assert.AreEqual("ltr", Focus.TextDirection);
+            Focus.TextDirection = "rtl";
+            Assert.AreEqual("rtl", Focus.TextDirection);
+            Focus.Build("settings.json");
+            StringAssert.StartsWith("{\"dir\":\"rtl\",\"form\":", Focus.JsonWithDirection);
+            StringAssert.StartsWith("{\"form\":", Focus.Json);
+            Assert.Throws<System.ArgumentException>(() => Focus.TextDirection = "up");
+        }
     }
 }

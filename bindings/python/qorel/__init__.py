@@ -18,7 +18,7 @@ __all__ = ["native", "Status", "ApplyResult", "QorelError", "Node", "FocusItem",
            "language", "set_language", "translate", "set_platform", "set_device",
            "set_edition", "set_app_version", "set_flag", "render", "render_section",
            "result_json", "set_memory_limit", "memory_used", "memory_peak", "HiddenItem",
-           "set_explain", "hidden", "schema"]
+           "set_explain", "hidden", "schema", "SearchResult", "search"]
 
 
 class QorelError(Exception):
@@ -272,6 +272,35 @@ class FocusItem(_Fields):
     focused = property(lambda self: self.fields["focused"] == "1")
 
 
+class SearchResult(_Fields):
+    """One search result: a deep link (template, page, item) and its texts."""
+    NAMES = ("template", "page", "item", "text", "section", "rank")
+
+    def __init__(self, index):
+        super().__init__({name: native.search_field(index, name) for name in self.NAMES})
+
+    template = property(lambda self: self.fields["template"])
+    page = property(lambda self: self.fields["page"], doc="page path, '' for the root")
+    item = property(lambda self: self.fields["item"])
+    text = property(lambda self: self.fields["text"])
+    section = property(lambda self: self.fields["section"])
+    rank = property(lambda self: self._number("rank"),
+                    doc="0 the whole text, 1 the start of a word, 2 anywhere")
+
+    def open(self):
+        return focus.open(self.template, self.page, self.item)
+
+
+def search(query, template=None):
+    """Items on every reachable page whose text, key or keywords contain the query,
+    ignoring case and accents; best first."""
+    with SYNC:
+        n = native.search(template, query)
+        if n < 0:
+            raise QorelError(f"search {query}", Status.FAILED, native.last_error())
+        return [SearchResult(i) for i in range(n)]
+
+
 class _Focus:
     """TV focus navigation of a built page: qorel.focus.build(...), move, apply."""
 
@@ -342,6 +371,44 @@ class _Focus:
     @staticmethod
     def action_for_key(family, key):
         return native.action_from_key(family, key)
+
+    def open(self, template, page=None, item=None):
+        """Opens a page with item focused (a deep link), with the stack of its
+        parents; False when the page or the item is not there (nothing changes)."""
+        return _run(f"open {template} {page}", lambda: native.focus_open(template, page, item),
+                    True) == Status.OK
+
+    def rebuild(self):
+        """Builds the shown page again after a context change, keeping the stack and
+        the focus or its nearest surviving neighbour; False when nothing was built."""
+        return _run("rebuild", native.focus_rebuild, True) == Status.OK
+
+    def set_neighbour_fallback(self, on):
+        """When on, going back to an item that is gone focuses its nearest neighbour."""
+        native.set_focus_fallback(on)
+
+    @property
+    def direction(self):
+        """"ltr" or "rtl" in effect; set "ltr", "rtl" or "auto" (from the language)."""
+        return native.tv_direction()
+
+    @direction.setter
+    def direction(self, mode):
+        if native.set_tv_direction(mode) != Status.OK:
+            raise ValueError(f"unknown direction {mode!r}")
+
+    def json_with_direction(self):
+        return native.focus_json_dir()
+
+    def layout_json_with_direction(self):
+        return native.tv_layout_json_dir()
+
+    def speech(self, index, came_from=-1):
+        """What a screen reader says for item index, focus coming from came_from."""
+        return native.focus_speech(index, came_from)
+
+    def page_announcement(self):
+        return native.page_announcement()
 
 
 focus = _Focus()

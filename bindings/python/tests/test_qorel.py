@@ -118,6 +118,34 @@ class Focus(WithBundle):
         self.assertFalse(qorel.focus.back(), "already at the root page")
 
 
+class TvFeatures(WithBundle):
+    def test_deep_link_search_and_spoken_labels(self):
+        self.assertTrue(qorel.focus.open("settings.json", "audio", "device"))
+        self.assertEqual(qorel.focus.current.key, "device")
+        self.assertEqual(qorel.focus.depth, 1)
+        self.assertEqual(qorel.focus.page_announcement(), "audio_page, 1 section")
+        self.assertFalse(qorel.focus.open("settings.json", "audio", "nope"))
+        self.assertEqual(qorel.focus.current.key, "device", "a refused link changes nothing")
+        self.assertTrue(qorel.focus.back())
+        self.assertEqual(qorel.focus.current.key, "audio")
+        hits = qorel.search("GERAT")
+        self.assertEqual([(h.page, h.item, h.text, h.section, h.rank) for h in hits],
+                         [("audio", "device", "Gerät ✓", "Output", 1)])
+        self.assertTrue(qorel.search("hdr", "settings.json")[0].open())
+        self.assertEqual(qorel.focus.speech(qorel.focus.index), "picture, hdr, on, switch, 1 of 1")
+        self.assertTrue(qorel.focus.rebuild())
+        self.assertEqual(qorel.focus.current.key, "hdr")
+
+    def test_right_to_left(self):
+        self.assertEqual(qorel.focus.direction, "ltr")
+        qorel.focus.direction = "rtl"
+        qorel.focus.build("settings.json")
+        self.assertTrue(qorel.focus.json_with_direction().startswith('{"dir":"rtl","form":'))
+        self.assertTrue(qorel.focus.json().startswith('{"form":'))
+        with self.assertRaises(ValueError):
+            qorel.focus.direction = "up"
+
+
 class Failures(WithBundle):
     CASES = [
         ("load no bytes", lambda: native.load_bundle_bytes(b""), Status.FAILED, "empty buffer"),

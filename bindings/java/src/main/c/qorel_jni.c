@@ -659,6 +659,84 @@ static jbyteArray j_qorel_schema_json(JNIEnv *env, jclass cls, jbyteArray which)
   return r;
 }
 
+/* Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1. */
+static jint j_qorel_focus_open(JNIEnv *env, jclass cls, jbyteArray template_name, jbyteArray page,
+                               jbyteArray item) {
+  char *c_template_name = NULL, *c_page = NULL, *c_item = NULL;
+  jint r = -1;
+  if (jq_in(env, template_name, &c_template_name) && jq_in(env, page, &c_page) &&
+      jq_in(env, item, &c_item))
+    r = qorel_focus_open(c_template_name, c_page, c_item);
+  free(c_template_name);
+  free(c_page);
+  free(c_item);
+  return r;
+}
+
+/* Turns the neighbour fallback of going back on (1) or off (0, the default); always 0. */
+static jint j_qorel_set_focus_fallback(JNIEnv *env, jclass cls, jint on) {
+  return qorel_set_focus_fallback(on);
+}
+
+/* Rebuilds the shown page keeping stack and focus; 0, 1 nothing to rebuild, -1 no memory. */
+static jint j_qorel_focus_rebuild(JNIEnv *env, jclass cls) {
+  return qorel_focus_rebuild();
+}
+
+/* Sets "ltr" (the default), "rtl" or "auto"; 0, 1 unknown mode, -1 NULL. */
+static jint j_qorel_set_tv_direction(JNIEnv *env, jclass cls, jbyteArray mode) {
+  char *c_mode = NULL;
+  jint r = -1;
+  if (jq_in(env, mode, &c_mode)) r = qorel_set_tv_direction(c_mode);
+  free(c_mode);
+  return r;
+}
+
+/* The direction in effect, "ltr" or "rtl" (TV buffer), NULL when no memory. */
+static jbyteArray j_qorel_tv_direction(JNIEnv *env, jclass cls) {
+  return jq_out(env, qorel_tv_direction());
+}
+
+/* qorel_focus_json with "dir" first (own text; replaces that view's text too), or NULL. */
+static jbyteArray j_qorel_focus_json_dir(JNIEnv *env, jclass cls) {
+  return jq_out(env, qorel_focus_json_dir());
+}
+
+/* qorel_tv_layout_json with "dir" first (own text; replaces that view's text too), or NULL. */
+static jbyteArray j_qorel_tv_layout_json_dir(JNIEnv *env, jclass cls) {
+  return jq_out(env, qorel_tv_layout_json_dir());
+}
+
+/* Label of item index, focus coming from item from (-1 none; TV buffer), or NULL. */
+static jbyteArray j_qorel_focus_speech(JNIEnv *env, jclass cls, jint index, jint from) {
+  return jq_out(env, qorel_focus_speech(index, from));
+}
+
+/* Announcement of the built page (TV buffer), NULL when none is built or no memory. */
+static jbyteArray j_qorel_page_announcement(JNIEnv *env, jclass cls) {
+  return jq_out(env, qorel_page_announcement());
+}
+
+/* Searches; the number of results, -1 NULL query, unknown or broken template, no memory. */
+static jint j_qorel_search(JNIEnv *env, jclass cls, jbyteArray template_name, jbyteArray query) {
+  char *c_template_name = NULL, *c_query = NULL;
+  jint r = -1;
+  if (jq_in(env, template_name, &c_template_name) && jq_in(env, query, &c_query))
+    r = qorel_search(c_template_name, c_query);
+  free(c_template_name);
+  free(c_query);
+  return r;
+}
+
+/* Field of result index: template, page, item, text, section, rank (TV buffer), or NULL. */
+static jbyteArray j_qorel_search_field(JNIEnv *env, jclass cls, jint index, jbyteArray name) {
+  char *c_name = NULL;
+  jbyteArray r = NULL;
+  if (jq_in(env, name, &c_name)) r = jq_out(env, qorel_search_field(index, c_name));
+  free(c_name);
+  return r;
+}
+
 static const JNINativeMethod METHODS[] = {
     {"qorel_init", "()I", (void *)j_qorel_init},
     {"qorel_cleanup", "()V", (void *)j_qorel_cleanup},
@@ -756,6 +834,17 @@ static const JNINativeMethod METHODS[] = {
     {"qorel_hidden_count", "()I", (void *)j_qorel_hidden_count},
     {"qorel_hidden_field", "(I[B)[B", (void *)j_qorel_hidden_field},
     {"qorel_schema_json", "([B)[B", (void *)j_qorel_schema_json},
+    {"qorel_focus_open", "([B[B[B)I", (void *)j_qorel_focus_open},
+    {"qorel_set_focus_fallback", "(I)I", (void *)j_qorel_set_focus_fallback},
+    {"qorel_focus_rebuild", "()I", (void *)j_qorel_focus_rebuild},
+    {"qorel_set_tv_direction", "([B)I", (void *)j_qorel_set_tv_direction},
+    {"qorel_tv_direction", "()[B", (void *)j_qorel_tv_direction},
+    {"qorel_focus_json_dir", "()[B", (void *)j_qorel_focus_json_dir},
+    {"qorel_tv_layout_json_dir", "()[B", (void *)j_qorel_tv_layout_json_dir},
+    {"qorel_focus_speech", "(II)[B", (void *)j_qorel_focus_speech},
+    {"qorel_page_announcement", "()[B", (void *)j_qorel_page_announcement},
+    {"qorel_search", "([B[B)I", (void *)j_qorel_search},
+    {"qorel_search_field", "(I[B)[B", (void *)j_qorel_search_field},
 };
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM *vm, void *reserved) {

@@ -117,6 +117,78 @@ public final class Focus {
   }
 
   /**
+   * Opens a page with one item focused (a deep link), with the navigation stack the user would
+   * have built on the way; false when the page or the item is not there (nothing changes then).
+   * A null page is the root page, a null item the page's default focus.
+   */
+  public static boolean open(String template, String page, String item) {
+    Objects.requireNonNull(template, "template");
+    return Qorel.run("open " + template, () -> QorelNative.focusOpen(template, page, item), true)
+        == Status.OK;
+  }
+
+  /**
+   * Builds the shown page again after a context change, keeping the stack and the focus (or its
+   * nearest surviving neighbour); false when nothing was built.
+   */
+  public static boolean rebuild() {
+    return Qorel.run("rebuild", QorelNative::focusRebuild, true) == Status.OK;
+  }
+
+  /** When on, going back to an item that is gone focuses its nearest neighbour. */
+  public static void setNeighbourFallback(boolean on) {
+    QorelNative.setFocusFallback(on);
+  }
+
+  /** "ltr" or "rtl", the direction in effect. */
+  public static String textDirection() {
+    return QorelNative.tvDirection();
+  }
+
+  /** Sets "ltr", "rtl" or "auto" (from the language); IllegalArgumentException otherwise. */
+  public static void setTextDirection(String mode) {
+    Objects.requireNonNull(mode, "mode");
+    if (QorelNative.setTvDirection(mode) != Status.OK) {
+      throw new IllegalArgumentException("unknown direction '" + mode + "'");
+    }
+  }
+
+  /** The focus state as JSON with "dir" first; null while nothing is built. */
+  public static String jsonWithDirection() {
+    return QorelNative.focusJsonDir();
+  }
+
+  /** The grid layout as JSON with "dir" first. */
+  public static String layoutJsonWithDirection() {
+    return QorelNative.tvLayoutJsonDir();
+  }
+
+  /** What a screen reader says for item index, focus coming from item from (-1: another page). */
+  public static String speech(int index, int from) {
+    return QorelNative.focusSpeech(index, from);
+  }
+
+  /** What a screen reader says for the page entered ("Network, 2 sections"). */
+  public static String pageAnnouncement() {
+    return QorelNative.pageAnnouncement();
+  }
+
+  /**
+   * Items on every page reachable from the root of a template (null: all templates) whose text,
+   * key or keywords contain the query, ignoring case and accents; best matches first.
+   */
+  public static List<SearchResult> search(String template, String query) {
+    Objects.requireNonNull(query, "query");
+    synchronized (QorelNative.class) {
+      int n = QorelNative.search(template, query);
+      if (n < 0) throw new QorelException("search " + query, n, QorelNative.lastError());
+      List<SearchResult> hits = new ArrayList<>(n);
+      for (int i = 0; i < n; i++) hits.add(SearchResult.read(i));
+      return Collections.unmodifiableList(hits);
+    }
+  }
+
+  /**
    * The action of a key within a device family ("keyboard", "xbox", "androidtv", "cec",
    * "siri"); null when the key has none.
    */

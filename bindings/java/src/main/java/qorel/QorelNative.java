@@ -2,7 +2,7 @@
 package qorel;
 
 /**
- * The 96 functions of the C interface, one to one: texts go in as UTF-8 and come
+ * The 107 functions of the C interface, one to one: texts go in as UTF-8 and come
  * back as strings copied at once (null for NULL), ints that are statuses come back as enums.
  * Calls are serialised on this class.
  */
@@ -684,4 +684,81 @@ public final class QorelNative {
   }
 
   private static native byte[] qorel_schema_json(byte[] which);
+
+  /** Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1. */
+  public static synchronized Status focusOpen(String templateName, String page, String item) {
+    return Status.of(qorel_focus_open(Utf8.in(templateName), Utf8.in(page), Utf8.in(item)));
+  }
+
+  private static native int qorel_focus_open(byte[] templateName, byte[] page, byte[] item);
+
+  /** Turns the neighbour fallback of going back on (1) or off (0, the default); always 0. */
+  public static synchronized Status setFocusFallback(boolean on) {
+    return Status.of(qorel_set_focus_fallback(on ? 1 : 0));
+  }
+
+  private static native int qorel_set_focus_fallback(int on);
+
+  /** Rebuilds the shown page keeping stack and focus; 0, 1 nothing to rebuild, -1 no memory. */
+  public static synchronized Status focusRebuild() {
+    return Status.of(qorel_focus_rebuild());
+  }
+
+  private static native int qorel_focus_rebuild();
+
+  /** Sets "ltr" (the default), "rtl" or "auto"; 0, 1 unknown mode, -1 NULL. */
+  public static synchronized Status setTvDirection(String mode) {
+    return Status.of(qorel_set_tv_direction(Utf8.in(mode)));
+  }
+
+  private static native int qorel_set_tv_direction(byte[] mode);
+
+  /** The direction in effect, "ltr" or "rtl" (TV buffer), NULL when no memory. */
+  public static synchronized String tvDirection() {
+    return Utf8.out(qorel_tv_direction());
+  }
+
+  private static native byte[] qorel_tv_direction();
+
+  /** qorel_focus_json with "dir" first (own text; replaces that view's text too), or NULL. */
+  public static synchronized String focusJsonDir() {
+    return Utf8.out(qorel_focus_json_dir());
+  }
+
+  private static native byte[] qorel_focus_json_dir();
+
+  /** qorel_tv_layout_json with "dir" first (own text; replaces that view's text too), or NULL. */
+  public static synchronized String tvLayoutJsonDir() {
+    return Utf8.out(qorel_tv_layout_json_dir());
+  }
+
+  private static native byte[] qorel_tv_layout_json_dir();
+
+  /** Label of item index, focus coming from item from (-1 none; TV buffer), or NULL. */
+  public static synchronized String focusSpeech(int index, int from) {
+    return Utf8.out(qorel_focus_speech(index, from));
+  }
+
+  private static native byte[] qorel_focus_speech(int index, int from);
+
+  /** Announcement of the built page (TV buffer), NULL when none is built or no memory. */
+  public static synchronized String pageAnnouncement() {
+    return Utf8.out(qorel_page_announcement());
+  }
+
+  private static native byte[] qorel_page_announcement();
+
+  /** Searches; the number of results, -1 NULL query, unknown or broken template, no memory. */
+  public static synchronized int search(String templateName, String query) {
+    return qorel_search(Utf8.in(templateName), Utf8.in(query));
+  }
+
+  private static native int qorel_search(byte[] templateName, byte[] query);
+
+  /** Field of result index: template, page, item, text, section, rank (TV buffer), or NULL. */
+  public static synchronized String searchField(int index, String name) {
+    return Utf8.out(qorel_search_field(index, Utf8.in(name)));
+  }
+
+  private static native byte[] qorel_search_field(int index, byte[] name);
 }

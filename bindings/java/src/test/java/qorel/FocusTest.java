@@ -104,4 +104,39 @@ public class FocusTest extends WithBundle {
     assertEquals(4288, actions.getBytes(StandardCharsets.UTF_8).length);
     assertTrue(actions.startsWith("{\"actions\":[{\"name\":\"nav_up\",\"legacy\":\"\""));
   }
+
+  @Test
+  public void deepLinkSearchAndSpokenLabels() {
+    assertTrue(Focus.open("settings.json", "audio", "device"));
+    assertEquals("device", Focus.current().key());
+    assertEquals(1, Focus.depth());
+    assertEquals("audio_page, 1 section", Focus.pageAnnouncement());
+    assertFalse(Focus.open("settings.json", "audio", "nope"));
+    assertEquals("a refused link changes nothing", "device", Focus.current().key());
+    assertTrue(Focus.back());
+    assertEquals("audio", Focus.current().key());
+
+    List<SearchResult> hits = Focus.search(null, "GERAT");
+    assertEquals(1, hits.size());
+    assertEquals("audio", hits.get(0).page());
+    assertEquals("device", hits.get(0).item());
+    assertEquals("Ger\u00e4t \u2713", hits.get(0).text());
+    assertEquals("Output", hits.get(0).section());
+    assertEquals(1, hits.get(0).rank());
+    assertTrue(Focus.search("settings.json", "hdr").get(0).open());
+    assertEquals("picture, hdr, on, switch, 1 of 1", Focus.speech(Focus.index(), -1));
+    assertTrue(Focus.rebuild());
+    assertEquals("hdr", Focus.current().key());
+  }
+
+  @Test
+  public void rightToLeftMirrorsSidewaysMoves() {
+    assertEquals("ltr", Focus.textDirection());
+    Focus.setTextDirection("rtl");
+    assertEquals("rtl", Focus.textDirection());
+    Focus.build("settings.json");
+    assertTrue(Focus.jsonWithDirection().startsWith("{\"dir\":\"rtl\",\"form\":"));
+    assertTrue(Focus.json().startsWith("{\"form\":"));
+    assertThrows(IllegalArgumentException.class, () -> Focus.setTextDirection("up"));
+  }
 }

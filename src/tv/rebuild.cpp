@@ -1,0 +1,89 @@
+/* Focus that survives a rebuild: when the context changes under a shown
+ * page, the page is built again and the focus stays on the same item, or on
+ * its nearest surviving neighbour when that item is gone. Frames entered
+ * with the fallback on remember their page's order for the way back. */
+#include <string.h>
+
+#include "tv.h"
+
+char *capture_order(int32_t *count) {
+  *count = 0;
+  if (!T.built || T.item_count == 0) return NULL;
+  size_t total = 0;
+  for (int32_t i = 0; i < T.item_count; i++)
+    if (!q_add_ok(total, strlen(T.items[i].path) + 1, &total)) return NULL;
+  char *order = (char *)q_malloc(total);
+  if (!order) return NULL;
+  char *at = order;
+  for (int32_t i = 0; i < T.item_count; i++) {
+    size_t n = strlen(T.items[i].path) + 1;
+    memcpy(at, T.items[i].path, n);
+    at += n;
+  }
+  *count = T.item_count;
+  return order;
+}
+
+/* Position of path in an order, or -1. */
+static int32_t order_position(const char *order, int32_t count, const char *path) {
+  const char *p = order;
+  for (int32_t i = 0; i < count; i++, p += strlen(p) + 1)
+    if (strcmp(p, path) == 0) return i;
+  return -1;
+}
+
+int nearest_surviving(const char *order, int32_t count, const char *path) {
+  int32_t at = order ? order_position(order, count, path) : -1;
+  if (at < 0) return T.default_focus;
+  int before = -1;
+  const char *p = order;
+  for (int32_t i = 0; i < count; i++, p += strlen(p) + 1) {
+    int idx = qorel_focus_find(p);
+    if (idx < 0) continue;
+    if (i >= at) return idx;
+    before = idx;
+  }
+  return before >= 0 ? before : T.default_focus;
+}
+
+/* Builds the shown page again; when it is gone, goes back up the stack until
+ * a page builds. */
+static int build_shown(void) {
+  int status = qorel_focus_build(T.template_name, T.page_path[0] ? T.page_path : NULL);
+  while (status == 1 && T.nav_depth > 0) status = qorel_focus_back();
+  return status;
+}
+
+extern "C" {
+
+int qorel_set_focus_fallback(int on) {
+  tv_init();
+  TX.keep_neighbour = on ? 1 : 0;
+  return 0;
+}
+
+int qorel_focus_rebuild(void) {
+  tv_init();
+  if (!T.template_name || !T.page_path) return 1;
+  int was_built = T.built && T.current >= 0;
+  int32_t count = 0;
+  char *order = was_built ? capture_order(&count) : NULL;
+  char *path = was_built ? q_strdup(T.items[T.current].path) : NULL;
+  if (was_built && (!order || !path)) {
+    q_free(order);
+    q_free(path);
+    return -1;
+  }
+  int32_t depth = T.nav_depth;
+  int status = build_shown();
+  /* After stepping back the back step has chosen the focus already. */
+  if (status == 0 && path && T.nav_depth == depth) {
+    int idx = qorel_focus_find(path);
+    T.current = idx >= 0 ? idx : nearest_surviving(order, count, path);
+  }
+  q_free(order);
+  q_free(path);
+  return status;
+}
+
+} /* extern "C" */

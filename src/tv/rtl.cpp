@@ -1,0 +1,95 @@
+/* Right-to-left: left and right are mirrored in the grid when the host sets
+ * it, or derives it from the current language. Views with "dir" say which
+ * way the host draws the columns. */
+#include <string.h>
+
+#include "tv.h"
+
+/* Primary language subtags written right to left. */
+static const char *const RTL_LANGS[] = {"ar",  "arc", "ckb", "dv", "fa",  "he", "iw", "ks", "mzn",
+                                        "nqo", "pnb", "ps",  "sd", "syr", "ug", "ur", "yi", "ji"};
+/* Script subtags written right to left; any other script is left to right. */
+static const char *const RTL_SCRIPTS[] = {"arab", "hebr", "thaa", "syrc", "nkoo", "adlm", "rohg"};
+
+static const char *const DIR_NAMES[] = {"ltr", "rtl", "auto"};
+
+static int in_list(const char *const *list, size_t n, const char *s, size_t len) {
+  char buf[8];
+  if (len >= sizeof buf) return 0;
+  memcpy(buf, s, len);
+  buf[len] = 0;
+  for (size_t i = 0; i < n; i++)
+    if (ascii_ieq(buf, list[i])) return 1;
+  return 0;
+}
+
+static size_t subtag_len(const char *s) {
+  size_t n = 0;
+  while (s[n] && s[n] != '-' && s[n] != '_') n++;
+  return n;
+}
+
+/* A script subtag (four letters after the language) decides; else the
+ * language does: "az-Arab" is right to left, "ku-Latn" and "ku" are not. */
+static int language_is_rtl(const char *lang) {
+  if (!lang) return 0;
+  size_t n = subtag_len(lang);
+  if (lang[n]) {
+    const char *script = lang + n + 1;
+    if (subtag_len(script) == 4)
+      return in_list(RTL_SCRIPTS, sizeof RTL_SCRIPTS / sizeof *RTL_SCRIPTS, script, 4);
+  }
+  return in_list(RTL_LANGS, sizeof RTL_LANGS / sizeof *RTL_LANGS, lang, n);
+}
+
+int tv_rtl(void) {
+  if (TX.direction == TV_DIR_AUTO) return language_is_rtl(tv_language());
+  return TX.direction == TV_DIR_RTL;
+}
+
+/* {"dir":"rtl", followed by the rest of a view's text. */
+static char *with_dir(const char *view) {
+  if (!view || view[0] != '{') return NULL;
+  const char *head = tv_rtl() ? "{\"dir\":\"rtl\"" : "{\"dir\":\"ltr\"";
+  size_t a = strlen(head), b = strlen(view + 1), total;
+  int empty = view[1] == '}';
+  if (!q_add_ok(a + 2, b, &total)) return NULL;
+  char *out = (char *)q_malloc(total);
+  if (!out) return NULL;
+  memcpy(out, head, a);
+  if (!empty) out[a++] = ',';
+  memcpy(out + a, view + 1, b + 1);
+  return out;
+}
+
+extern "C" {
+
+int qorel_set_tv_direction(const char *mode) {
+  tv_init();
+  if (!mode) return -1;
+  for (int i = 0; i < 3; i++)
+    if (ascii_ieq(mode, DIR_NAMES[i])) {
+      TX.direction = i;
+      return 0;
+    }
+  return 1;
+}
+
+const char *qorel_tv_direction(void) {
+  tv_init();
+  return tret(DIR_NAMES[tv_rtl()]);
+}
+
+const char *qorel_focus_json_dir(void) {
+  q_free(TX.focus_dir_text);
+  TX.focus_dir_text = with_dir(qorel_focus_json());
+  return TX.focus_dir_text;
+}
+
+const char *qorel_tv_layout_json_dir(void) {
+  q_free(TX.layout_dir_text);
+  TX.layout_dir_text = with_dir(qorel_tv_layout_json());
+  return TX.layout_dir_text;
+}
+
+} /* extern "C" */

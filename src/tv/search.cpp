@@ -1,0 +1,369 @@
+/* Search: the focusable items of every page reachable from a template's
+ * root, matched against their displayed text, key and keywords after both
+ * sides are folded (case and accents removed), ranked exact, word prefix,
+ * substring, and stable within a rank. It walks the parsed model and never
+ * renders, so the shown page and every returned text stay as they were. */
+#include <stdint.h>
+#include <string.h>
+
+#include "fold_table.h"
+#include "tv.h"
+
+enum { RANK_EXACT = 0, RANK_PREFIX = 1, RANK_SUBSTRING = 2, RANK_COUNT = 3, HITS_FIRST = 64 };
+
+/* Strings-table key suffix of an item's extra search words. */
+static const char KEYWORDS_SUFFIX[] = ".keywords";
+
+static const char *const HIT_FIELDS[] = {"template", "page", "item", "text", "section"};
+enum { HIT_FIELD_COUNT = 5 };
+
+static const FoldEntry *fold_entry(uint32_t cp) {
+  size_t lo = 0, hi = FOLD_COUNT;
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (FOLD_TABLE[mid].from < cp)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < FOLD_COUNT && FOLD_TABLE[lo].from == cp ? &FOLD_TABLE[lo] : NULL;
+}
+
+/* Next code point of a UTF-8 text; a malformed sequence gives U+FFFD and
+ * moves one byte. */
+static uint32_t next_cp(const unsigned char *p, size_t n, size_t *used) {
+  unsigned char c = p[0];
+  *used = 1;
+  if (c < 0x80) return c;
+  size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+  if (len == 0 || len > n || c > 0xF4) return 0xFFFD;
+  uint32_t cp = c & (0x7F >> len);
+  for (size_t i = 1; i < len; i++) {
+    if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
+    cp = cp << 6 | (p[i] & 0x3F);
+  }
+  static const uint32_t MIN[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < MIN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  *used = len;
+  return cp;
+}
+
+/* A folded text; grown once per text to the most it can take. */
+typedef struct FoldBuf {
+  char *data;
+  size_t len;
+  size_t cap;
+} FoldBuf;
+
+static int fold_reserve(FoldBuf *b, size_t n) {
+  size_t need;
+  if (n > SIZE_MAX / FOLD_MAX_GROWTH || !q_add_ok(n * FOLD_MAX_GROWTH, 1, &need)) return -1;
+  if (need <= b->cap) return 0;
+  size_t cap = b->cap ? b->cap : 256;
+  while (cap < need) cap = cap > SIZE_MAX / 2 ? need : cap * 2;
+  char *grown = (char *)q_realloc(b->data, cap);
+  if (!grown) return -1;
+  b->data = grown;
+  b->cap = cap;
+  return 0;
+}
+
+static size_t put_cp(char *u, uint32_t cp) {
+  if (cp < 0x80) {
+    u[0] = (char)cp;
+    return 1;
+  }
+  if (cp < 0x800) {
+    u[0] = (char)(0xC0 | cp >> 6), u[1] = (char)(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    u[0] = (char)(0xE0 | cp >> 12), u[1] = (char)(0x80 | (cp >> 6 & 0x3F));
+    u[2] = (char)(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  u[0] = (char)(0xF0 | cp >> 18), u[1] = (char)(0x80 | (cp >> 12 & 0x3F));
+  u[2] = (char)(0x80 | (cp >> 6 & 0x3F)), u[3] = (char)(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+/* Replaces b's text by the fold of the text; 0, or -1 when out of memory. */
+static int fold_into(FoldBuf *b, const char *text, size_t n) {
+  b->len = 0;
+  if (fold_reserve(b, n) != 0) return -1;
+  const unsigned char *p = (const unsigned char *)text;
+  char *out = b->data;
+  for (size_t i = 0, used; i < n; i += used) {
+    if (p[i] < 0x80) {
+      used = 1;
+      *out++ = (char)(p[i] >= 'A' && p[i] <= 'Z' ? p[i] + 32 : p[i]);
+      continue;
+    }
+    uint32_t cp = next_cp(p + i, n - i, &used);
+    const FoldEntry *e = fold_entry(cp);
+    if (!e) {
+      out += put_cp(out, cp);
+      continue;
+    }
+    for (uint16_t k = 0; k < e->len; k++) out += put_cp(out, FOLD_SEQ[e->start + k]);
+  }
+  b->len = (size_t)(out - b->data);
+  return 0;
+}
+
+static int is_word_break(char c) {
+  unsigned char u = (unsigned char)c;
+  return u < 0x80 && !((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'));
+}
+
+/* Best rank of the folded needle in the folded text, or -1. */
+static int rank_in(const FoldBuf *hay, const FoldBuf *needle) {
+  size_t h = hay->len, n = needle->len;
+  if (n == 0 || h < n) return -1;
+  if (h == n && memcmp(hay->data, needle->data, n) == 0) return RANK_EXACT;
+  /* Texts are short: a byte loop beats a library call per candidate. */
+  int best = -1;
+  const char *d = hay->data, *q = needle->data;
+  for (size_t i = 0; i + n <= h; i++) {
+    if (d[i] != q[0] || (n > 1 && memcmp(d + i + 1, q + 1, n - 1) != 0)) continue;
+    if (i == 0 || is_word_break(d[i - 1])) return RANK_PREFIX;
+    best = RANK_SUBSTRING;
+  }
+  return best;
+}
+
+typedef struct Walk {
+  const char *templ;
+  JsonBuf page;  /* page path of the group being walked */
+  FoldBuf query; /* folded */
+  FoldBuf fold;
+  JsonBuf words_key;
+  uint64_t *seen; /* key hashes of the items with sub-pages, per group on the way */
+  int32_t seen_count;
+  int32_t seen_capacity;
+  int failed;
+} Walk;
+
+/* 1 when the item is the one its key leads to from the group: the first item
+ * with a sub-page and that key. Hashes spare the scan for keys not seen yet. */
+static int first_of_key(Walk *w, int32_t from, const ModelObject *group, StrSlice key,
+                        const ModelObject *item) {
+  uint64_t h = fnv1a_z(key.ptr);
+  int dup = 0;
+  for (int32_t i = from; i < w->seen_count && !dup; i++) dup = w->seen[i] == h;
+  uint64_t *grown =
+      (uint64_t *)q_grow(w->seen, w->seen_count, &w->seen_capacity, HITS_FIRST, sizeof(uint64_t));
+  if (!grown) {
+    w->failed = 1;
+    return 0;
+  }
+  w->seen = grown;
+  w->seen[w->seen_count++] = h;
+  return !dup || sub_page_item(group, key.ptr, key.len) == item;
+}
+
+static char ascii_fold(char c) {
+  return (char)(c >= 'A' && c <= 'Z' ? c + 32 : c);
+}
+
+static int is_ascii(const char *text, size_t n) {
+  unsigned char any = 0;
+  for (size_t i = 0; i < n; i++) any |= (unsigned char)text[i];
+  return any < 0x80;
+}
+
+/* rank_in for an ASCII text, folded while it is compared: most texts are
+ * ASCII, and they fold to themselves but for letter case. */
+static int rank_ascii(const char *t, size_t h, const FoldBuf *needle) {
+  size_t n = needle->len;
+  const char *q = needle->data;
+  int best = -1;
+  for (size_t i = 0; i + n <= h; i++) {
+    size_t k = 0;
+    while (k < n && ascii_fold(t[i + k]) == q[k]) k++;
+    if (k < n) continue;
+    if (i == 0 && h == n) return RANK_EXACT;
+    if (i == 0 || is_word_break(ascii_fold(t[i - 1]))) return RANK_PREFIX;
+    best = RANK_SUBSTRING;
+  }
+  return best;
+}
+
+static int rank_text(Walk *w, const char *text, size_t n) {
+  if (!text || n == 0 || n < w->query.len / FOLD_MAX_GROWTH) return -1;
+  if (is_ascii(text, n)) return rank_ascii(text, n, &w->query);
+  if (fold_into(&w->fold, text, n) != 0) {
+    w->failed = 1;
+    return -1;
+  }
+  return rank_in(&w->fold, &w->query);
+}
+
+static int better(int a, int b) {
+  return a < 0 ? b : b < 0 ? a : a < b ? a : b;
+}
+
+static int item_rank(Walk *w, StrSlice text, StrSlice key) {
+  int r = rank_text(w, text.ptr, text.len);
+  if (r != RANK_EXACT) r = better(r, rank_text(w, key.ptr, key.len));
+  if (r == RANK_EXACT) return r;
+  w->words_key.len = 0;
+  jb_raw(&w->words_key, key.ptr, key.len);
+  jb_raw(&w->words_key, KEYWORDS_SUFFIX, sizeof KEYWORDS_SUFFIX);
+  if (w->words_key.failed) {
+    w->failed = 1;
+    return -1;
+  }
+  const char *words = tv_translate(w->words_key.data);
+  if (words && words != w->words_key.data && strcmp(words, w->words_key.data) != 0)
+    r = better(r, rank_text(w, words, strlen(words)));
+  return r;
+}
+
+/* Room for n bytes of hit texts, doubling from 4 KiB. */
+static int hit_text_reserve(size_t n) {
+  if (n <= TX.hit_text_cap) return 0;
+  size_t cap = TX.hit_text_cap ? TX.hit_text_cap : 4096;
+  while (cap < n) cap = cap > SIZE_MAX / 2 ? n : cap * 2;
+  char *grown = (char *)q_realloc(TX.hit_text, cap);
+  if (!grown) return -1;
+  TX.hit_text = grown;
+  TX.hit_text_cap = cap;
+  return 0;
+}
+
+static void add_hit(Walk *w, StrSlice sect, StrSlice key, StrSlice text, int rank) {
+  SearchHit *grown =
+      (SearchHit *)q_grow(TX.hits, TX.hit_count, &TX.hit_capacity, HITS_FIRST, sizeof(SearchHit));
+  if (!grown) {
+    w->failed = 1;
+    return;
+  }
+  TX.hits = grown;
+  const StrSlice parts[HIT_FIELD_COUNT] = {
+      {w->templ, strlen(w->templ)}, {w->page.data, w->page.len}, key, text, sect};
+  size_t total = TX.hit_text_len;
+  for (int i = 0; i < HIT_FIELD_COUNT; i++)
+    if (!q_add_ok(total, parts[i].len + 1, &total)) total = SIZE_MAX;
+  if (total == SIZE_MAX || hit_text_reserve(total) != 0) {
+    w->failed = 1;
+    return;
+  }
+  TX.hits[TX.hit_count].fields = TX.hit_text_len;
+  char *at = TX.hit_text + TX.hit_text_len;
+  for (int i = 0; i < HIT_FIELD_COUNT; i++) {
+    if (parts[i].len) memcpy(at, parts[i].ptr, parts[i].len);
+    at += parts[i].len;
+    *at++ = 0;
+  }
+  TX.hit_text_len = total;
+  TX.hits[TX.hit_count].rank = rank;
+  TX.hit_count++;
+}
+
+static void walk_group(Walk *w, const ModelObject *group) {
+  const int32_t seen_from = w->seen_count;
+  const ModelList *settings = obj_list(group, LIST_SETTINGS);
+  for (int32_t i = 0; settings && i < settings->count && !w->failed; i++) {
+    const ModelObject *setting = settings->items[i];
+    const ModelList *items = obj_list(setting, LIST_ITEMS);
+    StrSlice sect = {NULL, 0};
+    int sect_read = 0; /* translated at the section's first hit */
+    for (int32_t k = 0; items && k < items->count && !w->failed; k++) {
+      const ModelObject *item = items->items[k];
+      StrSlice key = obj_get(item, "Key");
+      /* A result is a link: it needs a key and a focusable item. */
+      if (!key.ptr || key.len == 0 || memchr(key.ptr, 0, key.len) || !item_focusable(item))
+        continue;
+      StrSlice text = tv_text_slice(item);
+      int rank = item_rank(w, text, key);
+      if (rank >= 0) {
+        if (!sect_read++) sect = tv_text_slice(setting);
+        add_hit(w, sect, key, text, rank);
+      }
+      const ModelObject *sub = obj_child(item, SLOT_GROUP);
+      /* A page is reached by the first item of its key, as a render finds it. */
+      if (!sub || w->failed || !first_of_key(w, seen_from, group, key, item)) continue;
+      size_t keep = w->page.len;
+      if (keep) jb_raw(&w->page, "/", 1);
+      jb_raw(&w->page, key.ptr, key.len);
+      if (w->page.failed) w->failed = 1;
+      int32_t seen = w->seen_count;
+      if (!w->failed) walk_group(w, sub);
+      w->seen_count = seen;
+      w->page.len = keep;
+    }
+  }
+}
+
+static void clear_hits(void) {
+  TX.hit_count = 0;
+  TX.hit_text_len = 0;
+}
+
+/* Orders the hits by rank, keeping the walk order within a rank. */
+static int sort_hits(void) {
+  if (TX.hit_count < 2) return 0;
+  SearchHit *sorted = (SearchHit *)q_malloc((size_t)TX.hit_count * sizeof(SearchHit));
+  if (!sorted) return -1;
+  int32_t n = 0;
+  for (int rank = 0; rank < RANK_COUNT; rank++)
+    for (int32_t i = 0; i < TX.hit_count; i++)
+      if (TX.hits[i].rank == rank) sorted[n++] = TX.hits[i];
+  memcpy(TX.hits, sorted, (size_t)n * sizeof(SearchHit));
+  q_free(sorted);
+  return 0;
+}
+
+static int search_template(Walk *w, const char *name, int must) {
+  int status = 0;
+  const ModelObject *root = tv_template_root(name, &status);
+  /* Among all templates a broken one has nothing to find; memory is another matter. */
+  if (!root) return must || status == -1 ? -1 : 0;
+  w->templ = name;
+  w->page.len = 0;
+  walk_group(w, root);
+  return w->failed ? -1 : 0;
+}
+
+extern "C" {
+
+int qorel_search(const char *template_name, const char *query) {
+  tv_init();
+  clear_hits();
+  if (!query) return -1;
+  Walk w;
+  memset(&w, 0, sizeof w);
+  int status = fold_into(&w.query, query, strlen(query));
+  if (status == 0 && w.query.len > 0) {
+    if (template_name)
+      status = search_template(&w, template_name, 1);
+    else
+      for (int i = 0, n = tv_entry_count(); status == 0 && i < n; i++)
+        if (tv_template_entry(i)) status = search_template(&w, tv_template_entry(i), 0);
+  }
+  if (status == 0) status = sort_hits();
+  q_free(w.page.data);
+  q_free(w.query.data);
+  q_free(w.fold.data);
+  q_free(w.words_key.data);
+  q_free(w.seen);
+  if (status != 0) {
+    clear_hits();
+    return -1;
+  }
+  return TX.hit_count;
+}
+
+const char *qorel_search_field(int index, const char *name) {
+  tv_init();
+  if (index < 0 || index >= TX.hit_count || !name) return NULL;
+  const SearchHit *h = &TX.hits[index];
+  if (strcmp(name, "rank") == 0) return tret_i(h->rank);
+  const char *p = TX.hit_text + h->fields;
+  for (int i = 0; i < HIT_FIELD_COUNT; i++, p += strlen(p) + 1)
+    if (strcmp(name, HIT_FIELDS[i]) == 0) return tret(p);
+  return NULL;
+}
+
+} /* extern "C" */

@@ -1,0 +1,170 @@
+// Search over every reachable page: folding, ranking, context and links.
+#include <string>
+#include <vector>
+
+#include "tv_bundle_fixture.h"
+
+namespace {
+
+class Search : public QorelTest {
+ protected:
+  void SetUp() override {
+    QorelTest::SetUp();
+    ASSERT_EQ(tv_load_home(), 0);
+  }
+  // Results as "rank:page|item" in order.
+  static std::vector<std::string> results(const char *templ, const char *query) {
+    std::vector<std::string> out;
+    int n = qorel_search(templ, query);
+    for (int i = 0; i < n; i++)
+      out.push_back(tv_str(qorel_search_field(i, "rank")) + ":" +
+                    tv_str(qorel_search_field(i, "page")) + "|" +
+                    tv_str(qorel_search_field(i, "item")));
+    return out;
+  }
+};
+
+struct SearchCase {
+  const char *query, *lang;
+  const char *off;  // a flag turned off first, or null
+  std::vector<std::string> want;
+};
+
+TEST_F(Search, RankedResultsByQueryLanguageAndContext) {
+  const SearchCase cases[] = {
+      {"wi-fi", "en", nullptr, {"0:network|wifi"}},
+      {"WI-FI", "en", nullptr, {"0:network|wifi"}},
+      {"proxy", "en", nullptr, {"0:network|proxy", "1:network/proxy|proxy_host"}},
+      {"port",
+       "en",
+       nullptr,
+       {"1:network/proxy|ports", "1:network/proxy/ports|http_port",
+        "1:network/proxy/ports|https_port"}},
+      {"ort",
+       "en",
+       nullptr,
+       {"2:network/proxy|ports", "2:network/proxy/ports|http_port",
+        "2:network/proxy/ports|https_port"}},
+      {"wireless", "en", nullptr, {"1:network|wifi"}},  // keywords
+      {"wlan", "en", nullptr, {"1:network|wifi"}},
+      {"https_port", "en", nullptr, {"0:network/proxy/ports|https_port"}},  // the key
+      {"strasse", "de", nullptr, {"0:|address"}},
+      {"STRASSE", "de", nullptr, {"0:|address"}},
+      {"straße", "de", nullptr, {"0:|address"}},
+      {"uber", "de", nullptr, {"1:|about"}},
+      {"ÜBER", "de", nullptr, {"1:|about"}},
+      {"netz", "de", nullptr, {"1:|network", "2:network|wifi"}},
+      {"wlan", "de", nullptr, {"0:network|wifi"}},
+      {"عنوان", "ar", nullptr, {"0:|address"}},  // the marks of the text fold away
+      {"الشبكة", "ar", nullptr, {"0:|network"}},
+      {"ethernet", "en", nullptr, {"0:network|ethernet"}},
+      {"ethernet", "en", "Wired", {}},
+      {"bright", "en", nullptr, {"1:display|brightness"}},
+      {"bright", "en", "Disp", {}},  // a hidden item's page is not reached
+      {"zzz", "en", nullptr, {}},
+      {"", "en", nullptr, {}},
+      {"\xcc\x81", "en", nullptr, {}},  // a lone accent folds to nothing
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.query) + " " + c.lang + " " + tv_str(c.off));
+    for (const char *f : {"Wired", "Adv", "Diag", "Disp"}) qorel_set_flag(f, "On");
+    if (c.off) qorel_set_flag(c.off, "Off");
+    ASSERT_GE(qorel_set_language(c.lang), 0);
+    EXPECT_EQ(results("home.json", c.query), c.want);
+  }
+}
+
+// Folding: canonical decomposition, full case folding and marks removed, for
+// scripts beyond Latin and for code points whose fold is longer or elsewhere.
+TEST_F(Search, FoldsCaseAndAccentsAcrossScripts) {
+  const struct {
+    const char *text, *query;
+  } cases[] = {
+      {"Réseau", "RESEAU"},
+      {"Straße", "STRASSE"},
+      {"STRASSE", "straße"},
+      {"\xe1\xba\x9e"
+       "e",
+       "sse"},  // capital sharp s
+      {"\xe2\x84\xaa"
+       "elvin",
+       "kelvin"},  // Kelvin sign
+      {"\xef\xac\x81"
+       "lter",
+       "filter"},                                                      // the fi ligature
+      {"\xce\xa3\xce\x95\xce\xa1\xce\x92\xce\x99\xce\xa1", "σερβιρ"},  // ΣΕΡΒΙΡ
+      {"ὈΔΥΣΣΕΎΣ", "οδυσσευς"},
+      {"Ça va", "ca va"},
+      {"Ångström", "angstrom"},
+      {"ǅemal", "ǄEMAL"},  // titlecase and uppercase fold alike
+      {"Привет", "ПРИВЕТ"},
+      {"Éire", "e\xcc\x81ire"},  // the query already decomposed
+      {"ﾃﾚﾋﾞ", "ﾃﾚﾋﾞ"},          // no fold: the text itself
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string t = "{\"Settings\":[{\"Key\":\"s\",\"Items\":[{\"Key\":\"k\",\"DisplayName\":" +
+                    tv_json_str(c.text) + "}]}]}";
+    ASSERT_EQ(qorel_add_template("fold.json", t.c_str()), 0);
+    EXPECT_EQ(results("fold.json", c.query), std::vector<std::string>{"0:|k"});
+  }
+  // Malformed UTF-8 matches itself and nothing else.
+  ASSERT_EQ(qorel_add_template("bad.json",
+                               "{\"Settings\":[{\"Key\":\"s\",\"Items\":["
+                               "{\"Key\":\"b\",\"DisplayName\":\"x\xff\xfey\"}]}]}"),
+            0);
+  EXPECT_EQ(results("bad.json", "\xff"), std::vector<std::string>{"2:|b"});
+  EXPECT_EQ(results("bad.json", "xy"), std::vector<std::string>{});
+}
+
+TEST_F(Search, ResultFieldsAndLinks) {
+  ASSERT_EQ(qorel_set_language("de"), 0);
+  ASSERT_EQ(qorel_search("home.json", "wlan"), 1);
+  const struct {
+    const char *name, *want;
+  } fields[] = {{"template", "home.json"}, {"page", "network"},       {"item", "wifi"},
+                {"text", "WLAN"},          {"section", "Verbindung"}, {"rank", "0"}};
+  for (const auto &f : fields) EXPECT_EQ(tv_str(qorel_search_field(0, f.name)), f.want) << f.name;
+  EXPECT_EQ(qorel_search_field(0, "Page"), nullptr);
+  EXPECT_EQ(qorel_search_field(0, nullptr), nullptr);
+  EXPECT_EQ(qorel_search_field(1, "page"), nullptr);
+  EXPECT_EQ(qorel_search_field(-1, "page"), nullptr);
+  // Every result opens as a deep link.
+  ASSERT_EQ(qorel_set_language("en"), 0);
+  int n = qorel_search(nullptr, "o");
+  ASSERT_GT(n, 5);
+  for (int i = 0; i < n; i++) {
+    std::string templ = qorel_search_field(i, "template"), page = qorel_search_field(i, "page"),
+                item = qorel_search_field(i, "item");
+    EXPECT_EQ(qorel_focus_open(templ.c_str(), page.c_str(), item.c_str()), 0) << page << item;
+    EXPECT_EQ(tv_focused_path(), item);
+  }
+}
+
+TEST_F(Search, AllTemplatesInStoreOrderAndBadArguments) {
+  const char *extra =
+      R"({"Settings":[{"Key":"s","Items":[{"Key":"fwd","DisplayName":"Port forwarding"}]}]})";
+  ASSERT_EQ(qorel_add_template("extra.json", extra), 0);
+  ASSERT_EQ(qorel_add_template("broken.json", "{\"Settings\":["), 0);
+  EXPECT_EQ(results(nullptr, "port"),
+            (std::vector<std::string>{"1:network/proxy|ports", "1:network/proxy/ports|http_port",
+                                      "1:network/proxy/ports|https_port", "1:|fwd"}));
+  EXPECT_EQ(tv_str(qorel_search_field(3, "template")), "extra.json");
+  EXPECT_EQ(results("extra.json", "port"), (std::vector<std::string>{"1:|fwd"}));
+  EXPECT_EQ(qorel_search("missing.json", "port"), -1);
+  EXPECT_EQ(qorel_search("broken.json", "port"), -1);
+  EXPECT_EQ(qorel_search("home.json", nullptr), -1);
+  EXPECT_EQ(qorel_search_field(0, "item"), nullptr);  // a failed search keeps nothing
+}
+
+TEST_F(Search, LeavesTheShownPageAndItsTextsAlone) {
+  ASSERT_EQ(qorel_focus_open("home.json", "network", "proxy"), 0);
+  const std::string json = qorel_focus_json();
+  const char *text = qorel_focus_field(qorel_focus_index(), "text");  // the shared buffer
+  ASSERT_GT(qorel_search(nullptr, "port"), 0);
+  EXPECT_STREQ(text, "Proxy");
+  EXPECT_EQ(tv_str(qorel_focus_json()), json);
+  EXPECT_EQ(qorel_node_count() > 0, true);
+}
+
+}  // namespace
