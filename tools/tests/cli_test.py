@@ -58,6 +58,10 @@ CASES = [
     ("lint_rules", ["lint", LINT + "rules.json"], 0),
     ("lint_pages", ["lint", LINT + "pages.json"], 0),
     ("lint_translations", ["lint", LINT + "translations"], 0),
+    # A translation is unused only when every template was checked.
+    ("lint_unused_string", ["lint", LINT + "shared_strings"], 0),
+    ("lint_unused_string_named", ["lint", LINT + "shared_strings", "menu.json"], 0),
+    ("lint_unused_string_single", ["lint", LINT + "shared_strings/menu.json"], 0),
     ("lint_broken_tables", ["lint", LINT + "broken_tables"], 1),
     ("lint_strict", ["lint", LINT + "trailing.json", "--strict"], 1),
     ("lint_json_findings", ["lint", LINT + "rules.json", "--json", "--strict"], 1),
