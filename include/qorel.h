@@ -20,7 +20,9 @@
  * RESULTS. Functions that act return a status (enum qorel_status below):
  * QOREL_OK, QOREL_FAILED (a required argument is NULL or empty, memory ran
  * out, or the template does not parse) or QOREL_NOT_FOUND (a name, file or
- * page was not found, or content was rejected). After QOREL_FAILED or
+ * page was not found, or content was rejected; qorel_render,
+ * qorel_render_section and qorel_parse_template give it for a NULL or empty
+ * template name too, "no template named ..."). After QOREL_FAILED or
  * QOREL_NOT_FOUND, qorel_last_error() says why; success leaves it as it was.
  * The TV functions (form factor to key maps) answer with their own codes,
  * told at each, and never write the last error, except where they render.
