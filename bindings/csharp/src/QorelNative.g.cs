@@ -425,7 +425,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_node_value_field(int index, int value_index, byte[] name);
 
-        /// <summary>The last render as a JSON array (own text, until the next call or render), NULL on failure.</summary>
+        /// <summary>The last render as a JSON array (own text; see TEXTS above), NULL on failure.</summary>
         public static string ResultJson()
         {
             lock (Sync) return Utf8.Out(qorel_result_json());
@@ -542,7 +542,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_tv_rows();
 
-        /// <summary>One field of focus item index (shared or TV buffer), NULL for a bad index or name.</summary>
+        /// <summary>Field of focus item index (L: shared, T: TV buffer), NULL for a bad index or name.</summary>
         public static string FocusField(int index, string name)
         {
             lock (Sync) return Utf8.Out(qorel_focus_field(index, Utf8.In(name)));
@@ -677,7 +677,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_nav_back();
 
-        /// <summary>The focus state as JSON (own text), NULL while no list is built.</summary>
+        /// <summary>The focus state as JSON (own text; form name via the TV buffer), NULL while not built.</summary>
         public static string FocusJson()
         {
             lock (Sync) return Utf8.Out(qorel_focus_json());
@@ -767,7 +767,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_action_key_name(byte[] family, byte[] action);
 
-        /// <summary>Applies an action to the focus; 0 handled, 1 not handled, 2 activate, 3 at root, -1 unknown.</summary>
+        /// <summary>Applies an action to the focus; a QOREL_APPLY_ result (-1 for an unknown action).</summary>
         public static ApplyResult FocusApply(string action)
         {
             lock (Sync) return (ApplyResult)qorel_focus_apply(Utf8.In(action));

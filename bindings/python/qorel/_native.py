@@ -607,7 +607,7 @@ _lib.qorel_result_json.restype = ctypes.c_void_p
 
 
 def result_json():
-    """The last render as a JSON array (own text, until the next call or render), NULL on failure."""
+    """The last render as a JSON array (own text; see TEXTS above), NULL on failure."""
     with SYNC:
         return _out(_lib.qorel_result_json())
 
@@ -737,7 +737,7 @@ _lib.qorel_focus_field.restype = ctypes.c_void_p
 
 
 def focus_field(index, name):
-    """One field of focus item index (shared or TV buffer), NULL for a bad index or name."""
+    """Field of focus item index (L: shared, T: TV buffer), NULL for a bad index or name."""
     with SYNC:
         return _out(_lib.qorel_focus_field(int(index), _in(name)))
 
@@ -887,7 +887,7 @@ _lib.qorel_focus_json.restype = ctypes.c_void_p
 
 
 def focus_json():
-    """The focus state as JSON (own text), NULL while no list is built."""
+    """The focus state as JSON (own text; form name via the TV buffer), NULL while not built."""
     with SYNC:
         return _out(_lib.qorel_focus_json())
 
@@ -987,7 +987,7 @@ _lib.qorel_focus_apply.restype = ctypes.c_int
 
 
 def focus_apply(action):
-    """Applies an action to the focus; 0 handled, 1 not handled, 2 activate, 3 at root, -1 unknown."""
+    """Applies an action to the focus; a QOREL_APPLY_ result (-1 for an unknown action)."""
     with SYNC:
         return ApplyResult(_lib.qorel_focus_apply(_in(action)))
 

@@ -339,7 +339,7 @@ static jbyteArray j_qorel_node_value_field(JNIEnv *env, jclass cls, jint index, 
   return r;
 }
 
-/* The last render as a JSON array (own text, until the next call or render), NULL on failure. */
+/* The last render as a JSON array (own text; see TEXTS above), NULL on failure. */
 static jbyteArray j_qorel_result_json(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_result_json());
 }
@@ -415,7 +415,7 @@ static jint j_qorel_tv_rows(JNIEnv *env, jclass cls) {
   return qorel_tv_rows();
 }
 
-/* One field of focus item index (shared or TV buffer), NULL for a bad index or name. */
+/* Field of focus item index (L: shared, T: TV buffer), NULL for a bad index or name. */
 static jbyteArray j_qorel_focus_field(JNIEnv *env, jclass cls, jint index, jbyteArray name) {
   char *c_name = NULL;
   jbyteArray r = NULL;
@@ -515,7 +515,7 @@ static jint j_qorel_nav_back(JNIEnv *env, jclass cls) {
   return qorel_nav_back();
 }
 
-/* The focus state as JSON (own text), NULL while no list is built. */
+/* The focus state as JSON (own text; form name via the TV buffer), NULL while not built. */
 static jbyteArray j_qorel_focus_json(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_focus_json());
 }
@@ -587,7 +587,7 @@ static jbyteArray j_qorel_action_key_name(JNIEnv *env, jclass cls, jbyteArray fa
   return r;
 }
 
-/* Applies an action to the focus; 0 handled, 1 not handled, 2 activate, 3 at root, -1 unknown. */
+/* Applies an action to the focus; a QOREL_APPLY_ result (-1 for an unknown action). */
 static jint j_qorel_focus_apply(JNIEnv *env, jclass cls, jbyteArray action) {
   char *c_action = NULL;
   jint r = -1;

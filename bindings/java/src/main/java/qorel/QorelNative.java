@@ -335,7 +335,7 @@ public final class QorelNative {
 
   private static native byte[] qorel_node_value_field(int index, int valueIndex, byte[] name);
 
-  /** The last render as a JSON array (own text, until the next call or render), NULL on failure. */
+  /** The last render as a JSON array (own text; see TEXTS above), NULL on failure. */
   public static synchronized String resultJson() {
     return Utf8.out(qorel_result_json());
   }
@@ -426,7 +426,7 @@ public final class QorelNative {
 
   private static native int qorel_tv_rows();
 
-  /** One field of focus item index (shared or TV buffer), NULL for a bad index or name. */
+  /** Field of focus item index (L: shared, T: TV buffer), NULL for a bad index or name. */
   public static synchronized String focusField(int index, String name) {
     return Utf8.out(qorel_focus_field(index, Utf8.in(name)));
   }
@@ -531,7 +531,7 @@ public final class QorelNative {
 
   private static native int qorel_nav_back();
 
-  /** The focus state as JSON (own text), NULL while no list is built. */
+  /** The focus state as JSON (own text; form name via the TV buffer), NULL while not built. */
   public static synchronized String focusJson() {
     return Utf8.out(qorel_focus_json());
   }
@@ -601,7 +601,7 @@ public final class QorelNative {
 
   private static native byte[] qorel_action_key_name(byte[] family, byte[] action);
 
-  /** Applies an action to the focus; 0 handled, 1 not handled, 2 activate, 3 at root, -1 unknown. */
+  /** Applies an action to the focus; a QOREL_APPLY_ result (-1 for an unknown action). */
   public static synchronized ApplyResult focusApply(String action) {
     return ApplyResult.of(qorel_focus_apply(Utf8.in(action)));
   }
