@@ -422,6 +422,14 @@ QOREL_API int qorel_hidden_count(void);
 /* A field of hidden item index (shared buffer), or NULL for a bad index or name. */
 QOREL_API const char *qorel_hidden_field(int index, const char *name);
 
+/* ---- Page title -------------------------------------------------------
+ * The heading of the page the last successful render showed: its group's
+ * text, translated as an item's "text" is (the Key through the strings
+ * table, else DisplayName, else the Key). */
+
+/* Title of the last rendered page (shared buffer), NULL before a render or a store change. */
+QOREL_API const char *qorel_page_title(void);
+
 /* ---- Template schemas --------------------------------------------------
  * JSON Schema (draft 2020-12) documents of the formats the library reads,
  * made from the parser's own tables: "template" (object kinds as $defs, each
