@@ -266,4 +266,12 @@ int qorel_render_section(const char *template_name, const char *page, const char
   return do_render(template_name, page, section);
 }
 
+/* Through ret_n, not ret_ss: a title read leaves the node fields' null flag. */
+const char *qorel_page_title(void) {
+  lazy_init();
+  if (!G.page_group) return NULL;
+  StrSlice t = translatable_text(G.page_group);
+  return t.ptr ? ret_n(t.ptr, t.len) : ret_n("", 0);
+}
+
 } /* extern "C" */

@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 
 namespace QorelSharp
 {
-    /// <summary>The 107 functions of the C interface, one to one: texts go in as
+    /// <summary>The 108 functions of the C interface, one to one: texts go in as
     /// UTF-8 and come back as managed strings copied at once (null for NULL), ints that
     /// are statuses come back as enums. Calls are serialised on one lock.</summary>
     public static partial class QorelNative
@@ -308,7 +308,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_set_max_depth(int depth);
 
-        /// <summary>Global flags set from the bundle's "ffqo.json"; 0 without it, -1 when it does not parse.</summary>
+        /// <summary>Sets the global flags of "ffqo.json": how many it set, 0 without it, -1 if it does not parse.</summary>
         public static int UseBundleFeatureFlags()
         {
             lock (Sync) return qorel_use_bundle_feature_flags();
@@ -865,6 +865,15 @@ namespace QorelSharp
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_hidden_field(int index, byte[] name);
+
+        /// <summary>Title of the last rendered page (shared buffer), NULL before a render or a store change.</summary>
+        public static string PageTitle()
+        {
+            lock (Sync) return Utf8.Out(qorel_page_title());
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_page_title();
 
         /// <summary>The schema named which (text kept until the next call); NULL with the last error set.</summary>
         public static string SchemaJson(string which)

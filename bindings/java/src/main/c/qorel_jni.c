@@ -228,7 +228,7 @@ static jint j_qorel_set_max_depth(JNIEnv *env, jclass cls, jint depth) {
   return qorel_set_max_depth(depth);
 }
 
-/* Global flags set from the bundle's "ffqo.json"; 0 without it, -1 when it does not parse. */
+/* Sets the global flags of "ffqo.json": how many it set, 0 without it, -1 if it does not parse. */
 static jint j_qorel_use_bundle_feature_flags(JNIEnv *env, jclass cls) {
   return qorel_use_bundle_feature_flags();
 }
@@ -650,6 +650,11 @@ static jbyteArray j_qorel_hidden_field(JNIEnv *env, jclass cls, jint index, jbyt
   return r;
 }
 
+/* Title of the last rendered page (shared buffer), NULL before a render or a store change. */
+static jbyteArray j_qorel_page_title(JNIEnv *env, jclass cls) {
+  return jq_out(env, qorel_page_title());
+}
+
 /* The schema named which (text kept until the next call); NULL with the last error set. */
 static jbyteArray j_qorel_schema_json(JNIEnv *env, jclass cls, jbyteArray which) {
   char *c_which = NULL;
@@ -833,6 +838,7 @@ static const JNINativeMethod METHODS[] = {
     {"qorel_set_explain", "(I)I", (void *)j_qorel_set_explain},
     {"qorel_hidden_count", "()I", (void *)j_qorel_hidden_count},
     {"qorel_hidden_field", "(I[B)[B", (void *)j_qorel_hidden_field},
+    {"qorel_page_title", "()[B", (void *)j_qorel_page_title},
     {"qorel_schema_json", "([B)[B", (void *)j_qorel_schema_json},
     {"qorel_focus_open", "([B[B[B)I", (void *)j_qorel_focus_open},
     {"qorel_set_focus_fallback", "(I)I", (void *)j_qorel_set_focus_fallback},

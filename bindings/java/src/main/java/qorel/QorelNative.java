@@ -2,7 +2,7 @@
 package qorel;
 
 /**
- * The 107 functions of the C interface, one to one: texts go in as UTF-8 and come
+ * The 108 functions of the C interface, one to one: texts go in as UTF-8 and come
  * back as strings copied at once (null for NULL), ints that are statuses come back as enums.
  * Calls are serialised on this class.
  */
@@ -244,7 +244,7 @@ public final class QorelNative {
 
   private static native int qorel_set_max_depth(int depth);
 
-  /** Global flags set from the bundle's "ffqo.json"; 0 without it, -1 when it does not parse. */
+  /** Sets the global flags of "ffqo.json": how many it set, 0 without it, -1 if it does not parse. */
   public static synchronized int useBundleFeatureFlags() {
     return qorel_use_bundle_feature_flags();
   }
@@ -677,6 +677,13 @@ public final class QorelNative {
   }
 
   private static native byte[] qorel_hidden_field(int index, byte[] name);
+
+  /** Title of the last rendered page (shared buffer), NULL before a render or a store change. */
+  public static synchronized String pageTitle() {
+    return Utf8.out(qorel_page_title());
+  }
+
+  private static native byte[] qorel_page_title();
 
   /** The schema named which (text kept until the next call); NULL with the last error set. */
   public static synchronized String schemaJson(String which) {
