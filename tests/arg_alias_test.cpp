@@ -81,6 +81,17 @@ const std::vector<Named> &producers() {
       {"shared buffer", [] { return qorel_entry_name(0); }},
       {"TV buffer", [] { return qorel_focus_root(); }},
       {"action name", [] { return qorel_action_field(confirm_action(), "name"); }},
+      {"focus json dir", [] { return qorel_focus_json_dir(); }},
+      {"layout json dir", [] { return qorel_tv_layout_json_dir(); }},
+      {"direction", [] { return qorel_tv_direction(); }},
+      {"speech", [] { return qorel_focus_speech(1, 0); }},
+      {"announcement", [] { return qorel_page_announcement(); }},
+      {"schema", [] { return qorel_schema_json("strings"); }},
+      {"search hit",
+       [] {
+         qorel_search(nullptr, "x");
+         return qorel_search_field(0, "page");
+       }},
   };
   return list;
 }
@@ -134,6 +145,15 @@ const std::vector<Taker> &takers() {
       {"action_key_name family", TAKE(qorel_action_key_name(t, "up"))},
       {"action_key_name action", TAKE(qorel_action_key_name("cec", t))},
       {"focus_apply", TAKE(qorel_focus_apply(t))},
+      {"schema_json", TAKE(qorel_schema_json(t))},
+      {"focus_open template", TAKE(qorel_focus_open(t, "A", "x"))},
+      {"focus_open page", TAKE(qorel_focus_open("t.json", t, ""))},
+      {"focus_open item", TAKE(qorel_focus_open("t.json", "A", t))},
+      {"set_tv_direction", TAKE(qorel_set_tv_direction(t))},
+      {"search template", TAKE(qorel_search(t, "x"))},
+      {"search query", TAKE(qorel_search("t.json", t))},
+      {"search_field", TAKE(qorel_search_field(0, t))},
+      {"hidden_field", TAKE(qorel_hidden_field(0, t))},
   };
   return list;
 }

@@ -5,13 +5,15 @@ extern "C" {
 
 const char *qorel_schema_json(const char *which) {
   lazy_init();
-  q_free(G.schema_json);
   int oom = 0;
-  G.schema_json = schema_json_text(which, &oom);
+  /* which may be the text this call replaces: free that only once read */
+  char *text = schema_json_text(which, &oom);
   if (oom)
     set_err("out of memory");
-  else if (!G.schema_json)
+  else if (!text)
     set_err("unknown schema '%s' (template|strings|ffqo)", which ? which : "NULL");
+  q_free(G.schema_json);
+  G.schema_json = text;
   return G.schema_json;
 }
 

@@ -1,0 +1,343 @@
+// Stateful session over the whole C interface, where every text the library
+// returns is handed straight back as a text argument of the next call: a
+// returned view must stay readable while the call that takes it replaces
+// the buffer behind it. Each step is three bytes: the operation and two
+// arguments. Also holds the memory budget to its bound.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "qorel.h"
+
+static const char TEMPLATE[] = R"({
+  "Key": "root", "Text": "@title", "UseGrid": true,
+  "Settings": [
+    {"Key": "a", "Text": "@sec", "Items": [
+      {"Key": "one", "Text": "@one", "Subtitle": "s", "Group": {"Key": "g", "Text": "@g",
+        "Settings": [{"Key": "sub", "Items": [
+          {"Key": "x", "Type": "Choice", "Values": [{"Key": "v1", "Text": "@v"}, {"Key": "v2"}],
+           "Group": {"Settings": [{"Key": "deep", "Items": [{"Key": "z", "Text": "\u00c9t\u00e9"}]}]}},
+          {"Key": "y", "Extension": {"iOS": {"Enabled": "false"}}}]}]}},
+      {"Key": "two", "Extension": {"UWP": {"MinVersion": "9.0"}}},
+      {"Key": "three", "Extension": {"UWP": {"DefaultFocus": "true"}, "FeatureFlag": "F:On"}},
+      {"Key": "four", "Extension": {"Platforms": "Droid"}}]},
+    {"Key": "empty", "Items": [{"Key": "gone", "Extension": {"UWP": {"Enabled": "False"}}}]},
+    {"Key": "b", "Items": [{"Key": "b1", "Text": "\u0627\u0644"},
+      {"Key": "b3", "Group": {"Settings": [{"Key": "s", "Items": [{"Key": "q"}]}]}}]}
+  ]})";
+
+static const char STRINGS[] = R"({"en": {"title": "Settings", "one": "One", "sec": "Main",
+  "g": "Group", "v": "Value"}, "ar": {"title": "\u0627\u0644\u0625", "one": "\u0648"},
+  "pt-BR": {"one": "Um"}})";
+
+static const char *const NODE_FIELDS[] = {"kind",    "path",           "key",       "text",
+                                          "display", "section_text",   "group_key", "verdict",
+                                          "handler", "ext.FeatureFlag"};
+static const char *const HIDDEN_FIELDS[] = {"path",   "rule",    "member", "value",
+                                            "reason", "verdict", "text"};
+static const char *const HIT_FIELDS[] = {"template", "page", "item", "text", "section", "rank"};
+static const char *const FOCUS_FIELDS[] = {"key", "text", "path", "page", "child_page", "handler"};
+static const char *const NAV_FIELDS[] = {"template", "page", "focus"};
+static const char *const SCHEMAS[] = {"template", "strings", "ffqo", "bogus"};
+static const char *const KEYS[] = {"title", "one", "@one", "v", ""};
+
+static uint64_t g_limit;  // the budget this input set, 0 none
+
+// A text from the library, chosen by sel, with arg for index-like inputs.
+static const char *source(uint8_t sel, uint8_t arg) {
+  int i = arg % 8 - 1;
+  switch (sel % 30) {
+    case 0:
+      return qorel_result_json();
+    case 1:
+      return qorel_focus_json();
+    case 2:
+      return qorel_tv_layout_json();
+    case 3:
+      return qorel_focus_json_dir();
+    case 4:
+      return qorel_tv_layout_json_dir();
+    case 5:
+      return qorel_action_json();
+    case 6:
+      return qorel_last_error();
+    case 7:
+      return qorel_warning(i);
+    case 8:
+      return qorel_node_field(i, NODE_FIELDS[arg / 8 % 10]);
+    case 9:
+      return qorel_node_value_field(i, arg / 8 % 3 - 1, "text");
+    case 10:
+      return qorel_hidden_field(i, HIDDEN_FIELDS[arg / 8 % 7]);
+    case 11:
+      return qorel_search_field(i, HIT_FIELDS[arg / 8 % 6]);
+    case 12:
+      return qorel_focus_speech(i, arg / 8 % 8 - 1);
+    case 13:
+      return qorel_page_announcement();
+    case 14:
+      return qorel_schema_json(SCHEMAS[arg % 4]);
+    case 15:
+      return qorel_action_field(arg % 41, arg & 0x80 ? "name" : "key");
+    case 16:
+      return qorel_nav_field(i, NAV_FIELDS[arg / 8 % 3]);
+    case 17:
+      return qorel_focus_field(i, FOCUS_FIELDS[arg / 8 % 6]);
+    case 18:
+      return qorel_focus_child_page(i);
+    case 19:
+      return qorel_focus_unreachable(i);
+    case 20:
+      return qorel_focus_root();
+    case 21:
+      return qorel_template_name(i);
+    case 22:
+      return qorel_entry_name(i);
+    case 23:
+      return qorel_entry_text(arg & 1 ? "t.json" : "strings.json");
+    case 24:
+      return qorel_translate(KEYS[arg % 5]);
+    case 25:
+      return qorel_language_name(i);
+    case 26:
+      return qorel_tv_direction();
+    case 27:
+      return qorel_version_normalized();
+    case 28:
+      return qorel_action_key_name(arg & 1 ? "web" : "cec", "select");
+    default:
+      return qorel_form_factor();
+  }
+}
+
+// Hands text to a call that takes a text, chosen by sel.
+static void sink(uint8_t sel, uint8_t arg, const char *t) {
+  int i = arg % 8 - 1;
+  switch (sel % 40) {
+    case 0:
+      qorel_add_template(t, TEMPLATE);
+      break;
+    case 1:
+      qorel_add_template("j.json", t);
+      break;
+    case 2:
+      qorel_render("t.json", t);
+      break;
+    case 3:
+      qorel_render(t, nullptr);
+      break;
+    case 4:
+      qorel_render_section("t.json", nullptr, t);
+      break;
+    case 5:
+      qorel_parse_template(t);
+      break;
+    case 6:
+      qorel_entry_text(t);
+      break;
+    case 7:
+      qorel_search(arg & 1 ? nullptr : "t.json", t);
+      break;
+    case 8:
+      qorel_search(t, "o");
+      break;
+    case 9:
+      qorel_focus_open("t.json", t, arg & 1 ? nullptr : "");
+      break;
+    case 10:
+      qorel_focus_open("t.json", arg & 1 ? "one" : "", t);
+      break;
+    case 11:
+      qorel_focus_build("t.json", t);
+      break;
+    case 12:
+      qorel_focus_find(t);
+      break;
+    case 13:
+      qorel_focus_apply(t);
+      break;
+    case 14:
+      qorel_action_find(t);
+      break;
+    case 15:
+      qorel_action_from_key(arg & 1 ? "web" : t, t);
+      break;
+    case 16:
+      qorel_nav_push("t.json", arg & 1 ? t : "one", t);
+      break;
+    case 17:
+      qorel_set_language(t);
+      break;
+    case 18:
+      qorel_translate(t);
+      break;
+    case 19:
+      qorel_set_platform(t);
+      break;
+    case 20:
+      qorel_set_device(t);
+      break;
+    case 21:
+      qorel_set_edition(t);
+      break;
+    case 22:
+      qorel_set_app_version(t);
+      break;
+    case 23:
+      qorel_set_form_factor(t);
+      break;
+    case 24:
+      qorel_set_tv_direction(t);
+      break;
+    case 25:
+      qorel_set_flag(t, arg & 1 ? t : "On");
+      break;
+    case 26:
+      qorel_set_global_flag(t, arg & 1);
+      break;
+    case 27:
+      qorel_eval_global_flag(t);
+      break;
+    case 28:
+      qorel_has_feature_flag(t);
+      break;
+    case 29:
+      qorel_version_parse(t);
+      break;
+    case 30:
+      qorel_version_compare(t, arg & 1 ? t : "1.0");
+      break;
+    case 31:
+      qorel_schema_json(t);
+      break;
+    case 32:
+      qorel_node_field(i, t);
+      break;
+    case 33:
+      qorel_node_value_field(i, 0, t);
+      break;
+    case 34:
+      qorel_hidden_field(i, t);
+      break;
+    case 35:
+      qorel_search_field(i, t);
+      break;
+    case 36:
+      qorel_focus_field(i, t);
+      break;
+    case 37:
+      qorel_nav_field(i, t);
+      break;
+    case 38:
+      qorel_action_field(arg % 41, t);
+      break;
+    default:
+      qorel_load_bundle_bytes(t, strlen(t));
+      break;
+  }
+}
+
+static void load_session(void) {
+  qorel_add_template("t.json", TEMPLATE);
+  qorel_add_template("strings.json", STRINGS);
+}
+
+// Budgets from a few bytes over what is held to far more than ever needed.
+static void set_budget(uint8_t arg) {
+  static const uint64_t EXTRA[] = {0, 64, 1024, 8192, 65536, 1u << 20, 1ull << 40};
+  g_limit = arg % 8 == 7 ? 0 : qorel_memory_used() + EXTRA[arg % 7];
+  qorel_set_memory_limit(g_limit);
+  qorel_memory_reset_peak();
+}
+
+static void state_op(uint8_t op, uint8_t a, uint8_t b) {
+  switch (op % 16) {
+    case 0:
+      load_session();
+      break;
+    case 1:
+      qorel_render("t.json", a & 1 ? "one" : a & 2 ? "one/x" : nullptr);
+      break;
+    case 2:
+      qorel_focus_build("t.json", a & 1 ? "one" : nullptr);
+      break;
+    case 3:
+      qorel_focus_move(qorel_focus_index(), a & 1 ? "down" : "right");
+      break;
+    case 4:
+      qorel_focus_enter(a % 8 - 1);
+      break;
+    case 5:
+      qorel_focus_back();
+      break;
+    case 6:
+      qorel_focus_rebuild();
+      break;
+    case 7:
+      qorel_set_explain(a & 1);
+      break;
+    case 8:
+      set_budget(a);
+      break;
+    case 9:
+      qorel_set_language(a & 1 ? "ar" : a & 2 ? "pt-BR" : "en");
+      break;
+    case 10:
+      qorel_set_tv_direction(a & 1 ? "auto" : "rtl");
+      break;
+    case 11:
+      qorel_set_platform(a & 1 ? "iOS" : "UWP");
+      break;
+    case 12:
+      qorel_set_focus_fallback(a & 1);
+      break;
+    case 13: {
+      // Many templates, so the name index grows past its first size.
+      char name[16];
+      for (int k = 0; k <= b % 64; k++) {
+        snprintf(name, sizeof name, "n%d.json", (a * 64 + k) % 300);
+        qorel_add_template(name, k & 1 ? "{}" : TEMPLATE);
+      }
+      break;
+    }
+    case 14:
+      qorel_search(nullptr, a & 1 ? "\xc3\x89T\xc3\x89" : "\xd9\x88");
+      break;
+    default:
+      if (a == 0xff)
+        qorel_init();
+      else
+        qorel_cleanup();
+      load_session();
+      break;
+  }
+}
+
+static void check_budget(void) {
+  // A block may round past the limit by at most 4 KiB.
+  if (g_limit && qorel_memory_peak() > g_limit + 4096) __builtin_trap();
+  if (qorel_memory_peak() < qorel_memory_used()) __builtin_trap();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  g_limit = 0;
+  qorel_set_memory_limit(0);
+  load_session();
+  for (size_t i = 0; i + 2 < size; i += 3) {
+    uint8_t op = data[i], a = data[i + 1], b = data[i + 2];
+    if (op & 0x80) {
+      const char *t = source(op, a);
+      if (t) sink(b, a, t);
+    } else {
+      state_op(op, a, b);
+    }
+    check_budget();
+  }
+  qorel_set_memory_limit(0);
+  qorel_cleanup();
+  if (qorel_memory_used() != 0) __builtin_trap();  // cleanup frees every block
+  return 0;
+}
