@@ -87,6 +87,16 @@ const std::vector<Named> &producers() {
       {"speech", [] { return qorel_focus_speech(1, 0); }},
       {"announcement", [] { return qorel_page_announcement(); }},
       {"schema", [] { return qorel_schema_json("strings"); }},
+      {"sub-page item path",
+       [] {
+         qorel_focus_enter(1);
+         return qorel_focus_field(0, "path");
+       }},
+      {"sub-sub-page path",
+       [] {
+         qorel_focus_enter(1);
+         return qorel_focus_child_page(1);
+       }},
       {"search hit",
        [] {
          qorel_search(nullptr, "x");
