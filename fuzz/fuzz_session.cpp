@@ -13,19 +13,19 @@
 #include "qorel.h"
 
 static const char TEMPLATE[] = R"({
-  "Key": "root", "Text": "@title", "UseGrid": true,
+  "Key": "root", "DisplayName": "@title", "UseGrid": true,
   "Settings": [
-    {"Key": "a", "Text": "@sec", "Items": [
-      {"Key": "one", "Text": "@one", "Subtitle": "s", "Group": {"Key": "g", "Text": "@g",
+    {"Key": "a", "DisplayName": "@sec", "Items": [
+      {"Key": "one", "DisplayName": "@one", "Subtitle": "s", "Group": {"Key": "g", "DisplayName": "@g",
         "Settings": [{"Key": "sub", "Items": [
-          {"Key": "x", "Type": "Choice", "Values": [{"Key": "v1", "Text": "@v"}, {"Key": "v2"}],
-           "Group": {"Settings": [{"Key": "deep", "Items": [{"Key": "z", "Text": "\u00c9t\u00e9"}]}]}},
+          {"Key": "x", "Type": "Choice", "Values": [{"Key": "v1", "DisplayName": "@v"}, {"Key": "v2"}],
+           "Group": {"Settings": [{"Key": "deep", "Items": [{"Key": "z", "DisplayName": "\u00c9t\u00e9"}]}]}},
           {"Key": "y", "Extension": {"iOS": {"Enabled": "false"}}}]}]}},
       {"Key": "two", "Extension": {"UWP": {"MinVersion": "9.0"}}},
       {"Key": "three", "Extension": {"UWP": {"DefaultFocus": "true"}, "FeatureFlag": "F:On"}},
       {"Key": "four", "Extension": {"Platforms": "Droid"}}]},
     {"Key": "empty", "Items": [{"Key": "gone", "Extension": {"UWP": {"Enabled": "False"}}}]},
-    {"Key": "b", "Items": [{"Key": "b1", "Text": "\u0627\u0644"},
+    {"Key": "b", "Items": [{"Key": "b1", "DisplayName": "\u0627\u0644"},
       {"Key": "b3", "Group": {"Settings": [{"Key": "s", "Items": [{"Key": "q"}]}]}}]}
   ]})";
 
@@ -240,6 +240,22 @@ static void sink(uint8_t sel, uint8_t arg, const char *t) {
   }
 }
 
+static std::string json_string(const char *text) {
+  std::string out = "\"";
+  for (const char *p = text; *p; p++) {
+    if (*p == '"' || *p == '\\') out += '\\';
+    out += *p == '\n' ? ' ' : *p;
+  }
+  return out + "\"";
+}
+
+// The same template and strings as one bundle, which replaces the store.
+static void load_bundle(void) {
+  static const std::string bundle =
+      "{\"t.json\":" + json_string(TEMPLATE) + ",\"strings.json\":" + json_string(STRINGS) + "}";
+  qorel_load_bundle_bytes(bundle.data(), bundle.size());
+}
+
 static void load_session(void) {
   qorel_add_template("t.json", TEMPLATE);
   qorel_add_template("strings.json", STRINGS);
@@ -254,7 +270,7 @@ static void set_budget(uint8_t arg) {
 }
 
 static void state_op(uint8_t op, uint8_t a, uint8_t b) {
-  switch (op % 16) {
+  switch (op % 17) {
     case 0:
       load_session();
       break;
@@ -305,6 +321,9 @@ static void state_op(uint8_t op, uint8_t a, uint8_t b) {
     }
     case 14:
       qorel_search(nullptr, a & 1 ? "\xc3\x89T\xc3\x89" : "\xd9\x88");
+      break;
+    case 15:
+      load_bundle();
       break;
     default:
       if (a == 0xff)
