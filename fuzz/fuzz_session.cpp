@@ -1,14 +1,17 @@
 // Stateful session over the whole C interface, where every text the library
 // returns is handed straight back as a text argument of the next call: a
-// returned view must stay readable while the call that takes it replaces
-// the buffer behind it. Each step is three bytes: the operation and two
-// arguments. Also holds the memory budget to its bound.
+// returned view must stay readable while the call that takes it replaces the
+// buffer behind it, and act as a copy of it would (each input runs twice, with
+// the texts and with copies, and every step must say the same). Each step is
+// three bytes: the operation and two arguments. Also holds the memory budget
+// to its bound.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "qorel.h"
 
@@ -113,130 +116,98 @@ static const char *source(uint8_t sel, uint8_t arg) {
   }
 }
 
-// Hands text to a call that takes a text, chosen by sel.
-static void sink(uint8_t sel, uint8_t arg, const char *t) {
+static std::string said(int status) {
+  return std::to_string(status);
+}
+
+static std::string said(const char *text) {
+  return text ? std::string("\"") + text + "\"" : "NULL";
+}
+
+// Hands text to a call that takes a text, chosen by sel; what it said.
+static std::string sink(uint8_t sel, uint8_t arg, const char *t) {
   int i = arg % 8 - 1;
   switch (sel % 40) {
     case 0:
-      qorel_add_template(t, TEMPLATE);
-      break;
+      return said(qorel_add_template(t, TEMPLATE));
     case 1:
-      qorel_add_template("j.json", t);
-      break;
+      return said(qorel_add_template("j.json", t));
     case 2:
-      qorel_render("t.json", t);
-      break;
+      return said(qorel_render("t.json", t));
     case 3:
-      qorel_render(t, nullptr);
-      break;
+      return said(qorel_render(t, nullptr));
     case 4:
-      qorel_render_section("t.json", nullptr, t);
-      break;
+      return said(qorel_render_section("t.json", nullptr, t));
     case 5:
-      qorel_parse_template(t);
-      break;
+      return said(qorel_parse_template(t));
     case 6:
-      qorel_entry_text(t);
-      break;
+      return said(qorel_entry_text(t));
     case 7:
-      qorel_search(arg & 1 ? nullptr : "t.json", t);
-      break;
+      return said(qorel_search(arg & 1 ? nullptr : "t.json", t));
     case 8:
-      qorel_search(t, "o");
-      break;
+      return said(qorel_search(t, "o"));
     case 9:
-      qorel_focus_open("t.json", t, arg & 1 ? nullptr : "");
-      break;
+      return said(qorel_focus_open("t.json", t, arg & 1 ? nullptr : ""));
     case 10:
-      qorel_focus_open("t.json", arg & 1 ? "one" : "", t);
-      break;
+      return said(qorel_focus_open("t.json", arg & 1 ? "one" : "", t));
     case 11:
-      qorel_focus_build("t.json", t);
-      break;
+      return said(qorel_focus_build("t.json", t));
     case 12:
-      qorel_focus_find(t);
-      break;
+      return said(qorel_focus_find(t));
     case 13:
-      qorel_focus_apply(t);
-      break;
+      return said(qorel_focus_apply(t));
     case 14:
-      qorel_action_find(t);
-      break;
+      return said(qorel_action_find(t));
     case 15:
-      qorel_action_from_key(arg & 1 ? "web" : t, t);
-      break;
+      return said(qorel_action_from_key(arg & 1 ? "web" : t, t));
     case 16:
-      qorel_nav_push("t.json", arg & 1 ? t : "one", t);
-      break;
+      return said(qorel_nav_push("t.json", arg & 1 ? t : "one", t));
     case 17:
-      qorel_set_language(t);
-      break;
+      return said(qorel_set_language(t));
     case 18:
-      qorel_translate(t);
-      break;
+      return said(qorel_translate(t));
     case 19:
-      qorel_set_platform(t);
-      break;
+      return said(qorel_set_platform(t));
     case 20:
-      qorel_set_device(t);
-      break;
+      return said(qorel_set_device(t));
     case 21:
-      qorel_set_edition(t);
-      break;
+      return said(qorel_set_edition(t));
     case 22:
-      qorel_set_app_version(t);
-      break;
+      return said(qorel_set_app_version(t));
     case 23:
-      qorel_set_form_factor(t);
-      break;
+      return said(qorel_set_form_factor(t));
     case 24:
-      qorel_set_tv_direction(t);
-      break;
+      return said(qorel_set_tv_direction(t));
     case 25:
-      qorel_set_flag(t, arg & 1 ? t : "On");
-      break;
+      return said(qorel_set_flag(t, arg & 1 ? t : "On"));
     case 26:
-      qorel_set_global_flag(t, arg & 1);
-      break;
+      return said(qorel_set_global_flag(t, arg & 1));
     case 27:
-      qorel_eval_global_flag(t);
-      break;
+      return said(qorel_eval_global_flag(t));
     case 28:
-      qorel_has_feature_flag(t);
-      break;
+      return said(qorel_has_feature_flag(t));
     case 29:
-      qorel_version_parse(t);
-      break;
+      return said(qorel_version_parse(t));
     case 30:
-      qorel_version_compare(t, arg & 1 ? t : "1.0");
-      break;
+      return said(qorel_version_compare(t, arg & 1 ? t : "1.0"));
     case 31:
-      qorel_schema_json(t);
-      break;
+      return said(qorel_schema_json(t));
     case 32:
-      qorel_node_field(i, t);
-      break;
+      return said(qorel_node_field(i, t));
     case 33:
-      qorel_node_value_field(i, 0, t);
-      break;
+      return said(qorel_node_value_field(i, 0, t));
     case 34:
-      qorel_hidden_field(i, t);
-      break;
+      return said(qorel_hidden_field(i, t));
     case 35:
-      qorel_search_field(i, t);
-      break;
+      return said(qorel_search_field(i, t));
     case 36:
-      qorel_focus_field(i, t);
-      break;
+      return said(qorel_focus_field(i, t));
     case 37:
-      qorel_nav_field(i, t);
-      break;
+      return said(qorel_nav_field(i, t));
     case 38:
-      qorel_action_field(arg % 41, t);
-      break;
+      return said(qorel_action_field(arg % 41, t));
     default:
-      qorel_load_bundle_bytes(t, strlen(t));
-      break;
+      return said(qorel_load_bundle_bytes(t, strlen(t)));
   }
 }
 
@@ -341,22 +312,53 @@ static void check_budget(void) {
   if (qorel_memory_peak() < qorel_memory_used()) __builtin_trap();
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+// The state after a step, read through calls that change nothing.
+static std::string digest(void) {
+  std::string d = qorel_last_error();
+  d += "|" + said(qorel_focus_root()) + "|" + said(qorel_focus_count());
+  d += "|" + said(qorel_focus_index()) + "|" + said(qorel_node_count());
+  d += "|" + said(qorel_entry_count()) + "|" + said(qorel_language());
+  d += "|" + said(qorel_nav_depth()) + "|" + said(qorel_flag_count());
+  d += "|" + said(qorel_form_factor()) + "|" + said(qorel_hidden_count());
+  return d;
+}
+
+// Runs the steps from a fresh library, handing each returned text over as
+// it is or, with copy, as a copy; the digest of every step.
+static std::vector<std::string> run(const uint8_t *data, size_t size, bool copy) {
+  std::vector<std::string> said_by_step;
   g_limit = 0;
   qorel_set_memory_limit(0);
+  qorel_init();
   load_session();
   for (size_t i = 0; i + 2 < size; i += 3) {
     uint8_t op = data[i], a = data[i + 1], b = data[i + 2];
+    std::string out;
     if (op & 0x80) {
       const char *t = source(op, a);
-      if (t) sink(b, a, t);
+      std::string kept = t ? t : "";
+      if (t) out = sink(b, a, copy ? kept.c_str() : t);
     } else {
       state_op(op, a, b);
     }
     check_budget();
+    said_by_step.push_back(out + "#" + digest());
   }
   qorel_set_memory_limit(0);
   qorel_cleanup();
   if (qorel_memory_used() != 0) __builtin_trap();  // cleanup frees every block
+  return said_by_step;
+}
+
+// A text handed back must act as its copy would.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::vector<std::string> aliased = run(data, size, false);
+  std::vector<std::string> copied = run(data, size, true);
+  for (size_t i = 0; i < aliased.size(); i++) {
+    if (aliased[i] == copied[i]) continue;
+    fprintf(stderr, "step %zu (bytes %zu..%zu):\n aliased %s\n copied  %s\n", i, 3 * i, 3 * i + 2,
+            aliased[i].c_str(), copied[i].c_str());
+    __builtin_trap();
+  }
   return 0;
 }
