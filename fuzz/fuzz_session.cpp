@@ -52,7 +52,7 @@ static uint64_t g_limit;  // the budget this input set, 0 none
 // A text from the library, chosen by sel, with arg for index-like inputs.
 static const char *source(uint8_t sel, uint8_t arg) {
   int i = arg % 8 - 1;
-  switch (sel % 30) {
+  switch (sel % 34) {
     case 0:
       return qorel_result_json();
     case 1:
@@ -111,6 +111,14 @@ static const char *source(uint8_t sel, uint8_t arg) {
       return qorel_version_normalized();
     case 28:
       return qorel_action_key_name(arg & 1 ? "web" : "cec", "select");
+    case 29:
+      return qorel_action_from_cec(arg);
+    case 30:
+      return qorel_action_from_virtual_key(arg);
+    case 31:
+      return qorel_action_from_linux_keycode(arg);
+    case 32:
+      return qorel_version();
     default:
       return qorel_form_factor();
   }
@@ -241,7 +249,7 @@ static void set_budget(uint8_t arg) {
 }
 
 static void state_op(uint8_t op, uint8_t a, uint8_t b) {
-  switch (op % 17) {
+  switch (op % 21) {
     case 0:
       load_session();
       break;
@@ -296,6 +304,25 @@ static void state_op(uint8_t op, uint8_t a, uint8_t b) {
     case 15:
       load_bundle();
       break;
+    case 16:
+      qorel_set_tv_columns(a % 6 - 1);
+      qorel_set_tv_rows(b % 4 - 1);
+      break;
+    case 17:
+      qorel_focus_set(a % 10 - 1);
+      break;
+    case 18:
+      if (a & 1)
+        qorel_nav_back();
+      else
+        qorel_nav_clear();
+      break;
+    case 19:
+      qorel_set_clean_empty(a & 1);
+      qorel_set_max_depth(b % 4 - 1);
+      if (a & 2) qorel_use_bundle_feature_flags();
+      if (a & 4) qorel_clear_flags();
+      break;
     default:
       if (a == 0xff)
         qorel_init();
@@ -310,6 +337,7 @@ static void check_budget(void) {
   // A block may round past the limit by at most 4 KiB.
   if (g_limit && qorel_memory_peak() > g_limit + 4096) __builtin_trap();
   if (qorel_memory_peak() < qorel_memory_used()) __builtin_trap();
+  if (qorel_memory_limit() != g_limit) __builtin_trap();
 }
 
 // The state after a step, read through calls that change nothing.
