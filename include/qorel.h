@@ -1,24 +1,70 @@
 /* qorel: settings pages from data, with TV focus navigation.
  *
- * One process-wide state, no handles, no threads. Every function may be
- * called first: the state initialises itself on first use.
+ * A host loads a bundle of JSON texts (templates, "strings.json" with the
+ * translations, "ffqo.json" with feature flags), describes the running
+ * application (platform, device, edition, version, flags), renders a page of
+ * a template into a flat list of nodes and reads their fields. On a TV it
+ * builds a focus grid over the rendered page and feeds it remote-control
+ * actions.
  *
- * Status codes of functions that act: 0 success; -1 a required argument is
- * NULL or empty, memory ran out, or the template does not parse; 1 a name,
- * file or page was not found, or content was rejected. After a non-zero
- * status qorel_last_error() says why (TV functions answer with their own
- * codes and do not write it).
+ * STATE. One process-wide state, no handles. Every function may be called
+ * first: the state initialises itself on first use. qorel_init starts over,
+ * qorel_cleanup frees everything.
  *
- * Ownership: every returned pointer is owned by the library; never free it.
- *  - "shared buffer": valid until the next call that returns text through
- *    the shared buffer (entry, language, translation, warning, node fields,
- *    TV fields marked L), or qorel_cleanup.
- *  - "TV buffer": valid until the next call that returns text through the TV
- *    buffer (focus fields marked T, nav fields, action fields, CEC key
- *    names), or qorel_cleanup.
- *  - JSON views: each keeps its own text until its next call (and, for the
- *    TV views, until the focus list is discarded), or qorel_cleanup.
+ * THREADS. The library has no locks. No two calls may run at the same time,
+ * from any threads: a host that calls from several threads serialises every
+ * call, and also its reading of a returned text, which the next call may
+ * overwrite (one mutex held from the call until the text is copied). Only
+ * qorel_version may be called at any time.
+ *
+ * RESULTS. Functions that act return a status (enum qorel_status below):
+ * QOREL_OK, QOREL_FAILED (a required argument is NULL or empty, memory ran
+ * out, or the template does not parse) or QOREL_NOT_FOUND (a name, file or
+ * page was not found, or content was rejected). After QOREL_FAILED or
+ * QOREL_NOT_FOUND, qorel_last_error() says why; success leaves it as it was.
+ * The TV functions (form factor to key maps) answer with their own codes,
+ * told at each, and never write the last error, except where they render.
+ * qorel_focus_apply answers with enum qorel_apply_result.
+ *
+ * TEXTS. Every returned pointer is owned by the library: never free it, and
+ * copy what must outlive the next call. NULL means "none" as each function
+ * says. Texts are UTF-8 as the templates hold them (invalid bytes are passed
+ * through). Where each text lives:
+ *  - "shared buffer": one buffer for the core's texts. The next call that
+ *    returns text through it overwrites it (and may move it): qorel_warning,
+ *    the entry, template and language names, qorel_entry_text,
+ *    qorel_language, qorel_translate, qorel_version_normalized, the node and
+ *    value fields (qorel_node_field_is_null reads one too), the focus fields
+ *    marked L, the hidden-item fields of 1.2, and qorel_result_json, which
+ *    leaves the buffer as reading every node field in turn would (its
+ *    contents and its null flag). Every other call leaves it alone.
+ *  - "TV buffer": one buffer for the TV texts, overwritten by the next of:
+ *    qorel_form_factor, the focus fields marked T, qorel_focus_child_page,
+ *    qorel_focus_unreachable, qorel_nav_field, qorel_focus_root,
+ *    qorel_action_field, qorel_action_key_name for "cec", qorel_focus_json
+ *    (it writes the form name there), qorel_focus_enter /
+ *    qorel_focus_apply with a confirm action (they look up the sub-page),
+ *    and in 1.2 qorel_tv_direction, qorel_focus_speech,
+ *    qorel_page_announcement and qorel_search_field. Every other call leaves
+ *    it alone.
+ *  - JSON views (qorel_result_json, qorel_focus_json, qorel_tv_layout_json,
+ *    qorel_action_json, and in 1.2 qorel_schema_json, qorel_focus_json_dir
+ *    and qorel_tv_layout_json_dir): each keeps its own text until its own
+ *    next call or qorel_cleanup / qorel_init (a _dir view also replaces the
+ *    text of the view it extends). The result JSON also goes at the next
+ *    render (qorel_render, qorel_render_section, or one inside
+ *    qorel_focus_build, _enter, _back, _apply, and in 1.2 _open, _rebuild).
+ *    The three TV views of 1.1 also go when the focus list is discarded: at a
+ *    successful render (the host's or a focus build's), and at
+ *    qorel_set_tv_columns, qorel_set_tv_rows and an accepted
+ *    qorel_set_form_factor.
+ *  - qorel_last_error: a fixed array that is always valid; its contents
+ *    change at the next failure.
  *  - "static": valid for the life of the process.
+ * A returned text may be passed straight back as an argument to any call.
+ *
+ * FIELD NAMES are exact (case matters) unless a function says it folds ASCII
+ * case; an unknown name gives NULL. Each field function lists its names.
  */
 #ifndef QOREL_H
 #define QOREL_H
@@ -44,6 +90,32 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* ---- Result codes ----------------------------------------------------- */
+
+/* Status of a function that acts. The functions return it as an int. */
+enum qorel_status {
+  /* A required argument is NULL or empty, memory ran out, or the template does not parse. */
+  QOREL_FAILED = -1,
+  /* Success. */
+  QOREL_OK = 0,
+  /* A name, file or page was not found, or content was rejected. */
+  QOREL_NOT_FOUND = 1
+};
+
+/* What qorel_focus_apply did with an action. It returns it as an int. */
+enum qorel_apply_result {
+  /* Unknown action, or a navigation step failed. */
+  QOREL_APPLY_FAILED = -1,
+  /* The focus moved, a sub-page was entered, or back/home completed. */
+  QOREL_APPLY_HANDLED = 0,
+  /* Navigation has nothing to do with the action. */
+  QOREL_APPLY_NOT_HANDLED = 1,
+  /* Confirm on an item without a sub-page: the host activates it. */
+  QOREL_APPLY_ACTIVATE = 2,
+  /* Back or home at the root page: the host decides what leaving means. */
+  QOREL_APPLY_AT_ROOT = 3
+};
 
 /* ---- Lifecycle and diagnostics ---------------------------------------- */
 
@@ -138,7 +210,32 @@ QOREL_API const char *qorel_version_normalized(void);
 /* -1, 0 or 1; -2 when either is NULL or invalid. */
 QOREL_API int qorel_version_compare(const char *a, const char *b);
 
-/* ---- Rendering and nodes ---------------------------------------------- */
+/* ---- Rendering and nodes ----------------------------------------------
+ * A render flattens a page into nodes, depth first in document order: a
+ * section node (kind "section") for each Setting (only those with visible
+ * items while qorel_set_clean_empty is on), then each visible item (kind
+ * "item"), followed by the nodes of its sub-page while the depth limit
+ * allows. A failed render leaves no nodes.
+ *
+ * Node fields (qorel_node_field), through the shared buffer:
+ *   of the node:  "kind" ("section" or "item"), "depth", "parent" (index of
+ *                 the item whose sub-page holds it, -1 at the top), "path"
+ *                 (item Keys joined by "/"), "verdict" ("True" or absent
+ *                 for a shown item), "section" (Key of its Setting),
+ *                 "section_text" (its translated text);
+ *   of its object: "key", "type", "display", "text" (translated), "default",
+ *                 "subtitle", "placeholder" (translated), "icon" (of the
+ *                 current platform), "fallback_icon_url", "feature_flag",
+ *                 "enabled" (iOS), "url", "handler", "has_group" ("1"/"0"),
+ *                 "group_key", "group_text", "group_type", "group_use_grid",
+ *                 "values_count";
+ *   by member:    "ext.NAME" (member of Extension), "ext.PLATFORM.NAME"
+ *                 (member of one platform's extension, PLATFORM folded),
+ *                 "am.NAME" (AdvanceMenu), "rs.NAME" (RuntimeSettings).
+ * An absent member reads as "" and qorel_node_field_is_null says 1 for it;
+ * "kind", "depth", "parent", "path", "has_group" and "values_count" are
+ * never absent. Value fields (qorel_node_value_field) take the object and
+ * member names above, read on the Values element ("" for a null element). */
 
 /* Renders a page ("key/key" path, NULL or "" for the root); status. */
 QOREL_API int qorel_render(const char *template_name, const char *page);
@@ -155,7 +252,7 @@ QOREL_API int qorel_node_field_is_null(int index, const char *name);
 QOREL_API int qorel_node_value_count(int index);
 /* One field of value element value_index of node index (shared buffer), or NULL. */
 QOREL_API const char *qorel_node_value_field(int index, int value_index, const char *name);
-/* The last render as a JSON array (own text, until the next call or render), NULL on failure. */
+/* The last render as a JSON array (own text; see TEXTS above), NULL on failure. */
 QOREL_API const char *qorel_result_json(void);
 
 /* ---- TV settings ------------------------------------------------------ */
@@ -171,7 +268,21 @@ QOREL_API int qorel_set_tv_rows(int rows);
 /* Safe-area inset, clamped to 0..25; always 0. */
 QOREL_API int qorel_set_tv_safe_inset(int inset);
 
-/* ---- Focus list ------------------------------------------------------- */
+/* ---- Focus list -------------------------------------------------------
+ * The items of a rendered page's own level (depth 0), in its sections,
+ * laid out in a grid of rows; items whose platform extension says
+ * Focusable false and types ending in "PreProcess" are left out. A
+ * successful render by the host discards the list, as do the column, row
+ * and form-factor setters.
+ *
+ * Focus fields (qorel_focus_field); L: shared buffer, T: TV buffer:
+ *   L "key", "type", "display", "text", "subtitle", "placeholder",
+ *     "handler", "fake_button" (iOS), "enabled" (iOS), "url", "icon"
+ *     (current platform): as the node fields of the same name;
+ *   T "index" (its render node), "focus_index", "path", "section" (Key),
+ *     "section_index", "sections" (count), "row", "col", "cols", "rows",
+ *     "page" (row / rows), "grid" ("1" when cols >= 2), "has_group",
+ *     "child_page" (as qorel_focus_child_page), "focused" ("1"/"0"). */
 
 /* Renders the page and builds its focus grid; 0, -1, or the render's status. */
 QOREL_API int qorel_focus_build(const char *template_name, const char *page);
@@ -187,7 +298,7 @@ QOREL_API int qorel_focus_set(int index);
 QOREL_API int qorel_tv_columns(void);
 /* Effective rows per page. */
 QOREL_API int qorel_tv_rows(void);
-/* One field of focus item index (shared or TV buffer), NULL for a bad index or name. */
+/* Field of focus item index (L: shared, T: TV buffer), NULL for a bad index or name. */
 QOREL_API const char *qorel_focus_field(int index, const char *name);
 /* Page path of the item's sub-page (TV buffer; empty when none), NULL for a bad index. */
 QOREL_API const char *qorel_focus_child_page(int index);
@@ -196,7 +307,9 @@ QOREL_API int qorel_focus_find(const char *path);
 /* Index of the item whose path is this item's path up to its last "/", -1 for none. */
 QOREL_API int qorel_focus_parent(int index);
 
-/* ---- Focus movement --------------------------------------------------- */
+/* ---- Focus movement ---------------------------------------------------
+ * Directions (ASCII case folded): "up", "down", "left", "right", "pageup",
+ * "pagedown", "first", "last". */
 
 /* Item a move reaches (up down left right pageup pagedown first last), -1 for none. */
 QOREL_API int qorel_focus_move(int index, const char *direction);
@@ -205,7 +318,11 @@ QOREL_API int qorel_focus_unreachable_count(void);
 /* Path of the i-th unreachable item (TV buffer), NULL when out of range. */
 QOREL_API const char *qorel_focus_unreachable(int i);
 
-/* ---- Navigation stack ------------------------------------------------- */
+/* ---- Navigation stack -------------------------------------------------
+ * Nav fields (qorel_nav_field, TV buffer): for a frame index below the
+ * depth "template", "page", "focus_path", "focus_index"; for index equal to
+ * the depth "popped_path" and "popped_index", the focus the last
+ * qorel_focus_back restored. */
 
 /* Pushes a frame (NULL texts stored empty); the new depth, or -1 no memory. */
 QOREL_API int qorel_nav_push(const char *template_name, const char *page, const char *focus_path);
@@ -223,10 +340,15 @@ QOREL_API int qorel_focus_enter(int index);
 QOREL_API int qorel_focus_back(void);
 /* Same as qorel_focus_back. */
 QOREL_API int qorel_nav_back(void);
-/* The focus state as JSON (own text), NULL while no list is built. */
+/* The focus state as JSON (own text; form name via the TV buffer), NULL while not built. */
 QOREL_API const char *qorel_focus_json(void);
 
-/* ---- Actions and key maps --------------------------------------------- */
+/* ---- Actions and key maps ---------------------------------------------
+ * Action fields (qorel_action_field, TV buffer): "name", "legacy",
+ * "direction", "family", "description". Key families (ASCII case folded):
+ * "keyboard" and "xbox" (Windows virtual keys: names or numbers),
+ * "androidtv" (names or numbers), "siri" (names), "cec" (numbers); numbers
+ * are decimal or 0x hexadecimal. */
 
 /* Number of catalogue actions (41). */
 QOREL_API int qorel_action_count(void);
@@ -246,7 +368,7 @@ QOREL_API const char *qorel_action_from_cec(int code);
 QOREL_API const char *qorel_action_from_key(const char *family, const char *key);
 /* Key of a family for an action (static; TV buffer for "cec"), or NULL. */
 QOREL_API const char *qorel_action_key_name(const char *family, const char *action);
-/* Applies an action to the focus; 0 handled, 1 not handled, 2 activate, 3 at root, -1 unknown. */
+/* Applies an action to the focus; a QOREL_APPLY_ result (-1 for an unknown action). */
 QOREL_API int qorel_focus_apply(const char *action);
 /* The grid layout as JSON (own text), NULL when no memory. */
 QOREL_API const char *qorel_tv_layout_json(void);
@@ -299,6 +421,14 @@ QOREL_API int qorel_set_explain(int on);
 QOREL_API int qorel_hidden_count(void);
 /* A field of hidden item index (shared buffer), or NULL for a bad index or name. */
 QOREL_API const char *qorel_hidden_field(int index, const char *name);
+
+/* ---- Page title -------------------------------------------------------
+ * The heading of the page the last successful render showed: its group's
+ * text, translated as an item's "text" is (the Key through the strings
+ * table, else DisplayName, else the Key). */
+
+/* Title of the last rendered page (shared buffer), NULL before a render or a store change. */
+QOREL_API const char *qorel_page_title(void);
 
 /* ---- Template schemas --------------------------------------------------
  * JSON Schema (draft 2020-12) documents of the formats the library reads,

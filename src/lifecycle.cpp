@@ -8,7 +8,7 @@ extern "C" {
 int qorel_init(void) {
   if (core_initialized()) qorel_cleanup();
   core_init();
-  return 0;
+  return QOREL_OK;
 }
 
 void qorel_cleanup(void) {

@@ -81,12 +81,12 @@ const std::vector<Named> &producers() {
       {"shared buffer", [] { return qorel_entry_name(0); }},
       {"TV buffer", [] { return qorel_focus_root(); }},
       {"action name", [] { return qorel_action_field(confirm_action(), "name"); }},
-      {"focus json dir", [] { return qorel_focus_json_dir(); }},
-      {"layout json dir", [] { return qorel_tv_layout_json_dir(); }},
-      {"direction", [] { return qorel_tv_direction(); }},
+      {"schema json", [] { return qorel_schema_json("ffqo"); }},
+      {"focus json by direction", [] { return qorel_focus_json_dir(); }},
+      {"layout json by direction", [] { return qorel_tv_layout_json_dir(); }},
       {"speech", [] { return qorel_focus_speech(1, 0); }},
       {"announcement", [] { return qorel_page_announcement(); }},
-      {"schema", [] { return qorel_schema_json("strings"); }},
+      {"direction", [] { return qorel_tv_direction(); }},
       {"sub-page item path",
        [] {
          qorel_focus_enter(1);
@@ -156,14 +156,15 @@ const std::vector<Taker> &takers() {
       {"action_key_name action", TAKE(qorel_action_key_name("cec", t))},
       {"focus_apply", TAKE(qorel_focus_apply(t))},
       {"schema_json", TAKE(qorel_schema_json(t))},
-      {"focus_open template", TAKE(qorel_focus_open(t, "A", "x"))},
-      {"focus_open page", TAKE(qorel_focus_open("t.json", t, ""))},
-      {"focus_open item", TAKE(qorel_focus_open("t.json", "A", t))},
+      {"hidden_field", TAKE(qorel_hidden_field(0, t))},
+      {"focus_open template", TAKE(qorel_focus_open(t, nullptr, nullptr))},
+      {"focus_open page", TAKE(qorel_focus_open("t.json", t, nullptr))},
+      {"focus_open item", TAKE(qorel_focus_open("t.json", nullptr, t))},
+      {"focus_open sub-page item", TAKE(qorel_focus_open("t.json", "A", t))},
       {"set_tv_direction", TAKE(qorel_set_tv_direction(t))},
       {"search template", TAKE(qorel_search(t, "x"))},
       {"search query", TAKE(qorel_search("t.json", t))},
       {"search_field", TAKE(qorel_search_field(0, t))},
-      {"hidden_field", TAKE(qorel_hidden_field(0, t))},
   };
   return list;
 }

@@ -332,6 +332,41 @@ TEST_F(RenderTest, SuccessSetsPageGroup) {
   EXPECT_TRUE(ss_eqz(obj_get(tv_page_group(), "Key"), "root"));
 }
 
+// The title comes from the rendered page's group, translated like an item's
+// text, and lives exactly as long as the page group.
+TEST_F(RenderTest, PageTitleIsTheRenderedGroupsText) {
+  EXPECT_EQ(qorel_page_title(), nullptr) << "nothing rendered yet";
+  ASSERT_EQ(qorel_add_template("strings.json", R"({"de":{"GA":"Gruppe A"}})"), 0);
+  struct Case {
+    const char *page, *language, *title;
+  } cases[] = {
+      {nullptr, "de", "root"},  // a Key without translation is its own text
+      {"A", "de", "Gruppe A"},
+      {"A", "en", "GA"},
+      {"A/B", "de", ""},  // a group with neither Key nor DisplayName
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.page ? c.page : "(root)");
+    qorel_set_language(c.language);  // "en" has no table: the keys stand
+    ASSERT_EQ(qorel_render("tree.json", c.page), 0);
+    const char *t = qorel_page_title();
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, c.title);
+  }
+  ASSERT_EQ(qorel_set_language("de"), 0);
+  ASSERT_EQ(qorel_render("tree.json", "A"), 0);
+  EXPECT_NE(qorel_render("tree.json", "nowhere"), 0);
+  EXPECT_STREQ(qorel_page_title(), "Gruppe A") << "a failed render keeps the shown page";
+  ASSERT_EQ(qorel_render("tree.json", "A/B"), 0);
+  qorel_node_field(0, "text");
+  ASSERT_EQ(qorel_node_field_is_null(1, "subtitle"), 1);
+  qorel_node_field(1, "subtitle");
+  qorel_page_title();
+  EXPECT_EQ(g_last_null, 1) << "the title leaves the node fields' null flag";
+  ASSERT_EQ(qorel_add_template("other.json", "{}"), 0);
+  EXPECT_EQ(qorel_page_title(), nullptr) << "the store changed under the page";
+}
+
 // The page group and the nodes point into the model that a store change frees.
 TEST_F(RenderTest, StoreChangesDropNodesAndPageGroup) {
   struct Case {

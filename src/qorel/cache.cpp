@@ -28,20 +28,20 @@ BundleEntry *get_parsed(const char *name, int *status) {
   BundleEntry *e = entry_find(name);
   if (!e) {
     set_err("no template named %s", name ? name : "(null)");
-    *status = 1;
+    *status = QOREL_NOT_FOUND;
     return NULL;
   }
   const char *reason = e->parse_error;
   if (e->parse_state == 0 && entry_parse(e, &reason) == 0) {
-    *status = 0;
+    *status = QOREL_OK;
     return e;
   }
   if (e->parse_state != 1) {
     set_err("%s is not a SetttingsGroup template (%s)", name, reason ? reason : "?");
-    *status = -1;
+    *status = QOREL_FAILED;
     return NULL;
   }
-  *status = 0;
+  *status = QOREL_OK;
   return e;
 }
 

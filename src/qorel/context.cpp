@@ -11,10 +11,10 @@ static const char FFQO_ENTRY[] = "ffqo.json";
  * with the old text kept when the copy cannot be made. */
 static int set_owned(char **slot, const char *value) {
   char *copy = NULL;
-  if (value && !(copy = q_strdup(value))) return -1;
+  if (value && !(copy = q_strdup(value))) return QOREL_FAILED;
   q_free(*slot);
   *slot = copy;
-  return 0;
+  return QOREL_OK;
 }
 
 /* 1 when an earlier setting of the list has the same Key: through the index
@@ -55,16 +55,16 @@ int qorel_set_platform(const char *platform) {
   lazy_init();
   if (!platform) {
     set_err("platform is NULL");
-    return -1;
+    return QOREL_FAILED;
   }
   for (int32_t i = 0; i < PLAT_COUNT; i++) {
     if (strcmp(platform, PLAT_NAMES[i]) == 0) {
       G.ctx.platform = i;
-      return 0;
+      return QOREL_OK;
     }
   }
   set_err("unknown platform '%s' (UWP|iOS|tvOS|Droid|SkiaMacOS)", platform);
-  return 1;
+  return QOREL_NOT_FOUND;
 }
 
 int qorel_set_device(const char *device) {
@@ -86,7 +86,7 @@ int qorel_set_flag(const char *name, const char *value) {
   lazy_init();
   if (!name) {
     set_err("flag key is NULL");
-    return -1;
+    return QOREL_FAILED;
   }
   return flags_set(&G.ctx.runtime_flags, name, value);
 }
@@ -104,18 +104,18 @@ int qorel_flag_count(void) {
 int qorel_set_global_flags_enabled(int enabled) {
   lazy_init();
   G.ctx.global_flags_enabled = enabled != 0;
-  return 0;
+  return QOREL_OK;
 }
 
 int qorel_set_global_flag(const char *name, int on) {
   lazy_init();
   if (!name) {
     set_err("flag name is NULL");
-    return -1;
+    return QOREL_FAILED;
   }
   if (!on) {
     flags_set(&G.ctx.global_flags, name, NULL);
-    return 0;
+    return QOREL_OK;
   }
   return flags_set(&G.ctx.global_flags, name, "1");
 }
@@ -128,13 +128,13 @@ void qorel_clear_global_flags(void) {
 int qorel_set_clean_empty(int on) {
   lazy_init();
   G.ctx.clean_empty = on != 0;
-  return 0;
+  return QOREL_OK;
 }
 
 int qorel_set_max_depth(int depth) {
   lazy_init();
   G.ctx.max_depth = depth < 0 ? -1 : depth;
-  return 0;
+  return QOREL_OK;
 }
 
 int qorel_use_bundle_feature_flags(void) {
@@ -161,10 +161,10 @@ int qorel_version_parse(const char *text) {
   lazy_init();
   G.version_text[0] = 0;
   Version v;
-  if (!text || !ver_parse(text, strlen(text), &v)) return 1;
+  if (!text || !ver_parse(text, strlen(text), &v)) return QOREL_NOT_FOUND;
   snprintf(G.version_text, sizeof(G.version_text), "%d.%d.%d.%d", v.major, v.minor, v.build,
            v.revision);
-  return 0;
+  return QOREL_OK;
 }
 
 const char *qorel_version_normalized(void) {

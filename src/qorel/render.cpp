@@ -226,16 +226,16 @@ static int render_page(const char *name, const char *page, const char *section_k
   const ModelObject *group = entry->root;
   if (page && *page) {
     group = resolve_page(entry->root, page, name);
-    if (!group) return 1;
+    if (!group) return QOREL_NOT_FOUND;
   }
   if (emit_group(group, 0, -1, section_key, name) != 0) {
     render_clear();
     set_err("out of memory");
-    return -1;
+    return QOREL_FAILED;
   }
   G.page_group = group;
   s_generation++;
-  return 0;
+  return QOREL_OK;
 }
 
 /* The previous result JSON goes only after the arguments were read: the host
@@ -261,9 +261,17 @@ int qorel_render_section(const char *template_name, const char *page, const char
   if (!section) {
     lazy_init();
     set_err("section is NULL");
-    return -1;
+    return QOREL_FAILED;
   }
   return do_render(template_name, page, section);
+}
+
+/* Through ret_n, not ret_ss: a title read leaves the node fields' null flag. */
+const char *qorel_page_title(void) {
+  lazy_init();
+  if (!G.page_group) return NULL;
+  StrSlice t = translatable_text(G.page_group);
+  return t.ptr ? ret_n(t.ptr, t.len) : ret_n("", 0);
 }
 
 } /* extern "C" */

@@ -5,8 +5,8 @@ extern "C" {
 
 const char *qorel_schema_json(const char *which) {
   lazy_init();
+  /* The old text goes only after which was read: it may be that text. */
   int oom = 0;
-  /* which may be the text this call replaces: free that only once read */
   char *text = schema_json_text(which, &oom);
   if (oom)
     set_err("out of memory");

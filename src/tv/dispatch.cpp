@@ -2,15 +2,13 @@
  * item, one step back, or back to the root page. */
 #include "tv.h"
 
-enum { APPLY_UNHANDLED = 1, APPLY_ACTIVATE = 2, APPLY_AT_ROOT = 3 };
-
 static int apply_home(void) {
-  if (T.nav_depth == 0) return APPLY_AT_ROOT;
+  if (T.nav_depth == 0) return QOREL_APPLY_AT_ROOT;
   while (T.nav_depth > 0) {
     int status = qorel_focus_back();
-    if (status != 0) return status;
+    if (status != QOREL_OK) return status;
   }
-  return 0;
+  return QOREL_APPLY_HANDLED;
 }
 
 /* 1 when the focused item's render node still exists. After a failed render
@@ -26,28 +24,28 @@ extern "C" {
 
 int qorel_focus_apply(const char *action) {
   tv_init();
-  if (!action) return -1;
+  if (!action) return QOREL_APPLY_FAILED;
   int row = action_index(action);
-  if (row < 0) return -1;
+  if (row < 0) return QOREL_APPLY_FAILED;
   const char *dir = ACTS[row].direction;
-  if (!dir || !*dir) return APPLY_UNHANDLED;
+  if (!dir || !*dir) return QOREL_APPLY_NOT_HANDLED;
   if (ascii_ieq(dir, "back")) {
     /* Asked before the step: a rebuild that finds no template also answers
-     * 1, and that is no reason to tell the host it is at the root. */
-    if (T.nav_depth == 0) return APPLY_AT_ROOT;
+     * not handled, and that is no reason to tell the host it is at the root. */
+    if (T.nav_depth == 0) return QOREL_APPLY_AT_ROOT;
     return qorel_focus_back();
   }
   if (ascii_ieq(dir, "home")) return apply_home();
-  if (!T.built || T.current < 0) return APPLY_UNHANDLED;
+  if (!T.built || T.current < 0) return QOREL_APPLY_NOT_HANDLED;
   if (ascii_ieq(dir, "confirm")) {
-    if (!current_has_node()) return APPLY_UNHANDLED;
+    if (!current_has_node()) return QOREL_APPLY_NOT_HANDLED;
     int status = qorel_focus_enter(T.current);
-    return status == 1 ? APPLY_ACTIVATE : status;
+    return status == QOREL_NOT_FOUND ? QOREL_APPLY_ACTIVATE : status;
   }
   int to = qorel_focus_move(T.current, dir);
-  if (to < 0) return APPLY_UNHANDLED;
+  if (to < 0) return QOREL_APPLY_NOT_HANDLED;
   T.current = to;
-  return 0;
+  return QOREL_APPLY_HANDLED;
 }
 
 } /* extern "C" */

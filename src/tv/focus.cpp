@@ -203,12 +203,12 @@ extern "C" {
 
 int qorel_focus_build(const char *template_name, const char *page) {
   tv_init();
-  if (!template_name) return -1;
+  if (!template_name) return QOREL_FAILED;
   /* Copied before the render, which may free the texts they point into. */
   char *templ = q_strdup(template_name);
   char *page_copy = q_strdup(page ? page : "");
   int status = core_render(template_name, page);
-  if (status != 0) {
+  if (status != QOREL_OK) {
     q_free(templ);
     q_free(page_copy);
     return status;
@@ -217,20 +217,20 @@ int qorel_focus_build(const char *template_name, const char *page) {
   if (adopt_text(&T.page_path, page_copy) != 0) names = -1;
   int cols = choose_columns();
   tv_invalidate();
-  if (names != 0) return -1;
+  if (names != QOREL_OK) return QOREL_FAILED;
   int n = 0;
   const RenderNode *nodes = tv_nodes(&n);
   if (nodes && n > 0) {
     const char *plat = current_plat_name();
     if (fill_list(nodes, n, cols, plat) != 0) {
       tv_invalidate();
-      return -1;
+      return QOREL_FAILED;
     }
     if (T.default_focus < 0 && T.item_count > 0) T.default_focus = 0;
   }
   T.built = 1;
   T.current = T.default_focus;
-  return 0;
+  return QOREL_OK;
 }
 
 int qorel_focus_count(void) {
@@ -250,9 +250,9 @@ int qorel_focus_index(void) {
 
 int qorel_focus_set(int index) {
   tv_init();
-  if (!valid_item(index)) return 1;
+  if (!valid_item(index)) return QOREL_NOT_FOUND;
   T.current = index;
-  return 0;
+  return QOREL_OK;
 }
 
 int qorel_tv_columns(void) {

@@ -81,23 +81,23 @@ const char *qorel_focus_root(void) {
 
 int qorel_focus_enter(int index) {
   tv_init();
-  if (!T.built || index < 0 || index >= T.item_count) return -1;
+  if (!T.built || index < 0 || index >= T.item_count) return QOREL_FAILED;
   const char *child = child_page_of(index);
-  if (!child) return -1;
-  if (!*child) return 1;
+  if (!child) return QOREL_FAILED;
+  if (!*child) return QOREL_NOT_FOUND;
   /* The build replaces the names and the returned-text buffer. */
   char *page = q_strdup(child);
   char *templ = q_strdup(T.template_name ? T.template_name : "");
   if (!page || !templ) {
     q_free(page);
     q_free(templ);
-    return -1;
+    return QOREL_FAILED;
   }
   int32_t saved = T.current;
   if (nav_push_raw(T.template_name, T.page_path, T.items[index].path, index) < 0) {
     q_free(page);
     q_free(templ);
-    return -1;
+    return QOREL_FAILED;
   }
   /* Without it the way back falls back to the default focus, as always. */
   NavFrame *top = &T.nav[T.nav_depth - 1];
@@ -105,7 +105,7 @@ int qorel_focus_enter(int index) {
   int status = qorel_focus_build(templ, page);
   q_free(page);
   q_free(templ);
-  if (status == 0) return 0;
+  if (status == QOREL_OK) return QOREL_OK;
   free_frame(&T.nav[--T.nav_depth]);
   /* A failed render keeps the old list; a failure after it leaves none. */
   if (T.built) T.current = saved;
@@ -114,10 +114,10 @@ int qorel_focus_enter(int index) {
 
 int qorel_focus_back(void) {
   tv_init();
-  if (T.nav_depth == 0) return 1;
+  if (T.nav_depth == 0) return QOREL_NOT_FOUND;
   NavFrame f = T.nav[--T.nav_depth];
   int status = qorel_focus_build(f.templ, f.page[0] ? f.page : NULL);
-  if (status != 0) {
+  if (status != QOREL_OK) {
     free_frame(&f);
     return status;
   }
@@ -128,11 +128,11 @@ int qorel_focus_back(void) {
   free_frame(&f);
   T.current = idx;
   char *popped = q_strdup(idx >= 0 ? T.items[idx].path : "");
-  if (!popped) return -1;
+  if (!popped) return QOREL_FAILED;
   q_free(T.popped_path);
   T.popped_path = popped;
   T.popped_index = idx;
-  return 0;
+  return QOREL_OK;
 }
 
 int qorel_nav_back(void) {

@@ -145,15 +145,15 @@ extern "C" {
 
 int qorel_set_form_factor(const char *name) {
   tv_init();
-  if (!name) return -1;
+  if (!name) return QOREL_FAILED;
   for (int i = 0; i < 3; i++) {
     if (ascii_ieq(name, FORM_NAMES[i])) {
       T.form_factor = i;
       tv_invalidate();
-      return 0;
+      return QOREL_OK;
     }
   }
-  return 1;
+  return QOREL_NOT_FOUND;
 }
 
 const char *qorel_form_factor(void) {
@@ -165,20 +165,20 @@ int qorel_set_tv_columns(int n) {
   tv_init();
   T.columns = n > 0 ? n : 0;
   tv_invalidate();
-  return 0;
+  return QOREL_OK;
 }
 
 int qorel_set_tv_rows(int n) {
   tv_init();
   T.rows = n > 0 ? n : TV_DEFAULT_ROWS;
   tv_invalidate();
-  return 0;
+  return QOREL_OK;
 }
 
 int qorel_set_tv_safe_inset(int n) {
   tv_init();
   T.safe_inset = n < 0 ? 0 : (n > TV_MAX_INSET ? TV_MAX_INSET : n);
-  return 0;
+  return QOREL_OK;
 }
 
 } /* extern "C" */

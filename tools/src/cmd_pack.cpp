@@ -56,12 +56,6 @@ struct UnpackOptions {
   std::string bundle, out;
 };
 
-bool write_file(const fs::path &path, const std::string &text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return static_cast<bool>(out);
-}
-
 // The whole bundle as one zlib stream, at the best compression.
 bool zlib_compress(const std::string &data, std::string &out) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
@@ -102,12 +96,14 @@ int run_pack(const PackOptions &o) {
   }
   if (qorel_load_bundle_bytes(data.data(), data.size()) != 0)
     return fail("the packed bundle does not load");
-  if (!write_file(o.out, data)) {
+  if (!write_output(o.out, data)) {
     std::cerr << "qorel: cannot write " << o.out << "\n";
     return kProblem;
   }
-  std::cout << "packed " << entries.size() << " entries into " << o.out << " (" << data.size()
-            << " bytes" << (o.zlib ? ", zlib" : "") << ")\n";
+  // With the bundle on standard output the report goes to stderr.
+  (o.out == "-" ? std::cerr : std::cout)
+      << "packed " << entries.size() << " entries into " << o.out << " (" << data.size() << " bytes"
+      << (o.zlib ? ", zlib" : "") << ")\n";
   return kOk;
 }
 
@@ -133,7 +129,7 @@ int run_unpack(const UnpackOptions &o) {
       continue;
     }
     const char *text = qorel_entry_text(name.c_str());
-    if (!write_file(fs::path(o.out) / name, std::string(text, std::strlen(text)))) {
+    if (!write_output((fs::path(o.out) / name).string(), std::string(text, std::strlen(text)))) {
       std::cerr << "qorel: cannot write " << name << "\n";
       return kProblem;
     }
@@ -149,7 +145,7 @@ Command make_pack(CLI::App &parent) {
   auto o = std::make_shared<PackOptions>();
   CLI::App *app = parent.add_subcommand("pack", "Make a bundle from a folder of JSON files");
   app->add_option("DIR", o->dir, "folder whose files become the entries")->required();
-  app->add_option("-o,--output", o->out, "bundle file to write")->required();
+  app->add_option("-o,--output", o->out, "bundle file to write, - for standard output")->required();
   app->add_flag("--zlib", o->zlib, "write the bundle as a zlib stream");
   app->add_flag("--force", o->force, "pack even entries that are not valid JSON");
   app->footer("Runs the checks of lint first; entries that are not valid JSON stop it.");

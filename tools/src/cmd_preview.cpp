@@ -252,9 +252,7 @@ int run_preview(const PreviewOptions &o) {
   if (o.out.empty()) return usage_error("preview wants -o FILE, or --watch to serve the page");
   std::string html;
   if (int rc = make_page(o, html); rc != kOk) return rc;
-  std::ofstream out(o.out, std::ios::binary | std::ios::trunc);
-  out << html;
-  if (!out) {
+  if (!write_output(o.out, html)) {
     std::cerr << "qorel: cannot write " << o.out << "\n";
     return kProblem;
   }
@@ -270,7 +268,7 @@ Command make_preview(CLI::App &parent) {
   add_bundle_arg(*app, o->bundle);
   app->add_option("TEMPLATE", o->tmpl, "template entry, e.g. settings.json")->required();
   app->add_option("PAGE", o->page, "page path");
-  auto *out = app->add_option("-o,--output", o->out, "HTML file to write");
+  auto *out = app->add_option("-o,--output", o->out, "HTML file to write, - for standard output");
   app->add_flag("--watch", o->watch,
                 "serve the page on 127.0.0.1 and reload it when a file of the input changes")
       ->excludes(out);

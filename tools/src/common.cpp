@@ -3,6 +3,7 @@
 #include <qorel.h>
 
 #include <cctype>
+#include <fstream>
 #include <iostream>
 
 #include "json.h"
@@ -26,6 +27,23 @@ int fail_with_warnings(const std::string &what, const std::string &entry) {
 int usage_error(const std::string &message) {
   std::cerr << "qorel: " << message << "\n";
   return kUsage;
+}
+
+bool write_output(const std::string &path, const std::string &text) {
+  if (path == "-") {
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(std::cout.flush());
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+int finish_output(int rc) {
+  if (std::cout.flush()) return rc;
+  std::cerr << "qorel: cannot write the output\n";
+  return kProblem;
 }
 
 std::string str(const char *text) {

@@ -33,6 +33,12 @@ int usage_error(const std::string &message);
 // Copies a library text (NULL gives the empty text).
 std::string str(const char *text);
 
+// Writes text to the file at path, or to standard output for "-"; false when
+// any byte could not be written (a full disk shows only at the flush).
+bool write_output(const std::string &path, const std::string &text);
+// Flushes standard output; kProblem after saying so when a write to it failed.
+int finish_output(int rc);
+
 // " (line L, column C: message)" when the entry is not JSON as the library
 // reads it, else "".
 std::string syntax_error_at(const std::string &entry);

@@ -25,9 +25,9 @@ int main(int argc, char **argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
     int rc = app.exit(e);
-    return rc == 0 ? qt::kOk : qt::kUsage;
+    return rc == 0 ? qt::finish_output(qt::kOk) : qt::kUsage;
   }
   for (const auto &c : commands)
-    if (c.app->parsed()) return c.run();
+    if (c.app->parsed()) return qt::finish_output(c.run());
   return qt::kUsage;
 }

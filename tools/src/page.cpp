@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "common.h"
-#include "json.h"
 
 namespace qt {
 
@@ -43,53 +42,6 @@ PageNode read_node(int i) {
     n.values.push_back(value);
   }
   return n;
-}
-
-const JsonValue *object_member(const JsonValue *obj, const char *name) {
-  if (obj == nullptr) return nullptr;
-  const JsonValue *v = obj->get(name);
-  return v != nullptr && v->is_object() ? v : nullptr;
-}
-
-std::string display_text(const JsonValue &item) {
-  auto key = item.scalar("Key");
-  if (key && !key->empty() && key->find('\0') == std::string::npos) {
-    std::string t = str(qorel_translate(key->c_str()));
-    if (t != *key) return t;
-  }
-  if (auto d = item.scalar("DisplayName")) return *d;
-  return key.value_or("");
-}
-
-const JsonValue *array_member(const JsonValue *obj, const char *name) {
-  if (obj == nullptr) return nullptr;
-  const JsonValue *v = obj->get(name);
-  return v != nullptr && v->is_array() ? v : nullptr;
-}
-
-// The group a page path leads to, found the way the renderer finds it.
-const JsonValue *resolve_page(const JsonValue *group, const std::string &page) {
-  size_t start = 0;
-  while (group != nullptr && start < page.size()) {
-    size_t end = page.find('/', start);
-    if (end == std::string::npos) end = page.size();
-    std::string segment = page.substr(start, end - start);
-    const JsonValue *next = nullptr;
-    if (const JsonValue *settings = array_member(group, "Settings")) {
-      for (const auto &s : settings->items) {
-        const JsonValue *items = array_member(&s, "Items");
-        for (size_t k = 0; items != nullptr && k < items->items.size() && !next; ++k) {
-          const JsonValue &it = items->items[k];
-          if (it.is_object() && object_member(&it, "Group") && it.scalar("Key") == segment)
-            next = object_member(&it, "Group");
-        }
-        if (next) break;
-      }
-    }
-    group = next;
-    start = end + 1;
-  }
-  return group;
 }
 
 std::string hidden_field(int i, const char *name) {
@@ -141,9 +93,7 @@ std::string default_text(const PageNode &node) {
 }
 
 std::string page_title(const std::string &tmpl, const std::string &page) {
-  auto source = parse_json(str(qorel_entry_text(tmpl.c_str())));
-  const JsonValue *group = source ? resolve_page(&*source, page) : nullptr;
-  std::string title = group ? display_text(*group) : "";
+  std::string title = str(qorel_page_title());
   return title.empty() ? (page.empty() ? tmpl : page) : title;
 }
 

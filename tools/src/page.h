@@ -34,8 +34,8 @@ std::vector<PageNode> read_nodes();
 // text when the default names one of the values).
 std::string default_text(const PageNode &node);
 
-// The display text of the page's group (its translated Key, DisplayName or
-// Key), or the page path when it has none.
+// The library's title of the page the last render showed, or the page path
+// (the template's name for the root) when its group has no text.
 std::string page_title(const std::string &tmpl, const std::string &page);
 
 // Merges into `nodes` (the nodes of the last render, made while the library

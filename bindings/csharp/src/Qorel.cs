@@ -122,6 +122,10 @@ namespace QorelSharp
         /// <summary>The last render as a JSON array.</summary>
         public static string ResultJson => QorelNative.ResultJson();
 
+        /// <summary>The heading of the last rendered page: its group's translated text
+        /// ("" when it has none); null before a render.</summary>
+        public static string PageTitle => QorelNative.PageTitle();
+
         /// <summary>While on, each render also keeps the items the visibility rules hid,
         /// read with <see cref="Hidden"/>; off by default and after <see cref="Reset"/>.</summary>
         public static void SetExplain(bool on) =>

@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 
 namespace QorelSharp
 {
-    /// <summary>The 107 functions of the C interface, one to one: texts go in as
+    /// <summary>The 108 functions of the C interface, one to one: texts go in as
     /// UTF-8 and come back as managed strings copied at once (null for NULL), ints that
     /// are statuses come back as enums. Calls are serialised on one lock.</summary>
     public static partial class QorelNative
@@ -425,7 +425,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_node_value_field(int index, int value_index, byte[] name);
 
-        /// <summary>The last render as a JSON array (own text, until the next call or render), NULL on failure.</summary>
+        /// <summary>The last render as a JSON array (own text; see TEXTS above), NULL on failure.</summary>
         public static string ResultJson()
         {
             lock (Sync) return Utf8.Out(qorel_result_json());
@@ -542,7 +542,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_tv_rows();
 
-        /// <summary>One field of focus item index (shared or TV buffer), NULL for a bad index or name.</summary>
+        /// <summary>Field of focus item index (L: shared, T: TV buffer), NULL for a bad index or name.</summary>
         public static string FocusField(int index, string name)
         {
             lock (Sync) return Utf8.Out(qorel_focus_field(index, Utf8.In(name)));
@@ -677,7 +677,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_nav_back();
 
-        /// <summary>The focus state as JSON (own text), NULL while no list is built.</summary>
+        /// <summary>The focus state as JSON (own text; form name via the TV buffer), NULL while not built.</summary>
         public static string FocusJson()
         {
             lock (Sync) return Utf8.Out(qorel_focus_json());
@@ -767,7 +767,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_action_key_name(byte[] family, byte[] action);
 
-        /// <summary>Applies an action to the focus; 0 handled, 1 not handled, 2 activate, 3 at root, -1 unknown.</summary>
+        /// <summary>Applies an action to the focus; a QOREL_APPLY_ result (-1 for an unknown action).</summary>
         public static ApplyResult FocusApply(string action)
         {
             lock (Sync) return (ApplyResult)qorel_focus_apply(Utf8.In(action));
@@ -865,6 +865,15 @@ namespace QorelSharp
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_hidden_field(int index, byte[] name);
+
+        /// <summary>Title of the last rendered page (shared buffer), NULL before a render or a store change.</summary>
+        public static string PageTitle()
+        {
+            lock (Sync) return Utf8.Out(qorel_page_title());
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_page_title();
 
         /// <summary>The schema named which (text kept until the next call); NULL with the last error set.</summary>
         public static string SchemaJson(string which)

@@ -26,6 +26,7 @@ namespace QorelSharp.Tests
         public void RenderReadsEveryNodeOfThePage()
         {
             var nodes = Qorel.Render("settings.json", "audio");
+            Assert.AreEqual("audio_page", Qorel.PageTitle, "the group's Key, untranslated");
             var rows = nodes.Select(n => new object[] { n.Kind, n.Key, n.Path, n.Depth, n.Parent,
                                                         n.Text, n.Section });
             CollectionAssert.AreEqual(new[] {

@@ -17,7 +17,7 @@ __all__ = ["native", "Status", "ApplyResult", "QorelError", "Node", "FocusItem",
            "add_template", "parse_template", "templates", "warnings", "languages",
            "language", "set_language", "translate", "set_platform", "set_device",
            "set_edition", "set_app_version", "set_flag", "render", "render_section",
-           "result_json", "set_memory_limit", "memory_used", "memory_peak", "HiddenItem",
+           "result_json", "page_title", "set_memory_limit", "memory_used", "memory_peak", "HiddenItem",
            "set_explain", "hidden", "schema", "SearchResult", "search"]
 
 
@@ -188,6 +188,12 @@ def render_section(template, page, section):
     with SYNC:
         _run(f"render {template}", lambda: native.render_section(template, page, section))
         return _nodes()
+
+
+def page_title():
+    """The heading of the last rendered page: its group's translated text ("" when
+    it has none); None before a render."""
+    return native.page_title()
 
 
 def result_json():

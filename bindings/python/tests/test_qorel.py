@@ -47,6 +47,7 @@ class Render(WithBundle):
 
     def test_nodes_agree_with_the_result_json(self):
         nodes = qorel.render("settings.json")
+        self.assertEqual("settings", qorel.page_title())
         doc = json.loads(qorel.result_json())
         self.assertEqual(len(nodes), len(doc))
         for node, obj in zip(nodes, doc):

@@ -339,7 +339,7 @@ static jbyteArray j_qorel_node_value_field(JNIEnv *env, jclass cls, jint index, 
   return r;
 }
 
-/* The last render as a JSON array (own text, until the next call or render), NULL on failure. */
+/* The last render as a JSON array (own text; see TEXTS above), NULL on failure. */
 static jbyteArray j_qorel_result_json(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_result_json());
 }
@@ -415,7 +415,7 @@ static jint j_qorel_tv_rows(JNIEnv *env, jclass cls) {
   return qorel_tv_rows();
 }
 
-/* One field of focus item index (shared or TV buffer), NULL for a bad index or name. */
+/* Field of focus item index (L: shared, T: TV buffer), NULL for a bad index or name. */
 static jbyteArray j_qorel_focus_field(JNIEnv *env, jclass cls, jint index, jbyteArray name) {
   char *c_name = NULL;
   jbyteArray r = NULL;
@@ -515,7 +515,7 @@ static jint j_qorel_nav_back(JNIEnv *env, jclass cls) {
   return qorel_nav_back();
 }
 
-/* The focus state as JSON (own text), NULL while no list is built. */
+/* The focus state as JSON (own text; form name via the TV buffer), NULL while not built. */
 static jbyteArray j_qorel_focus_json(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_focus_json());
 }
@@ -587,7 +587,7 @@ static jbyteArray j_qorel_action_key_name(JNIEnv *env, jclass cls, jbyteArray fa
   return r;
 }
 
-/* Applies an action to the focus; 0 handled, 1 not handled, 2 activate, 3 at root, -1 unknown. */
+/* Applies an action to the focus; a QOREL_APPLY_ result (-1 for an unknown action). */
 static jint j_qorel_focus_apply(JNIEnv *env, jclass cls, jbyteArray action) {
   char *c_action = NULL;
   jint r = -1;
@@ -648,6 +648,11 @@ static jbyteArray j_qorel_hidden_field(JNIEnv *env, jclass cls, jint index, jbyt
   if (jq_in(env, name, &c_name)) r = jq_out(env, qorel_hidden_field(index, c_name));
   free(c_name);
   return r;
+}
+
+/* Title of the last rendered page (shared buffer), NULL before a render or a store change. */
+static jbyteArray j_qorel_page_title(JNIEnv *env, jclass cls) {
+  return jq_out(env, qorel_page_title());
 }
 
 /* The schema named which (text kept until the next call); NULL with the last error set. */
@@ -833,6 +838,7 @@ static const JNINativeMethod METHODS[] = {
     {"qorel_set_explain", "(I)I", (void *)j_qorel_set_explain},
     {"qorel_hidden_count", "()I", (void *)j_qorel_hidden_count},
     {"qorel_hidden_field", "(I[B)[B", (void *)j_qorel_hidden_field},
+    {"qorel_page_title", "()[B", (void *)j_qorel_page_title},
     {"qorel_schema_json", "([B)[B", (void *)j_qorel_schema_json},
     {"qorel_focus_open", "([B[B[B)I", (void *)j_qorel_focus_open},
     {"qorel_set_focus_fallback", "(I)I", (void *)j_qorel_set_focus_fallback},

@@ -168,6 +168,11 @@ public final class Qorel {
     return QorelNative.resultJson();
   }
 
+  /** The heading of the last rendered page: its group's translated text ("" when none). */
+  public static String pageTitle() {
+    return QorelNative.pageTitle();
+  }
+
   /**
    * While on, each render also keeps the items the visibility rules hid, read with {@link
    * #hidden}; off by default and after {@link #reset}.

@@ -2,7 +2,7 @@
 package qorel;
 
 /**
- * The 107 functions of the C interface, one to one: texts go in as UTF-8 and come
+ * The 108 functions of the C interface, one to one: texts go in as UTF-8 and come
  * back as strings copied at once (null for NULL), ints that are statuses come back as enums.
  * Calls are serialised on this class.
  */
@@ -335,7 +335,7 @@ public final class QorelNative {
 
   private static native byte[] qorel_node_value_field(int index, int valueIndex, byte[] name);
 
-  /** The last render as a JSON array (own text, until the next call or render), NULL on failure. */
+  /** The last render as a JSON array (own text; see TEXTS above), NULL on failure. */
   public static synchronized String resultJson() {
     return Utf8.out(qorel_result_json());
   }
@@ -426,7 +426,7 @@ public final class QorelNative {
 
   private static native int qorel_tv_rows();
 
-  /** One field of focus item index (shared or TV buffer), NULL for a bad index or name. */
+  /** Field of focus item index (L: shared, T: TV buffer), NULL for a bad index or name. */
   public static synchronized String focusField(int index, String name) {
     return Utf8.out(qorel_focus_field(index, Utf8.in(name)));
   }
@@ -531,7 +531,7 @@ public final class QorelNative {
 
   private static native int qorel_nav_back();
 
-  /** The focus state as JSON (own text), NULL while no list is built. */
+  /** The focus state as JSON (own text; form name via the TV buffer), NULL while not built. */
   public static synchronized String focusJson() {
     return Utf8.out(qorel_focus_json());
   }
@@ -601,7 +601,7 @@ public final class QorelNative {
 
   private static native byte[] qorel_action_key_name(byte[] family, byte[] action);
 
-  /** Applies an action to the focus; 0 handled, 1 not handled, 2 activate, 3 at root, -1 unknown. */
+  /** Applies an action to the focus; a QOREL_APPLY_ result (-1 for an unknown action). */
   public static synchronized ApplyResult focusApply(String action) {
     return ApplyResult.of(qorel_focus_apply(Utf8.in(action)));
   }
@@ -677,6 +677,13 @@ public final class QorelNative {
   }
 
   private static native byte[] qorel_hidden_field(int index, byte[] name);
+
+  /** Title of the last rendered page (shared buffer), NULL before a render or a store change. */
+  public static synchronized String pageTitle() {
+    return Utf8.out(qorel_page_title());
+  }
+
+  private static native byte[] qorel_page_title();
 
   /** The schema named which (text kept until the next call); NULL with the last error set. */
   public static synchronized String schemaJson(String which) {

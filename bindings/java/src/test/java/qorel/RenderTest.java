@@ -34,6 +34,7 @@ public class RenderTest extends WithBundle {
   @Test
   public void renderReadsEveryNodeOfThePage() {
     List<Node> nodes = Qorel.render("settings.json", "audio");
+    assertEquals("the group's Key, untranslated", "audio_page", Qorel.pageTitle());
     List<List<Object>> rows = new ArrayList<>();
     for (Node n : nodes) {
       rows.add(Arrays.asList(n.kind(), n.key(), n.path(), n.depth(), n.parent(), n.text(),
