@@ -52,7 +52,7 @@ static uint64_t g_limit;  // the budget this input set, 0 none
 // A text from the library, chosen by sel, with arg for index-like inputs.
 static const char *source(uint8_t sel, uint8_t arg) {
   int i = arg % 8 - 1;
-  switch (sel % 34) {
+  switch (sel % 35) {
     case 0:
       return qorel_result_json();
     case 1:
@@ -119,6 +119,8 @@ static const char *source(uint8_t sel, uint8_t arg) {
       return qorel_action_from_linux_keycode(arg);
     case 32:
       return qorel_version();
+    case 33:
+      return qorel_page_title();
     default:
       return qorel_form_factor();
   }

@@ -87,6 +87,11 @@ const std::vector<Named> &producers() {
       {"speech", [] { return qorel_focus_speech(1, 0); }},
       {"announcement", [] { return qorel_page_announcement(); }},
       {"direction", [] { return qorel_tv_direction(); }},
+      {"sub-page title",
+       [] {
+         qorel_focus_enter(1);
+         return qorel_page_title();
+       }},
       {"sub-page item path",
        [] {
          qorel_focus_enter(1);
