@@ -185,6 +185,32 @@ TEST(ArgAlias, EveryReturnedTextWorksAsEveryTextArgument) {
   }
 }
 
+// A template named by the last error that does not parse: each call below
+// writes the error while it still needs the name it was given.
+TEST(ArgAlias, TheLastErrorNamesABrokenTemplate) {
+  static const std::vector<Taker> list = {
+      {"parse_template", TAKE(qorel_parse_template(t))},
+      {"render", TAKE(qorel_render(t, nullptr))},
+      {"focus_build", TAKE(qorel_focus_build(t, nullptr))},
+      {"focus_open", TAKE(qorel_focus_open(t, nullptr, nullptr))},
+      {"search", TAKE(qorel_search(t, "x"))},
+  };
+  for (const Taker &c : list) {
+    SCOPED_TRACE(c.name);
+    std::string out[2];
+    for (int copy = 0; copy < 2; copy++) {
+      qorel_init();
+      qorel_render("nope.json", nullptr);
+      std::string kept = qorel_last_error();
+      ASSERT_EQ(qorel_add_template(kept.c_str(), "{\"Settings\": [1,"), 0);
+      out[copy] = c.consume(copy ? kept.c_str() : qorel_last_error());
+      out[copy] += "#" + said(qorel_warning_count()) + "#" + digest();
+      qorel_cleanup();
+    }
+    EXPECT_EQ(out[0], out[1]);
+  }
+}
+
 // The names that reach a render as the template itself: the pairs above
 // would pass if every such call failed before reading its argument.
 TEST(ArgAlias, ANameFromTheSharedBufferBuildsItsPage) {
