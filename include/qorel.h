@@ -20,7 +20,9 @@
  * RESULTS. Functions that act return a status (enum qorel_status below):
  * QOREL_OK, QOREL_FAILED (a required argument is NULL or empty, memory ran
  * out, or the template does not parse) or QOREL_NOT_FOUND (a name, file or
- * page was not found, or content was rejected). After QOREL_FAILED or
+ * page was not found, or content was rejected; qorel_render,
+ * qorel_render_section and qorel_parse_template give it for a NULL or empty
+ * template name too, "no template named ..."). After QOREL_FAILED or
  * QOREL_NOT_FOUND, qorel_last_error() says why; success leaves it as it was.
  * The TV functions (form factor to key maps) answer with their own codes,
  * told at each, and never write the last error, except where they render.
@@ -194,7 +196,7 @@ QOREL_API void qorel_clear_global_flags(void);
 QOREL_API int qorel_set_clean_empty(int on);
 /* Sub-page levels expanded inline, negative for no limit; always 0. */
 QOREL_API int qorel_set_max_depth(int depth);
-/* Global flags set from the bundle's "ffqo.json"; 0 without it, -1 when it does not parse. */
+/* Sets the global flags of "ffqo.json": how many it set, 0 without it, -1 if it does not parse. */
 QOREL_API int qorel_use_bundle_feature_flags(void);
 /* 1 when "name:value" matches a runtime flag exactly, else 0. */
 QOREL_API int qorel_has_feature_flag(const char *name_value);

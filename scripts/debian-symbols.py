@@ -13,7 +13,7 @@ HEADER = ROOT / "include" / "qorel.h"
 OUT = ROOT / "debian" / "libqorel1.symbols"
 BANNER = "Added in 1.2 (symbol version QOREL_1.2)"
 # Package version that first shipped each symbol version.
-SINCE = {"QOREL_1.1": "1.1.1", "QOREL_1.2": "1.1.1"}
+SINCE = {"QOREL_1.1": "1.1.1", "QOREL_1.2": "1.2.0"}
 
 
 def symbols():

@@ -194,6 +194,9 @@ H
 }
 
 all_natives() {
+  # Every target's JNI glue compiles against the host JDK's headers, also for
+  # a NuGet-only run, which installs no JDK otherwise.
+  command -v javac >/dev/null || need default-jdk-headless
   natives=$(mktemp -d)
   for t in host "${targets[@]}"; do
     echo "package: natives of $t"

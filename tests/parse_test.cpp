@@ -394,6 +394,25 @@ TEST(ParseRules, SchemaScalarsAreStoredUnderTheSchemaName) {
   EXPECT_STREQ(p.root->scalars[1].name, "Key");
 }
 
+// The first entry array is sized from the scalar members; objects and arrays
+// given for scalar rows still each store a null entry, in member order.
+TEST(ParseRules, ContainersUnderScalarRowsStoreNullsPastTheFirstArray) {
+  Parsed p(R"({"Settings":[{"Items":[
+    {"Key":{},"Values":[],"DisplayName":[1],"Type":"t","DefaultValue":{}}]}]})");
+  const ModelObject *s = obj_list(p.root, LIST_SETTINGS)->items[0];
+  ASSERT_NE(s, nullptr);
+  const ModelObject *item = obj_list(s, LIST_ITEMS)->items[0];
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->scalar_count, 4);
+  const char *names[] = {"Key", "DisplayName", "Type", "DefaultValue"};
+  for (int i = 0; i < 4; i++) EXPECT_STREQ(item->scalars[i].name, names[i]);
+  EXPECT_EQ(slice_text(obj_get(item, "Key")), "<null>");
+  EXPECT_EQ(slice_text(obj_get(item, "DisplayName")), "<null>");
+  EXPECT_EQ(slice_text(obj_get(item, "Type")), "t");
+  EXPECT_EQ(slice_text(obj_get(item, "DefaultValue")), "<null>");
+  EXPECT_EQ(p.warnings().size(), 3u);
+}
+
 TEST(ParseRules, ScalarTextsAreTerminatedCopies) {
   string text = R"({"Key":"abc","DisplayName":"x\u0000y","Type":12.0})";
   Parsed p(text);

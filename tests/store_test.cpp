@@ -187,6 +187,22 @@ TEST_F(Store, EntryTextKeepsBytesAfterZero) {
   EXPECT_EQ(qorel_entry_text(nullptr), nullptr);
 }
 
+// The store reads a bundle in place in a copy of its own: the host's bytes
+// stay as they were, escapes and all, and each entry holds its decoded text
+// after the host's buffer is gone.
+TEST_F(Store, PlainLoadLeavesTheHostsBytesAlone) {
+  const std::string bundle = R"({"a.json":"{\"K\":\"x\\u00e9\"}","b\tc.json":"line\nnext"})";
+  std::string host = bundle;
+  ASSERT_EQ(load(host), 0);
+  EXPECT_EQ(host, bundle);
+  host.assign(host.size(), '#');
+  EXPECT_STREQ(qorel_entry_text("a.json"), "{\"K\":\"x\\u00e9\"}");
+  EXPECT_STREQ(qorel_entry_text("b\tc.json"), "line\nnext");
+  ASSERT_EQ(qorel_add_template("a.json", "{}"), 0);  // a bundle slice replaced by a copy
+  EXPECT_STREQ(qorel_entry_text("a.json"), "{}");
+  EXPECT_STREQ(qorel_entry_text("b\tc.json"), "line\nnext");
+}
+
 TEST_F(Store, TemplateListing) {
   ASSERT_EQ(
       load(R"({"a.json":"","B.JSON":"","strings.json":"","json":"",".json":"","ffqo.json":""})"),

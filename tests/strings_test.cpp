@@ -207,6 +207,27 @@ TEST_F(QorelTest, DuplicateKeysKeepLastText) {
   EXPECT_STREQ(qorel_translate("a"), "a");
 }
 
+// Keys are hashed some members ahead of the one stored: repeats near and far
+// apart, and values that store nothing, keep every key on its own text.
+TEST_F(QorelTest, RepeatsAndSkippedValuesAcrossALongTable) {
+  std::string json = "{\"en\": {";
+  for (int i = 0; i < 40; i++) {
+    std::string k = "\"k" + std::to_string(i % 13) + "\": ";
+    const char *v = i % 5 == 4 ? "{}" : i % 7 == 6 ? "null" : nullptr;
+    json += (i ? "," : "") + k + (v ? std::string(v) : "\"t" + std::to_string(i) + "\"");
+  }
+  json += "}}";
+  ASSERT_EQ(load_strings_bundle(json), 0);
+  EXPECT_EQ(table("en")->count, 13u);
+  for (int k = 0; k < 13; k++) {
+    std::string want;  // the last text written under the key
+    for (int i = 0; i < 40; i++)
+      if (i % 13 == k && i % 5 != 4 && i % 7 != 6) want = "t" + std::to_string(i);
+    std::string key = "k" + std::to_string(k);
+    EXPECT_EQ(qorel_translate(key.c_str()), want) << key;
+  }
+}
+
 TEST_F(QorelTest, TablesGrowBeforeHalfFull) {
   const size_t sizes[] = {32, 33, 64, 65, 20000};
   for (size_t n : sizes) {

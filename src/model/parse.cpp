@@ -275,12 +275,14 @@ static size_t scalar_members(yyjson_val *obj) {
 }
 
 /* Capacity of the first entry array of o, started while the JSON object
- * from is read: no more than that object can store in o. */
+ * from is read: its scalar members, and for a closed kind no more than its
+ * scalar rows. An object or array given for a scalar row (stored as null,
+ * rare) grows the array as usual. */
 static int32_t first_for(const Parser *p, const ModelObject *o, yyjson_val *from) {
   const KindInfo *info = kind_info(p, o);
-  if (info->open) return first_capacity(scalar_members(from));
-  size_t len = unsafe_yyjson_get_len(from), rows = (size_t)info->scalar_rows;
-  return first_capacity(rows < len ? rows : len);
+  size_t most = scalar_members(from), rows = (size_t)info->scalar_rows;
+  if (info->open) return first_capacity(most);
+  return first_capacity(rows < most ? rows : most);
 }
 
 /* A larger entry array for o; 0 after setting the out-of-memory flag. */

@@ -35,6 +35,9 @@ typedef struct BundleEntry {
   char *name;
   char *text;
   uint64_t text_len;
+  /* 1 when name / text is a slice of LibState.bundle_text, not a block of its own */
+  uint8_t name_in_bundle;
+  uint8_t text_in_bundle;
   int32_t parse_state; /* 0 not parsed, 1 parsed, -1 failed */
   Arena arena;
   ModelObject *root;
@@ -63,6 +66,7 @@ typedef struct LibState {
   LanguageTable *languages;
   int32_t language_count;
   char *strings_text; /* strings.json as read in place; the tables' texts */
+  char *bundle_text;  /* the loaded bundle as read in place; its entries' names and texts */
   char *language;
   RenderContext ctx;
   RenderNode *nodes;

@@ -59,31 +59,43 @@ static void entry_reset_cache(BundleEntry *e) {
   e->parse_error = NULL;
 }
 
-/* Stores a text under the entry found, or under a new entry of that name. */
+/* Takes text over as the entry's text and forgets what was parsed of the
+ * old one; a slice of the loaded bundle is not freed on its own. */
+static void entry_set_text(BundleEntry *e, char *text, size_t len, int in_bundle) {
+  if (!e->text_in_bundle) q_free(e->text);
+  e->text = text;
+  e->text_len = len;
+  e->text_in_bundle = (uint8_t)in_bundle;
+  entry_reset_cache(e);
+}
+
+/* A new zeroed entry at the end of the store, or NULL when there is no room. */
+static BundleEntry *entry_append(void) {
+  BundleEntry *grown = (BundleEntry *)q_grow(G.entries, G.entry_count, &G.entry_capacity,
+                                             STORE_FIRST, sizeof(BundleEntry));
+  if (!grown) return NULL;
+  G.entries = grown;
+  BundleEntry *e = &G.entries[G.entry_count++];
+  memset(e, 0, sizeof *e);
+  return e;
+}
+
+/* Stores a copy of a text under the entry found, or under a new entry of that name. */
 static int entry_store(BundleEntry *found, const char *name, size_t name_len, const char *text,
                        size_t text_len) {
   char *text_copy = q_strndup(text, text_len);
   if (!text_copy) return -1;
   if (found) {
-    q_free(found->text);
-    found->text = text_copy;
-    found->text_len = text_len;
-    entry_reset_cache(found);
+    entry_set_text(found, text_copy, text_len, 0);
     return 0;
   }
   char *name_copy = q_strndup(name, name_len);
-  BundleEntry *grown = name_copy
-                           ? (BundleEntry *)q_grow(G.entries, G.entry_count, &G.entry_capacity,
-                                                   STORE_FIRST, sizeof(BundleEntry))
-                           : NULL;
-  if (!grown) {
+  BundleEntry *e = name_copy ? entry_append() : NULL;
+  if (!e) {
     q_free(name_copy);
     q_free(text_copy);
     return -1;
   }
-  G.entries = grown;
-  BundleEntry *e = &G.entries[G.entry_count++];
-  memset(e, 0, sizeof *e);
   e->name = name_copy;
   e->text = text_copy;
   e->text_len = text_len;
@@ -99,8 +111,8 @@ void bundle_clear(void) {
   render_drop_model();
   for (int32_t i = 0; i < G.entry_count; i++) {
     BundleEntry *e = &G.entries[i];
-    q_free(e->name);
-    q_free(e->text);
+    if (!e->name_in_bundle) q_free(e->name);
+    if (!e->text_in_bundle) q_free(e->text);
     entry_reset_cache(e);
     memset(e, 0, sizeof *e);
   }
@@ -109,6 +121,8 @@ void bundle_clear(void) {
   G.entry_count = G.entry_capacity = 0;
   ni_free(&G.entry_index);
   G.tpl_seen = G.tpl_pos = 0;
+  q_free(G.bundle_text);
+  G.bundle_text = NULL;
   langs_clear();
 }
 
@@ -131,6 +145,29 @@ static int bundle_validate(yyjson_val *root) {
   return 0;
 }
 
+/* Stores a member's name and text as the slices the reader left in the
+ * bundle's buffer (decoded, each ended with a zero byte). */
+static int bundle_put(yyjson_val *key) {
+  yyjson_val *val = yyjson_obj_iter_get_val(key);
+  char *name = (char *)unsafe_yyjson_get_str(key);
+  char *text = (char *)unsafe_yyjson_get_str(val);
+  size_t len = unsafe_yyjson_get_len(val);
+  BundleEntry *found = entry_find(name);
+  if (found) {
+    entry_set_text(found, text, len, 1);
+    return 0;
+  }
+  BundleEntry *e = entry_append();
+  if (!e) return -1;
+  e->name = name;
+  e->name_in_bundle = 1;
+  e->text = text;
+  e->text_len = len;
+  e->text_in_bundle = 1;
+  index_appended();
+  return 0;
+}
+
 /* Stores every member of a checked bundle into the (empty) store. Repeated
  * names are found through the store's index, made first with room for every
  * member: a bundle may name thousands of entries, and a search of the store
@@ -140,41 +177,44 @@ static int bundle_store(yyjson_val *root) {
   int rc = 0;
   yyjson_obj_iter it = yyjson_obj_iter_with(root);
   yyjson_val *key;
-  while (rc == 0 && (key = yyjson_obj_iter_next(&it))) {
-    yyjson_val *val = yyjson_obj_iter_get_val(key);
-    rc = entry_store(entry_find(yyjson_get_str(key)), yyjson_get_str(key), yyjson_get_len(key),
-                     yyjson_get_str(val), yyjson_get_len(val));
-  }
+  while (rc == 0 && (key = yyjson_obj_iter_next(&it))) rc = bundle_put(key);
   return rc;
 }
 
-/* Reads and stores a bundle text; with YYJSON_READ_INSITU in extra the reader
- * works in the text itself (padded as yyjson asks), which spares it a copy
- * of the whole bundle. */
-static int load_bundle_text(char *text, size_t len, yyjson_read_flag extra) {
-  yyjson_read_err err;
-  yyjson_doc *doc = yyjson_read_opts(text, len, BUNDLE_READ_FLAGS | extra, &Q_ALC, &err);
+/* 0 for a readable bundle document, else reports why it is not one. */
+static int bundle_check(yyjson_doc *doc, const yyjson_read_err *err) {
   if (!doc) {
-    if (err.code == YYJSON_READ_ERROR_MEMORY_ALLOCATION) {
+    if (err->code == YYJSON_READ_ERROR_MEMORY_ALLOCATION) {
       set_err("out of memory");
       return -1;
     }
-    set_err("bundle is not valid JSON (byte %zu: %s)", err.pos, err.msg ? err.msg : "?");
+    set_err("bundle is not valid JSON (byte %zu: %s)", err->pos, err->msg ? err->msg : "?");
     return 1;
   }
-  yyjson_val *root = yyjson_doc_get_root(doc);
-  if (!yyjson_is_obj(root)) {
-    yyjson_doc_free(doc);
+  if (!yyjson_is_obj(yyjson_doc_get_root(doc))) {
     set_err("bundle root is not a JSON object");
     return 1;
   }
-  if (bundle_validate(root) != 0) {
+  return bundle_validate(yyjson_doc_get_root(doc));
+}
+
+/* Reads and stores a bundle from buf (len bytes, then yyjson's padding),
+ * which it takes over. The reader works in place there and the store keeps
+ * buf, so no entry's name or text is copied on its own. */
+static int load_bundle_buffer(char *buf, size_t len) {
+  yyjson_read_err err;
+  yyjson_doc *doc =
+      yyjson_read_opts(buf, len, BUNDLE_READ_FLAGS | YYJSON_READ_INSITU, &Q_ALC, &err);
+  int rc = bundle_check(doc, &err);
+  if (rc != 0) {
     yyjson_doc_free(doc);
-    return 1;
+    q_free(buf);
+    return rc;
   }
   bundle_clear();
   warn_clear(&G.warnings);
-  int rc = bundle_store(root);
+  G.bundle_text = buf; /* entries stored before a failure still point into it */
+  rc = bundle_store(yyjson_doc_get_root(doc));
   yyjson_doc_free(doc);
   if (rc != 0) {
     set_err("out of memory");
@@ -185,8 +225,15 @@ static int load_bundle_text(char *text, size_t len, yyjson_read_flag extra) {
 }
 
 int load_json_bundle(const char *bytes, size_t len) {
-  /* without YYJSON_READ_INSITU the reader does not write to the text */
-  return load_bundle_text((char *)bytes, len, 0);
+  size_t size;
+  char *buf = q_add_ok(len, YYJSON_PADDING_SIZE, &size) ? (char *)q_malloc(size) : NULL;
+  if (!buf) {
+    set_err("out of memory");
+    return -1;
+  }
+  memcpy(buf, bytes, len);
+  memset(buf + len, 0, YYJSON_PADDING_SIZE);
+  return load_bundle_buffer(buf, len);
 }
 
 /* ---- zlib bundles ---------------------------------------------------------- */
@@ -316,12 +363,15 @@ static int load_zlib_bundle(const unsigned char *data, uint64_t len) {
     rc = inflater_run(&f);
     inflateEnd(&f.zs);
   }
-  if (rc == 0) {
-    memset(f.out + f.produced, 0, YYJSON_PADDING_SIZE);
-    rc = load_bundle_text(f.out, (size_t)f.produced, YYJSON_READ_INSITU);
+  if (rc != 0) {
+    q_free(f.out);
+    return rc;
   }
-  q_free(f.out);
-  return rc;
+  memset(f.out + f.produced, 0, YYJSON_PADDING_SIZE);
+  /* the store keeps the buffer: what the stream left unfilled goes back (a
+   * refused shrink keeps the larger block) */
+  char *fit = (char *)q_realloc(f.out, (size_t)f.produced + YYJSON_PADDING_SIZE);
+  return load_bundle_buffer(fit ? fit : f.out, (size_t)f.produced);
 }
 
 /* ---- Files ----------------------------------------------------------------- */

@@ -11,17 +11,21 @@ static const yyjson_read_flag STRINGS_READ_FLAGS =
 static const size_t TABLE_FIRST = 64;
 enum { LANG_PREFIX_MAX = 63 };
 
-/* The slot holding key, or the empty slot where it belongs. Loading keeps
- * every table at most half full, so an empty slot is always reached; the
- * bound only guards the loop. */
-static TextSlot *slot_probe(TextSlot *slots, size_t cap, const char *key) {
+/* The slot holding key (of hash h), or the empty slot where it belongs.
+ * Loading keeps every table at most half full, so an empty slot is always
+ * reached; the bound only guards the loop. */
+static TextSlot *slot_probe_h(TextSlot *slots, size_t cap, const char *key, uint64_t h) {
   size_t mask = cap - 1;
-  size_t i = (size_t)fnv1a_z(key) & mask;
+  size_t i = (size_t)h & mask;
   for (size_t n = 0; n < cap; n++, i = (i + 1) & mask) {
     TextSlot *s = &slots[i];
     if (!s->key || strcmp(s->key, key) == 0) return s;
   }
   return NULL;
+}
+
+static TextSlot *slot_probe(TextSlot *slots, size_t cap, const char *key) {
+  return slot_probe_h(slots, cap, key, fnv1a_z(key));
 }
 
 static LanguageTable *lang_find(const char *name) {
@@ -62,8 +66,8 @@ static int table_reserve(LanguageTable *t, size_t more) {
 }
 
 /* Stores one key's text; a later text of the same key replaces the earlier. */
-static void table_put(LanguageTable *t, const char *key, const char *text) {
-  TextSlot *s = slot_probe(t->slots, t->capacity, key);
+static void table_put(LanguageTable *t, const char *key, uint64_t h, const char *text) {
+  TextSlot *s = slot_probe_h(t->slots, t->capacity, key, h);
   if (!s) return;
   if (!s->key) {
     s->key = key;
@@ -95,15 +99,39 @@ static const char *value_text(yyjson_val *v) {
   return NULL;
 }
 
+/* Keys hashed ahead of the one stored, their slots fetched meanwhile: a
+ * large table misses the caches on nearly every key. */
+enum { FILL_AHEAD = 8 };
+
+typedef struct FillQueue {
+  yyjson_obj_iter ahead;
+  uint64_t hash[FILL_AHEAD];
+  size_t queued, taken;
+} FillQueue;
+
+static void queue_next(FillQueue *q, const LanguageTable *t) {
+  yyjson_val *k = yyjson_obj_iter_next(&q->ahead);
+  if (!k) return;
+  uint64_t h = fnv1a_z(unsafe_yyjson_get_str(k));
+  __builtin_prefetch(&t->slots[(size_t)h & (t->capacity - 1)]);
+  q->hash[q->queued++ % FILL_AHEAD] = h;
+}
+
 /* A table that cannot be sized keeps none of this object's members, so every
  * occupied slot is counted and holds a text. */
 static void lang_fill(LanguageTable *t, yyjson_val *obj) {
   if (unsafe_yyjson_get_len(obj) == 0 || table_reserve(t, unsafe_yyjson_get_len(obj)) != 0) return;
+  FillQueue q;
+  q.ahead = yyjson_obj_iter_with(obj);
+  q.queued = q.taken = 0;
+  for (int i = 0; i < FILL_AHEAD; i++) queue_next(&q, t);
   yyjson_obj_iter it = yyjson_obj_iter_with(obj);
   yyjson_val *k;
   while ((k = yyjson_obj_iter_next(&it))) {
+    uint64_t h = q.hash[q.taken++ % FILL_AHEAD];
+    queue_next(&q, t);
     const char *text = value_text(yyjson_obj_iter_get_val(k));
-    if (text) table_put(t, unsafe_yyjson_get_str(k), text);
+    if (text) table_put(t, unsafe_yyjson_get_str(k), h, text);
   }
 }
 

@@ -71,10 +71,11 @@ void print_table(const std::vector<Column> &cols,
   for (size_t i = 0; i < grid[0].size(); ++i) {
     std::string line = fit(grid[0][i].path, width);
     for (size_t c = 0; c < cols.size(); ++c)
-      line += "  " + fit(grid[c][i].shown ? "x" : ".", display_width(cols[c].label()));
+      line += "  " + fit(grid[c][i].shown ? "+" : ".", display_width(cols[c].label()));
     row(line);
   }
-  std::cout << "x shown, . hidden; " << grid[0].size() << " items, " << cols.size()
+  // Not "x": render --all marks hidden items with it.
+  std::cout << "+ shown, . hidden; " << grid[0].size() << " items, " << cols.size()
             << " contexts\n";
 }
 

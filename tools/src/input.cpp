@@ -144,6 +144,10 @@ std::string entry_label(const std::string &entry) {
   return entry;
 }
 
+bool loaded_single_template() {
+  return g_loaded.kind == InputKind::Template;
+}
+
 void use_folder_labels(const std::string &dir) {
   g_loaded.kind = InputKind::Folder;
   g_loaded.path = dir;

@@ -37,6 +37,8 @@ bool read_input(const std::string &path, Input &in, std::string &error);
 std::string entry_label(const std::string &entry);
 // Names entries as files of `dir` (for a bundle packed from it).
 void use_folder_labels(const std::string &dir);
+// True when the loaded input was one template file (with the tables beside it).
+bool loaded_single_template();
 
 }  // namespace qt
 

@@ -764,10 +764,20 @@ class Linter {
       }
     }
     missing_translations(langs, has, lang_pos);
+    if (!every_template_checked()) return;
     for (const auto &[k, pos] : key_pos)
       if (!used_keys_.count(k))
         add(at(pos, "", ""), Severity::Note, "unused-string",
             "translation key " + in_quotes(k) + " is used by no template", "");
+  }
+
+  // Keys of templates left unchecked, or of the files beside a single
+  // template (which share its strings.json), are unknown here.
+  bool every_template_checked() const {
+    if (loaded_single_template()) return false;
+    for (const auto &name : template_names())
+      if (std::find(checked_.begin(), checked_.end(), name) == checked_.end()) return false;
+    return true;
   }
 
   void missing_translations(const std::vector<std::string> &langs,

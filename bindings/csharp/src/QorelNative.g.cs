@@ -308,7 +308,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_set_max_depth(int depth);
 
-        /// <summary>Global flags set from the bundle's "ffqo.json"; 0 without it, -1 when it does not parse.</summary>
+        /// <summary>Sets the global flags of "ffqo.json": how many it set, 0 without it, -1 if it does not parse.</summary>
         public static int UseBundleFeatureFlags()
         {
             lock (Sync) return qorel_use_bundle_feature_flags();

@@ -478,7 +478,7 @@ _lib.qorel_use_bundle_feature_flags.restype = ctypes.c_int
 
 
 def use_bundle_feature_flags():
-    """Global flags set from the bundle's "ffqo.json"; 0 without it, -1 when it does not parse."""
+    """Sets the global flags of "ffqo.json": how many it set, 0 without it, -1 if it does not parse."""
     with SYNC:
         return _lib.qorel_use_bundle_feature_flags()
 

@@ -228,7 +228,7 @@ static jint j_qorel_set_max_depth(JNIEnv *env, jclass cls, jint depth) {
   return qorel_set_max_depth(depth);
 }
 
-/* Global flags set from the bundle's "ffqo.json"; 0 without it, -1 when it does not parse. */
+/* Sets the global flags of "ffqo.json": how many it set, 0 without it, -1 if it does not parse. */
 static jint j_qorel_use_bundle_feature_flags(JNIEnv *env, jclass cls) {
   return qorel_use_bundle_feature_flags();
 }

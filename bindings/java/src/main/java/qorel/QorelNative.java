@@ -244,7 +244,7 @@ public final class QorelNative {
 
   private static native int qorel_set_max_depth(int depth);
 
-  /** Global flags set from the bundle's "ffqo.json"; 0 without it, -1 when it does not parse. */
+  /** Sets the global flags of "ffqo.json": how many it set, 0 without it, -1 if it does not parse. */
   public static synchronized int useBundleFeatureFlags() {
     return qorel_use_bundle_feature_flags();
   }
