@@ -1,5 +1,6 @@
 // Bundle loading from bytes: as given, and (first byte odd) as a zlib stream
-// of the rest, so the JSON checks behind the inflater are reached too.
+// of the rest, so the JSON checks behind the inflater are reached too; under
+// a memory budget the second byte chooses.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -21,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (data[0] & 2 && !z.empty()) z.resize(z.size() - (data[0] >> 2) % z.size());
     bytes.swap(z);
   }
+  // Bits 2-7 of the second byte: a budget from what is held now to far more.
+  uint8_t budget = size > 1 ? data[1] >> 2 : 0;
+  if (budget) qorel_set_memory_limit(qorel_memory_used() + (uint64_t(1) << (budget % 40)));
   if (qorel_load_bundle_bytes(bytes.data(), bytes.size()) == 0) {
     for (int i = 0; i < qorel_entry_count(); i++) {
       const char *name = qorel_entry_name(i);
@@ -31,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     qorel_use_bundle_feature_flags();
   }
+  qorel_set_memory_limit(0);
   qorel_cleanup();
   return 0;
 }

@@ -102,6 +102,19 @@ static void read_nodes(void) {
     for (const char *f : WHY) qorel_hidden_field(i, f);
 }
 
+/* Search with the template's own texts and with raw input bytes, so folding
+ * meets whatever the template holds (non-ASCII, broken UTF-8). */
+static void search_template(const std::string &text) {
+  std::string tail = text.substr(text.size() > 8 ? text.size() - 8 : 0);
+  qorel_search("t.json", tail.c_str());
+  for (int i = 0; i < qorel_node_count() && i < 4; i++)
+    qorel_search(i & 1 ? nullptr : "t.json", qorel_node_field(i, "text"));
+  int hits = qorel_search("t.json", "a");
+  for (int i = 0; i < hits && i < 8; i++)
+    for (const char *f : {"template", "page", "item", "text", "section", "rank"})
+      qorel_search_field(i, f);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string text(reinterpret_cast<const char *>(data), size);
   static const char *const PLATFORMS[] = {"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"};
@@ -121,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     for (const std::string &p : pages)
       if (qorel_render("t.json", p.c_str()) == 0) read_nodes();
+    search_template(text);
     qorel_render_section("t.json", nullptr, "");
   }
   qorel_cleanup();

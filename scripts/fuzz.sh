@@ -13,7 +13,7 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOREL_FUZZ=ON -DQOREL_T
   -DQOREL_TOOLS=OFF -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_bundle fuzz_template fuzz_strings fuzz_version fuzz_keys fuzz_focus)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_bundle fuzz_template fuzz_strings fuzz_version fuzz_keys fuzz_focus fuzz_session)
 cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
 mkdir -p "$dir/findings"
 run() {

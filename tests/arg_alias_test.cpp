@@ -86,6 +86,27 @@ const std::vector<Named> &producers() {
       {"layout json by direction", [] { return qorel_tv_layout_json_dir(); }},
       {"speech", [] { return qorel_focus_speech(1, 0); }},
       {"announcement", [] { return qorel_page_announcement(); }},
+      {"direction", [] { return qorel_tv_direction(); }},
+      {"sub-page title",
+       [] {
+         qorel_focus_enter(1);
+         return qorel_page_title();
+       }},
+      {"sub-page item path",
+       [] {
+         qorel_focus_enter(1);
+         return qorel_focus_field(0, "path");
+       }},
+      {"sub-sub-page path",
+       [] {
+         qorel_focus_enter(1);
+         return qorel_focus_child_page(1);
+       }},
+      {"search hit",
+       [] {
+         qorel_search(nullptr, "x");
+         return qorel_search_field(0, "page");
+       }},
   };
   return list;
 }
@@ -144,6 +165,7 @@ const std::vector<Taker> &takers() {
       {"focus_open template", TAKE(qorel_focus_open(t, nullptr, nullptr))},
       {"focus_open page", TAKE(qorel_focus_open("t.json", t, nullptr))},
       {"focus_open item", TAKE(qorel_focus_open("t.json", nullptr, t))},
+      {"focus_open sub-page item", TAKE(qorel_focus_open("t.json", "A", t))},
       {"set_tv_direction", TAKE(qorel_set_tv_direction(t))},
       {"search template", TAKE(qorel_search(t, "x"))},
       {"search query", TAKE(qorel_search("t.json", t))},
@@ -160,6 +182,32 @@ TEST(ArgAlias, EveryReturnedTextWorksAsEveryTextArgument) {
       std::string aliased = run(p.produce, c.consume, false);
       EXPECT_EQ(aliased, copied);
     }
+  }
+}
+
+// A template named by the last error that does not parse: each call below
+// writes the error while it still needs the name it was given.
+TEST(ArgAlias, TheLastErrorNamesABrokenTemplate) {
+  static const std::vector<Taker> list = {
+      {"parse_template", TAKE(qorel_parse_template(t))},
+      {"render", TAKE(qorel_render(t, nullptr))},
+      {"focus_build", TAKE(qorel_focus_build(t, nullptr))},
+      {"focus_open", TAKE(qorel_focus_open(t, nullptr, nullptr))},
+      {"search", TAKE(qorel_search(t, "x"))},
+  };
+  for (const Taker &c : list) {
+    SCOPED_TRACE(c.name);
+    std::string out[2];
+    for (int copy = 0; copy < 2; copy++) {
+      qorel_init();
+      qorel_render("nope.json", nullptr);
+      std::string kept = qorel_last_error();
+      ASSERT_EQ(qorel_add_template(kept.c_str(), "{\"Settings\": [1,"), 0);
+      out[copy] = c.consume(copy ? kept.c_str() : qorel_last_error());
+      out[copy] += "#" + said(qorel_warning_count()) + "#" + digest();
+      qorel_cleanup();
+    }
+    EXPECT_EQ(out[0], out[1]);
   }
 }
 

@@ -52,10 +52,10 @@ const ModelObject *tv_template_root(const char *name, int *status) {
     *status = e ? 2 : 1;
     return NULL;
   }
-  e = get_parsed(name, status);
-  if (e) return e->root;
-  /* A parse that ran out of memory is not cached as broken. */
-  *status = entry_find(name)->parse_state == -1 ? 2 : -1;
+  if (get_parsed(name, status)) return e->root;
+  /* A parse that ran out of memory is not cached as broken. The entry is
+   * not looked up again: name may be the last error the parse rewrote. */
+  *status = e->parse_state == -1 ? 2 : -1;
   return NULL;
 }
 

@@ -49,8 +49,9 @@ extern "C" int qorel_parse_template(const char *name) {
   lazy_init();
   warn_clear(&G.warnings);
   int status;
-  get_parsed(name, &status);
+  /* Found first: name may be the last error, which a failed parse rewrites. */
   BundleEntry *e = entry_find(name);
+  get_parsed(name, &status);
   if (e) warn_copy_to_g(&e->warnings);
   return status;
 }

@@ -217,9 +217,11 @@ static int render_page(const char *name, const char *page, const char *section_k
   warn_clear(&G.warnings);
 
   int status = 0;
+  /* Found first: name may be the last error, which a failed parse rewrites. */
+  const BundleEntry *found = name ? entry_find(name) : NULL;
   BundleEntry *entry = get_parsed(name, &status);
   /* A template that failed to parse still hands over its parse warnings. */
-  const BundleEntry *source = entry ? entry : (name ? entry_find(name) : NULL);
+  const BundleEntry *source = entry ? entry : found;
   if (source) warn_copy_to_g(&source->warnings);
   if (!entry) return status;
 

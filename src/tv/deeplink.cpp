@@ -131,18 +131,28 @@ int qorel_focus_open(const char *template_name, const char *page, const char *it
     q_free(old_path);
     return -1;
   }
-  int32_t base = T.nav_depth;
-  status = walk_link(template_name, page, item_path);
-  if (status != 0) {
-    pop_to(base);
-    restore(old_templ, old_page, old_path, was_built);
-    return status;
+  /* page and item may be texts of the TV buffer, which entering rewrites */
+  char *link_page = page ? q_strdup(page) : NULL;
+  char *link_item = item_path ? q_strdup(item_path) : NULL;
+  if (!!page != !!link_page || !!item_path != !!link_item) {
+    status = -1;
+  } else {
+    int32_t base = T.nav_depth;
+    status = walk_link(template_name, link_page, link_item);
+    if (status != 0) {
+      pop_to(base);
+      restore(old_templ, old_page, old_path, was_built);
+      old_templ = old_page = old_path = NULL;
+    } else {
+      drop_below(base);
+    }
   }
-  drop_below(base);
+  q_free(link_page);
+  q_free(link_item);
   q_free(old_templ);
   q_free(old_page);
   q_free(old_path);
-  return 0;
+  return status;
 }
 
 } /* extern "C" */
