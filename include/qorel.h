@@ -385,10 +385,13 @@ QOREL_API const char *qorel_action_json(void);
 /* ---- Memory budget ----------------------------------------------------
  * The library counts every heap block it holds (usable sizes; yyjson's and
  * zlib's blocks included). With a limit set, an allocation that would pass it
- * fails exactly as when the heap has no memory: the same statuses and texts,
- * the previous bundle kept when a load is refused. The limit is a process
- * setting: qorel_init and qorel_cleanup leave it. The held bytes may pass the
- * limit by one block's rounding (at most 4 KiB). */
+ * fails exactly as when the heap has no memory, with the same statuses and
+ * texts. A load refused while reading, inflating or parsing the bundle (where
+ * its memory goes) keeps the previous bundle; one refused while storing the
+ * entries keeps those stored so far, as any allocation failure does. The
+ * limit is a process setting: qorel_init and qorel_cleanup leave it. The held
+ * bytes may pass the limit by one heap block's rounding (4 KiB on systems with
+ * 4 KiB pages). */
 
 /* Sets the limit in bytes, 0 for none (the default); always 0. */
 QOREL_API int qorel_set_memory_limit(uint64_t bytes);

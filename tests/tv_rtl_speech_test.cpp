@@ -138,6 +138,24 @@ TEST_F(Speech, PageAnnouncements) {
   EXPECT_EQ(tv_str(qorel_page_announcement()), "Network, 2 sections");
 }
 
+// A translated pattern longer than any fixed buffer comes out whole, its
+// multi-byte characters included.
+TEST_F(Speech, LongPatternsComeOutWhole) {
+  std::string filler;
+  for (int i = 0; i < 150; i++) filler += "\u00e9";  // 300 bytes of UTF-8 once read
+  std::string strings =
+      R"({"en":{"qorel.position":")" + filler + "{index}/{count}" + filler + R"("}})";
+  ASSERT_EQ(qorel_add_template("strings.json", strings.c_str()), 0);
+  ASSERT_EQ(qorel_set_language("en"), 0);
+  ASSERT_EQ(qorel_focus_open("home.json", "", "address"), 0);
+  std::string e;
+  for (int i = 0; i < 150; i++) e += "\xc3\xa9";
+  const std::string said = tv_str(qorel_focus_speech(qorel_focus_index(), -1));
+  const std::string want = ", " + e + "3/4" + e;
+  ASSERT_GE(said.size(), want.size());
+  EXPECT_EQ(said.substr(said.size() - want.size()), want);
+}
+
 TEST_F(Speech, BadIndexesAndUnbuiltList) {
   EXPECT_EQ(qorel_focus_speech(0, -1), nullptr);
   EXPECT_EQ(qorel_page_announcement(), nullptr);

@@ -49,26 +49,25 @@ static void add_text(Speech *s, const char *t) {
 
 /* A pattern with "{index}" and "{count}" put in; anything else is copied. */
 static void add_pattern(Speech *s, const char *pattern, int index, int count) {
-  char num[16], out[256];
-  size_t n = 0;
-  for (const char *p = pattern; *p && n < sizeof out - 16;) {
-    const char *v = NULL;
-    if (strncmp(p, "{index}", 7) == 0) {
-      snprintf(num, sizeof num, "%d", index);
-      v = num, p += 7;
-    } else if (strncmp(p, "{count}", 7) == 0) {
-      snprintf(num, sizeof num, "%d", count);
-      v = num, p += 7;
-    }
-    if (!v) {
-      out[n++] = *p++;
+  if (!*pattern) return;
+  if (s->parts++) jb_lit(&s->b, word("qorel.separator", ", "));
+  /* Straight into the growable text: a translated pattern may be of any
+   * length, and a fixed buffer would cut it, even inside a character. */
+  const char *run = pattern, *p = pattern;
+  while (*p) {
+    int is_index = strncmp(p, "{index}", 7) == 0;
+    if (!is_index && strncmp(p, "{count}", 7) != 0) {
+      p++;
       continue;
     }
-    size_t k = strlen(v);
-    memcpy(out + n, v, k);
-    n += k;
+    char num[16];
+    int k = snprintf(num, sizeof num, "%d", is_index ? index : count);
+    jb_raw(&s->b, run, (size_t)(p - run));
+    jb_raw(&s->b, num, (size_t)k);
+    p += 7;
+    run = p;
   }
-  add_bytes(s, out, n);
+  jb_raw(&s->b, run, (size_t)(p - run));
 }
 
 static int has_word(StrSlice t, const char *w) {
