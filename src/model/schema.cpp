@@ -97,6 +97,8 @@ const OpenMember OPEN_MEMBERS[] = {
     {OBJ_PLAT, "DefaultFocus", "\"true\" (any case) puts the first TV focus on the item"},
     {OBJ_PLAT, "SuggestColumnCount",
      "TV grid columns of a page (read from the page's iOS extension)"},
+    {OBJ_PLAT, "FakeButton",
+     "handed to the TV host as the focus item's fake_button (read from iOS on every platform)"},
     {OBJ_AM, "Url", "address the item opens"},
     {OBJ_AM, "NativeHandlerCode", "code handed to the host's native handler"},
     {0, NULL, NULL},
