@@ -272,7 +272,10 @@ Command make_preview(CLI::App &parent) {
   app->add_flag("--watch", o->watch,
                 "serve the page on 127.0.0.1 and reload it when a file of the input changes")
       ->excludes(out);
-  app->add_option("--port", o->port, "port of --watch, 0 for any free one")->capture_default_str();
+  // Outside 0..65535 the port would wrap to another one without a word.
+  app->add_option("--port", o->port, "port of --watch, 0 for any free one")
+      ->check(CLI::Range(0, 65535))
+      ->capture_default_str();
   app->add_option("--form", o->form, "form factor: handheld, desktop or tv")
       ->check(CLI::IsMember({"handheld", "desktop", "tv"}))
       ->capture_default_str();

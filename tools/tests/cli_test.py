@@ -35,6 +35,7 @@ CASES = [
     ("usage_bad_runtime_flag", ["render", SAMPLE, "settings.json", "--runtime-flag", "Beta"], 2),
     ("usage_bad_key", ["tv", SAMPLE, "settings.json", "--keys", "nav_down,sideways"], 2),
     ("usage_preview_no_output", ["preview", SAMPLE, "settings.json"], 2),
+    ("usage_bad_port", ["preview", SAMPLE, "settings.json", "--watch", "--port", "70000"], 2),
     ("usage_bad_family", ["tv", SAMPLE, "settings.json", "--family", "linux"], 2),
     ("schema_strings", ["schema", "strings"], 0),
     ("usage_bad_schema", ["schema", "Template"], 2),
