@@ -12,10 +12,22 @@ arch=$1 dest=$2
 SUDO=$([ "$(id -u)" -ne 0 ] && echo sudo || true)
 work=$(mktemp -d); chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
+# The archive URI of the system's own main suite, whatever mirror it uses:
+# from the deb822 file of a container image, or from the one-line
+# sources.list the installer writes.
 src=/etc/apt/sources.list.d/debian.sources
-# The archive URI of the system's own main suite, whatever mirror it uses.
-uri=$(awk '/^URIs:/ {print $2; exit}' "$src")
-keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$src")
+if [ -r "$src" ]; then
+  uri=$(awk '/^URIs:/ {print $2; exit}' "$src")
+  keyring=$(awk '/^Signed-By:/ {print $2; exit}' "$src")
+else
+  uri=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' \
+    /etc/apt/sources.list 2>/dev/null || true)
+  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+fi
+if [ -z "$uri" ]; then
+  echo "fetch-yyjson: found no Debian archive in the system's APT sources" >&2
+  exit 1
+fi
 mkdir -p "$work/lists/partial" "$dest"
 chmod 755 "$dest"
 types=deb; [ "$arch" = source ] && types=deb-src
