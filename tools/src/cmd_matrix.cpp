@@ -44,17 +44,21 @@ std::vector<Column> columns(const MatrixOptions &o) {
   return out;
 }
 
-// Which items of the page the column's context shows.
-std::vector<SourceItem> shown_in(const MatrixOptions &o, const JsonValue &root, const Column &c) {
+// Which items of the page the column's context shows; an exit code after
+// printing why the column cannot be rendered.
+int shown_in(const MatrixOptions &o, const JsonValue &root, const Column &c,
+             std::vector<SourceItem> &shown) {
   ContextOptions ctx = o.ctx;
   ctx.platform = c.platform;
   if (!c.version.empty()) ctx.app_version = c.version;
   if (!c.edition.empty()) ctx.edition = c.edition;
   if (!c.flag.empty()) ctx.global_flags.push_back(c.flag);
   ctx.clean_empty = false;
-  std::vector<SourceItem> none;
-  if (ctx.apply() != kOk || qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0) return none;
-  return line_up(root, o.page, ctx.max_depth);
+  if (int rc = ctx.apply(); rc != kOk) return rc;
+  if (qorel_render(o.tmpl.c_str(), o.page.c_str()) != 0)
+    return fail_render("cannot render for " + c.label(), o.tmpl, o.page);
+  shown = line_up(root, o.page, ctx.max_depth);
+  return kOk;
 }
 
 void print_table(const std::vector<Column> &cols,
@@ -121,7 +125,11 @@ int run_matrix(const MatrixOptions &o) {
   }
   std::vector<Column> cols = columns(o);
   std::vector<std::vector<SourceItem>> grid;
-  for (const auto &c : cols) grid.push_back(shown_in(o, *root, c));
+  for (const auto &c : cols) {
+    std::vector<SourceItem> shown;
+    if (int rc = shown_in(o, *root, c, shown); rc != kOk) return rc;
+    grid.push_back(std::move(shown));
+  }
   if (o.json)
     print_json(o, cols, grid);
   else

@@ -79,6 +79,7 @@ CASES = [
                                "--editions", "Pro,Home", "--platforms", "UWP",
                                "--flags", "DialogueBoost"], 0),
     ("matrix_json", ["matrix", SAMPLE, "parental.json", "--json", "--platforms", "UWP,iOS"], 0),
+    ("matrix_refused", ["matrix", SAMPLE, "settings.json", "playback", "--memory-limit", "160k"], 1),
     ("diff_folders", ["diff", "tools/tests/fixtures/diff/before",
                       "tools/tests/fixtures/diff/after"], 1),
     ("diff_same", ["diff", SAMPLE, ZLIB], 0),
