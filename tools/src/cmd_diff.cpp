@@ -27,8 +27,10 @@ struct Shown {
 // template -> platform -> item path -> what it shows
 using View = std::map<std::string, std::map<std::string, std::map<std::string, Shown>>>;
 
-bool load_view(const DiffOptions &o, const std::string &bundle, View &view) {
-  if (!load_bundle(bundle)) return false;
+// An exit code after printing what went wrong; a template that does not
+// render shows nothing there.
+int load_view(const DiffOptions &o, const std::string &bundle, View &view) {
+  if (!load_bundle(bundle)) return kProblem;
   for (const auto &tmpl : template_names()) {
     if (tmpl == "ffqo.json") continue;
     auto &per = view[tmpl];
@@ -36,7 +38,8 @@ bool load_view(const DiffOptions &o, const std::string &bundle, View &view) {
       ContextOptions ctx = o.ctx;
       ctx.platform = platform;
       auto &items = per[platform];
-      if (ctx.apply() != kOk || qorel_render(tmpl.c_str(), "") != 0) continue;
+      if (int rc = ctx.apply(); rc != kOk) return rc;
+      if (qorel_render(tmpl.c_str(), "") != 0) continue;
       for (int i = 0; i < qorel_node_count(); ++i)
         if (str(qorel_node_field(i, "kind")) == "item")
           items.emplace(
@@ -44,7 +47,7 @@ bool load_view(const DiffOptions &o, const std::string &bundle, View &view) {
               Shown{str(qorel_node_field(i, "text")), str(qorel_node_field(i, "default"))});
     }
   }
-  return true;
+  return kOk;
 }
 
 std::string platforms_text(const std::vector<std::string> &ps) {
@@ -90,7 +93,8 @@ int diff_template(const std::string &tmpl, const View &a, const View &b) {
 
 int run_diff(const DiffOptions &o) {
   View a, b;
-  if (!load_view(o, o.a, a) || !load_view(o, o.b, b)) return kProblem;
+  if (int rc = load_view(o, o.a, a); rc != kOk) return rc;
+  if (int rc = load_view(o, o.b, b); rc != kOk) return rc;
   std::cout << "diff " << o.a << " -> " << o.b << " (" << o.ctx.describe(false) << ")\n";
   int changes = 0;
   std::set<std::string> names;

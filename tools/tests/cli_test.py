@@ -33,6 +33,7 @@ CASES = [
     ("usage_missing_template", ["render", SAMPLE], 2),
     ("usage_bad_platform", ["render", SAMPLE, "settings.json", "--platform", "ios"], 2),
     ("usage_bad_runtime_flag", ["render", SAMPLE, "settings.json", "--runtime-flag", "Beta"], 2),
+    ("usage_diff_bad_runtime_flag", ["diff", SAMPLE, SAMPLE, "--runtime-flag", "Beta"], 2),
     ("usage_bad_key", ["tv", SAMPLE, "settings.json", "--keys", "nav_down,sideways"], 2),
     ("usage_preview_no_output", ["preview", SAMPLE, "settings.json"], 2),
     ("usage_bad_port", ["preview", SAMPLE, "settings.json", "--watch", "--port", "70000"], 2),
