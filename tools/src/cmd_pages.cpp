@@ -36,6 +36,8 @@ bool under(const std::string &path, const std::string &page) {
 
 int run_pages(const PagesOptions &o) {
   if (!load_bundle(o.bundle)) return kProblem;
+  // Refused options stop here, not once in every cell of the table.
+  if (int rc = o.ctx.apply(); rc != kOk) return rc;
   if (!qorel_has_template(o.tmpl.c_str()))
     return usage_error("no template named " + o.tmpl + " in " + o.bundle);
   auto root = template_source(o.tmpl);

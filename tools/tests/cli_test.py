@@ -70,6 +70,7 @@ CASES = [
     ("pages_sample", ["pages", "examples/bundle", "settings.json", "--app-version", "2.5.0"], 0),
     ("pages_below", ["pages", SAMPLE, "settings.json", "playback"], 0),
     ("pages_missing", ["pages", SAMPLE, "settings.json", "playback/subtitles/nowhere"], 1),
+    ("usage_pages_bad_runtime_flag", ["pages", SAMPLE, "settings.json", "--runtime-flag", "Beta"], 2),
     ("matrix_versions", ["matrix", SAMPLE, "settings.json", "playback", "--max-depth", "0",
                          "--platforms", "UWP,tvOS", "--versions", "2.0,3.0"], 0),
     ("matrix_editions", ["matrix", SAMPLE, "parental.json", "--device", "Console",
