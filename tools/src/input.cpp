@@ -48,7 +48,6 @@ bool single_template(const std::string &path, const std::string &bytes) {
 }
 
 bool read_folder(const std::string &dir, Entries &entries, std::string &error) {
-  std::error_code ec;
   for (const auto &path : folder_files(dir)) {
     std::string text;
     if (!read_file(path, text)) {
