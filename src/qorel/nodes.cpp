@@ -139,8 +139,7 @@ static int32_t values_count_of(const ModelObject *o) {
   return values ? values->count : 0;
 }
 
-/* The field of name in the rows that in() admits, or NULL. */
-static const FieldDef *field_named(const char *name, size_t len, int (*in)(const FieldDef *)) {
+const FieldDef *field_named(const char *name, size_t len, int (*in)(const FieldDef *)) {
   for (int i = 0; i < QF_COUNT; i++) {
     const FieldDef *f = &QFIELDS[i];
     if (f->len == len && memcmp(f->name, name, len) == 0 && in(f)) return f;
