@@ -88,22 +88,20 @@ static const char *hidden_field(const HiddenItem *h, int32_t id) {
     case HF_DROPPED:
       return ret_s(h->dropped ? "1" : "0");
     case HF_SECTION:
-      return ret_ss(obj_get(h->section, "Key").ptr, obj_get(h->section, "Key").len);
-    case HF_SECTION_TEXT: {
-      StrSlice t = translatable_text(h->section);
-      return ret_ss(t.ptr, t.len);
-    }
+      return ret_slice(obj_get(h->section, "Key"));
+    case HF_SECTION_TEXT:
+      return ret_slice(translatable_text(h->section));
     case HF_SECTION_INDEX:
       return ret_i32(h->setting);
     case HF_VERDICT:
-      return ret_ss(h->verdict.ptr, h->verdict.len);
+      return ret_slice(h->verdict);
     case HF_RULE:
       return ret_s(verdict_step_id(h->why.step));
     case HF_MEMBER:
       verdict_member(&h->why, member, sizeof member);
       return ret_s(member);
     case HF_VALUE:
-      return ret_ss(h->why.value.ptr, h->why.value.len);
+      return ret_slice(h->why.value);
     default:
       return ret_s(h->reason);
   }

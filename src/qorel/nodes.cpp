@@ -130,10 +130,6 @@ StrSlice field_slice(FieldSources *s, const FieldDef *f) {
   }
 }
 
-static const char *ret_slice(StrSlice s) {
-  return ret_ss(s.ptr, s.len);
-}
-
 static int32_t values_count_of(const ModelObject *o) {
   const ModelList *values = obj_list(o, LIST_VALUES);
   return values ? values->count : 0;

@@ -59,6 +59,10 @@ const char *ret_s(const char *text) {
   return text ? ret_n(text, strlen(text)) : NULL;
 }
 
+const char *ret_slice(StrSlice s) {
+  return ret_ss(s.ptr, s.len);
+}
+
 const char *ret_i32(int32_t n) {
   char buf[16];
   snprintf(buf, sizeof buf, "%d", (int)n);
