@@ -1,6 +1,5 @@
 /* Explaining a render: the items it hid, each with the rule that decided,
  * found by the verdict code itself so that the words cannot drift from it. */
-#include <stdio.h>
 #include <string.h>
 
 #include "qorel_int.h"
@@ -75,42 +74,34 @@ static int32_t hidden_field_id(const char *name) {
   return HF_NONE;
 }
 
-static const char *ret_int32(int32_t n) {
-  char buf[16];
-  snprintf(buf, sizeof buf, "%d", (int)n);
-  return ret_s(buf);
-}
-
 static const char *hidden_field(const HiddenItem *h, int32_t id) {
   char member[MEMBER_SIZE];
   switch (id) {
     case HF_PATH:
       return ret_s(h->path);
     case HF_DEPTH:
-      return ret_int32(h->depth);
+      return ret_i32(h->depth);
     case HF_PARENT:
-      return ret_int32(h->parent);
+      return ret_i32(h->parent);
     case HF_AT:
-      return ret_int32(h->at);
+      return ret_i32(h->at);
     case HF_DROPPED:
       return ret_s(h->dropped ? "1" : "0");
     case HF_SECTION:
-      return ret_ss(obj_get(h->section, "Key").ptr, obj_get(h->section, "Key").len);
-    case HF_SECTION_TEXT: {
-      StrSlice t = translatable_text(h->section);
-      return ret_ss(t.ptr, t.len);
-    }
+      return ret_slice(obj_get(h->section, "Key"));
+    case HF_SECTION_TEXT:
+      return ret_slice(translatable_text(h->section));
     case HF_SECTION_INDEX:
-      return ret_int32(h->setting);
+      return ret_i32(h->setting);
     case HF_VERDICT:
-      return ret_ss(h->verdict.ptr, h->verdict.len);
+      return ret_slice(h->verdict);
     case HF_RULE:
       return ret_s(verdict_step_id(h->why.step));
     case HF_MEMBER:
       verdict_member(&h->why, member, sizeof member);
       return ret_s(member);
     case HF_VALUE:
-      return ret_ss(h->why.value.ptr, h->why.value.len);
+      return ret_slice(h->why.value);
     default:
       return ret_s(h->reason);
   }

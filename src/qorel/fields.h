@@ -78,6 +78,8 @@ extern const FieldDef QFIELDS[QF_COUNT];
 int field_in_node(const FieldDef *f);
 int field_in_value(const FieldDef *f);
 int field_in_focus(const FieldDef *f);
+/* The field of name (len bytes) among the rows that in() admits, or NULL. */
+const FieldDef *field_named(const char *name, size_t len, int (*in)(const FieldDef *));
 
 /* The objects a model-read field can come from and the object's own members
  * that several fields read, each looked up once, when first needed. */

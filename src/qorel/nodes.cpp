@@ -1,7 +1,6 @@
 /* Node access: every field of a render node and of its Values elements, read
  * by name and returned as text through the shared buffer. The fields are the
  * rows of fields.def, shared with the result JSON and the TV focus fields. */
-#include <stdio.h>
 #include <string.h>
 
 #include "fields.h"
@@ -131,23 +130,12 @@ StrSlice field_slice(FieldSources *s, const FieldDef *f) {
   }
 }
 
-static const char *ret_slice(StrSlice s) {
-  return ret_ss(s.ptr, s.len);
-}
-
-static const char *ret_int(int32_t n) {
-  char buf[16];
-  snprintf(buf, sizeof buf, "%d", (int)n);
-  return ret_s(buf);
-}
-
 static int32_t values_count_of(const ModelObject *o) {
   const ModelList *values = obj_list(o, LIST_VALUES);
   return values ? values->count : 0;
 }
 
-/* The field of name in the rows that in() admits, or NULL. */
-static const FieldDef *field_named(const char *name, size_t len, int (*in)(const FieldDef *)) {
+const FieldDef *field_named(const char *name, size_t len, int (*in)(const FieldDef *)) {
   for (int i = 0; i < QF_COUNT; i++) {
     const FieldDef *f = &QFIELDS[i];
     if (f->len == len && memcmp(f->name, name, len) == 0 && in(f)) return f;
@@ -161,9 +149,9 @@ static const char *derive(const RenderNode *n, const ModelObject *o, const Field
     case QR_KIND:
       return ret_s(n->kind == 0 ? "section" : "item");
     case QR_DEPTH:
-      return ret_int(n->depth);
+      return ret_i32(n->depth);
     case QR_PARENT:
-      return ret_int(n->parent);
+      return ret_i32(n->parent);
     case QR_PATH:
       return ret_s(n->path);
     case QR_VERDICT:
@@ -171,7 +159,7 @@ static const char *derive(const RenderNode *n, const ModelObject *o, const Field
     case QR_HAS_GROUP:
       return ret_s(obj_child(o, SLOT_GROUP) ? "1" : "0");
     case QR_VALUES_COUNT:
-      return ret_int(values_count_of(o));
+      return ret_i32(values_count_of(o));
     default: {
       FieldSources s;
       field_sources(&s, o, n ? n->section : NULL);

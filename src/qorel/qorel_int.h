@@ -104,6 +104,10 @@ void set_err(const char *fmt, ...) Q_PRINTF(1, 2);
 const char *ret_n(const char *ptr, size_t len);
 /* Copy of a NUL-terminated text in the shared buffer; NULL gives NULL. */
 const char *ret_s(const char *text);
+/* ret_ss of a slice. */
+const char *ret_slice(StrSlice s);
+/* Decimal text of n in the shared buffer. */
+const char *ret_i32(int32_t n);
 /* Copy of a slice in the shared buffer, setting g_last_null; never NULL. */
 const char *ret_ss(const char *ptr, size_t len);
 /* Copies every warning of src to G.warnings unchanged. */

@@ -59,6 +59,16 @@ const char *ret_s(const char *text) {
   return text ? ret_n(text, strlen(text)) : NULL;
 }
 
+const char *ret_slice(StrSlice s) {
+  return ret_ss(s.ptr, s.len);
+}
+
+const char *ret_i32(int32_t n) {
+  char buf[16];
+  snprintf(buf, sizeof buf, "%d", (int)n);
+  return ret_s(buf);
+}
+
 const char *ret_ss(const char *ptr, size_t len) {
   g_last_null = ptr ? 0 : 1;
   return ptr ? ret_n(ptr, len) : ret_n("", 0);

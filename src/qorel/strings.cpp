@@ -250,8 +250,6 @@ const char *tool_get(const char *language, const char *key) {
 
 /* The first text of key along the fallback chain that differs from the key;
  * the key itself when there is none. One hash serves every table. */
-/* The first text of key along the fallback chain that differs from the key;
- * the key itself when there is none. One hash serves every table. */
 static const char *chain_text(const char *key, uint64_t hash) {
   for (int32_t i = 0; i < CHAIN.count; i++) {
     const LanguageTable *t = CHAIN.tables[i];

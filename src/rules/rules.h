@@ -102,7 +102,5 @@ void verdict_reason(const VerdictWhy *why, Verdict v, const RenderContext *ctx, 
                     size_t cap);
 /* 1 for the null verdict or exactly "True". */
 int verdict_visible(Verdict v);
-void uwp_plat_checks(const ModelObject *plat, const RenderContext *ctx, Verdict *v);
-void maxmin_capping(const ModelObject *plat, const RenderContext *ctx, Verdict *v);
 
 #endif /* QOREL_RULES_H */

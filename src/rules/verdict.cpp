@@ -60,14 +60,6 @@ static void capping(const ModelObject *plat, const char *name, const RenderConte
            "MaxVersion", hi);
 }
 
-void uwp_plat_checks(const ModelObject *plat, const RenderContext *ctx, Verdict *v) {
-  plat_checks(plat, ctx, v, NULL);
-}
-
-void maxmin_capping(const ModelObject *plat, const RenderContext *ctx, Verdict *v) {
-  capping(plat, NULL, ctx, v, NULL);
-}
-
 static void uwp_steps(const ModelObject *ext, const RenderContext *ctx, Verdict *v,
                       VerdictWhy *why) {
   const ModelObject *p = ext_plat(ext, "UWP");

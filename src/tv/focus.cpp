@@ -149,16 +149,6 @@ const char *child_page_of(int index) {
   return r;
 }
 
-/* The focus field of name (fields.def), or NULL. */
-static const FieldDef *focus_field_named(const char *name) {
-  size_t len = strlen(name);
-  for (int i = 0; i < QF_COUNT; i++) {
-    const FieldDef *f = &QFIELDS[i];
-    if (f->len == len && field_in_focus(f) && memcmp(f->name, name, len) == 0) return f;
-  }
-  return NULL;
-}
-
 /* A field of the focus list itself (QT_TV), through the TV buffer. */
 static const char *list_field(int index, int rule, const ModelObject *o) {
   const FocusItem *it = &T.items[index];
@@ -269,7 +259,7 @@ int qorel_tv_rows(void) {
 const char *qorel_focus_field(int index, const char *name) {
   tv_init();
   if (!valid_item(index) || !name) return NULL;
-  const FieldDef *f = focus_field_named(name);
+  const FieldDef *f = field_named(name, strlen(name), field_in_focus);
   if (!f) return NULL;
   const RenderNode *nd = item_node(index);
   if (!nd) return NULL;

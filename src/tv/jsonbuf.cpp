@@ -1,7 +1,6 @@
 /* Growable text buffer of the TV JSON views. The views write their text in
  * one pass; a buffer that once failed to grow stays failed, so a view never
  * hands out a text with a piece missing. */
-#include <stdio.h>
 #include <string.h>
 
 #include "../model/model.h"

@@ -96,7 +96,7 @@ static int fold_into(FoldBuf *b, const char *text, size_t n) {
   for (size_t i = 0, used; i < n; i += used) {
     if (p[i] < 0x80) {
       used = 1;
-      *out++ = (char)(p[i] >= 'A' && p[i] <= 'Z' ? p[i] + 32 : p[i]);
+      *out++ = (char)ascii_lower(p[i]);
       continue;
     }
     uint32_t cp = next_cp(p + i, n - i, &used);
@@ -162,10 +162,6 @@ static int first_of_key(Walk *w, int32_t from, const ModelObject *group, StrSlic
   return !dup || sub_page_item(group, key.ptr, key.len) == item;
 }
 
-static char ascii_fold(char c) {
-  return (char)(c >= 'A' && c <= 'Z' ? c + 32 : c);
-}
-
 static int is_ascii(const char *text, size_t n) {
   unsigned char any = 0;
   for (size_t i = 0; i < n; i++) any |= (unsigned char)text[i];
@@ -176,14 +172,14 @@ static int is_ascii(const char *text, size_t n) {
  * ASCII, and they fold to themselves but for letter case. */
 static int rank_ascii(const char *t, size_t h, const FoldBuf *needle) {
   size_t n = needle->len;
-  const char *q = needle->data;
+  const unsigned char *q = (const unsigned char *)needle->data;
   int best = -1;
   for (size_t i = 0; i + n <= h; i++) {
     size_t k = 0;
-    while (k < n && ascii_fold(t[i + k]) == q[k]) k++;
+    while (k < n && ascii_lower((unsigned char)t[i + k]) == q[k]) k++;
     if (k < n) continue;
     if (i == 0 && h == n) return RANK_EXACT;
-    if (i == 0 || is_word_break(ascii_fold(t[i - 1]))) return RANK_PREFIX;
+    if (i == 0 || is_word_break((char)ascii_lower((unsigned char)t[i - 1]))) return RANK_PREFIX;
     best = RANK_SUBSTRING;
   }
   return best;

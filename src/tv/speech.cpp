@@ -74,7 +74,7 @@ static int has_word(StrSlice t, const char *w) {
   size_t n = strlen(w);
   for (size_t i = 0; t.ptr && i + n <= t.len; i++) {
     size_t k = 0;
-    while (k < n && (t.ptr[i + k] | 0x20) == w[k]) k++;
+    while (k < n && ascii_lower((unsigned char)t.ptr[i + k]) == (unsigned char)w[k]) k++;
     if (k == n) return 1;
   }
   return 0;

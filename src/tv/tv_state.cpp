@@ -64,12 +64,7 @@ void tv_invalidate(void) {
 
 void tv_cleanup(void) {
   tv_invalidate();
-  for (int32_t i = 0; i < T.nav_depth; i++) {
-    q_free(T.nav[i].templ);
-    q_free(T.nav[i].page);
-    q_free(T.nav[i].focus_path);
-    q_free(T.nav[i].order);
-  }
+  for (int32_t i = 0; i < T.nav_depth; i++) free_frame(&T.nav[i]);
   q_free(T.nav);
   q_free(T.popped_path);
   q_free(T.template_name);
