@@ -7,62 +7,9 @@
 #include "support.h"
 #include "model/model.h"
 #include "rules/rules.h"
+#include "verdict_fixture.h"
 
 namespace {
-
-using Flags = std::vector<std::pair<const char *, const char *>>;
-
-struct Ctx {
-  Platform platform = PLAT_UWP;
-  const char *device = nullptr;
-  const char *edition = nullptr;
-  const char *app_version = nullptr;
-  Flags runtime;
-  int global_enabled = 1;
-  std::vector<const char *> global;
-};
-
-Ctx on(Platform p, const char *version = nullptr) {
-  Ctx c;
-  c.platform = p;
-  c.app_version = version;
-  return c;
-}
-
-Ctx uwp_device(const char *device, const char *edition) {
-  Ctx c = on(PLAT_UWP);
-  c.device = device;
-  c.edition = edition;
-  return c;
-}
-
-Ctx flags(Platform p, int enabled, std::vector<const char *> global, Flags runtime) {
-  Ctx c = on(p);
-  c.global_enabled = enabled;
-  c.global = std::move(global);
-  c.runtime = std::move(runtime);
-  return c;
-}
-
-RenderContext make_ctx(const Ctx &c) {
-  RenderContext r{};
-  r.platform = c.platform;
-  r.device = const_cast<char *>(c.device);
-  r.edition = const_cast<char *>(c.edition);
-  r.app_version = const_cast<char *>(c.app_version);
-  for (auto &f : c.runtime) flags_set(&r.runtime_flags, f.first, f.second);
-  r.global_flags_enabled = c.global_enabled;
-  for (const char *g : c.global) flags_set(&r.global_flags, g, "1");
-  return r;
-}
-
-const ModelObject *parse_item(Arena *a, const std::string &extension) {
-  std::string text = R"({"Settings":[{"Items":[{"Key":"i","Extension":)" + extension + "}]}]}";
-  const char *reason = nullptr;
-  ModelObject *root = model_parse(a, text.data(), text.size(), nullptr, &reason);
-  if (!root) return nullptr;
-  return obj_list(obj_list(root, LIST_SETTINGS)->items[0], LIST_ITEMS)->items[0];
-}
 
 struct WhyCase {
   const char *what;
@@ -92,42 +39,44 @@ const WhyCase kWhy[] = {
     {"UWP Plat without a device", R"({"UWP":{"Enabled":"True","Plat":"Xbox"}})", on(PLAT_UWP),
      "plat", "UWP.Plat", "UWP.Plat \"Xbox\", no device set"},
     {"UWP Plat against another device", R"({"UWP":{"Enabled":"True","Plat":"Xbox"}})",
-     uwp_device("Desktop", nullptr), "plat", "UWP.Plat",
+     with_device("Desktop", nullptr), "plat", "UWP.Plat",
      "UWP.Plat \"Xbox\" differs from device \"Desktop\""},
     {"UWP PlatEdition decides after Plat",
-     R"({"UWP":{"Enabled":"True","Plat":"Xbox","PlatEdition":"Pro"}})", uwp_device("Xbox", "Home"),
+     R"({"UWP":{"Enabled":"True","Plat":"Xbox","PlatEdition":"Pro"}})", with_device("Xbox", "Home"),
      "plat-edition", "UWP.PlatEdition", "UWP.PlatEdition \"Pro\" differs from edition \"Home\""},
     {"UWP device checks run again after the range",
      R"({"UWP":{"Enabled":"False","MinVersion":"1.0","Plat":"X"}})",
      [] {
-       Ctx c = uwp_device("Y", nullptr);
+       Ctx c = with_device("Y", nullptr);
        c.app_version = "2.0";
        return c;
      }(),
      "plat", "UWP.Plat", "UWP.Plat \"X\" differs from device \"Y\""},
-    {"MinVersion above the version", R"({"tvOS":{"MinVersion":"2.4"}})", on(PLAT_TVOS, "2.3"),
-     "min-version", "tvOS.MinVersion", "tvOS.MinVersion 2.4 > version 2.3"},
+    {"MinVersion above the version", R"({"tvOS":{"MinVersion":"2.4"}})",
+     with_version(PLAT_TVOS, "2.3"), "min-version", "tvOS.MinVersion",
+     "tvOS.MinVersion 2.4 > version 2.3"},
     {"with both bounds only the maximum decides",
-     R"({"iOS":{"MinVersion":"1.0","MaxVersion":"5.0"}})", on(PLAT_IOS, "6.0"), "max-version",
-     "iOS.MaxVersion", "iOS.MaxVersion 5.0 < version 6.0"},
-    {"MaxVersion 3.9 is below 3.9.0", R"({"Droid":{"MaxVersion":"3.9"}})", on(PLAT_DROID, "3.9.0"),
-     "max-version", "Droid.MaxVersion", "Droid.MaxVersion 3.9 < version 3.9.0"},
+     R"({"iOS":{"MinVersion":"1.0","MaxVersion":"5.0"}})", with_version(PLAT_IOS, "6.0"),
+     "max-version", "iOS.MaxVersion", "iOS.MaxVersion 5.0 < version 6.0"},
+    {"MaxVersion 3.9 is below 3.9.0", R"({"Droid":{"MaxVersion":"3.9"}})",
+     with_version(PLAT_DROID, "3.9.0"), "max-version", "Droid.MaxVersion",
+     "Droid.MaxVersion 3.9 < version 3.9.0"},
     {"an invalid MaxVersion leaves MinVersion deciding",
-     R"({"UWP":{"MinVersion":"3.0","MaxVersion":"5..0"}})", on(PLAT_UWP, "2.0"), "min-version",
-     "UWP.MinVersion", "UWP.MinVersion 3.0 > version 2.0"},
+     R"({"UWP":{"MinVersion":"3.0","MaxVersion":"5..0"}})", with_version(PLAT_UWP, "2.0"),
+     "min-version", "UWP.MinVersion", "UWP.MinVersion 3.0 > version 2.0"},
     {"FeatureFlag not a global flag", R"({"FeatureFlag":"NewMenu"})", on(PLAT_UWP), "global-flag",
      "FeatureFlag", "FeatureFlag \"NewMenu\" is not a global flag"},
     {"flag replaces a passing version range",
-     R"({"FeatureFlag":"NewMenu","iOS":{"MinVersion":"1.0"}})", on(PLAT_IOS, "2.0"), "global-flag",
-     "FeatureFlag", "FeatureFlag \"NewMenu\" is not a global flag"},
+     R"({"FeatureFlag":"NewMenu","iOS":{"MinVersion":"1.0"}})", with_version(PLAT_IOS, "2.0"),
+     "global-flag", "FeatureFlag", "FeatureFlag \"NewMenu\" is not a global flag"},
     {"runtime flags replace the global test", R"({"FeatureFlag":"NewMenu"})",
-     flags(PLAT_UWP, 1, {"NewMenu"}, {{"Other", "1"}}), "runtime-flag", "FeatureFlag",
+     with_flags(PLAT_UWP, 1, {"NewMenu"}, {{"Other", "1"}}), "runtime-flag", "FeatureFlag",
      "FeatureFlag \"NewMenu\" is not name:value, and runtime flags are set"},
     {"runtime flag of another value", R"({"FeatureFlag":"Beta:On"})",
-     flags(PLAT_TVOS, 0, {}, {{"Beta", "Off"}}), "runtime-flag", "FeatureFlag",
+     with_flags(PLAT_TVOS, 0, {}, {{"Beta", "Off"}}), "runtime-flag", "FeatureFlag",
      "FeatureFlag \"Beta:On\": runtime flag Beta is \"Off\""},
     {"no runtime flag of that name", R"({"FeatureFlag":"Beta:On"})",
-     flags(PLAT_TVOS, 1, {"Beta:On"}, {{"Gamma", "On"}}), "runtime-flag", "FeatureFlag",
+     with_flags(PLAT_TVOS, 1, {"Beta:On"}, {{"Gamma", "On"}}), "runtime-flag", "FeatureFlag",
      "FeatureFlag \"Beta:On\": no runtime flag Beta"},
 };
 
@@ -158,7 +107,7 @@ TEST(Explain, ReasonOfEachStep) {
 TEST(Explain, LongValuesAreCut) {
   Arena a{};
   std::string flag(300, 'F');
-  const ModelObject *item = parse_item(&a, R"({"FeatureFlag":")" + flag + "\"}");
+  const ModelObject *item = parse_item(&a, (R"({"FeatureFlag":")" + flag + "\"}").c_str());
   ASSERT_NE(item, nullptr);
   RenderContext ctx = make_ctx(on(PLAT_UWP));
   VerdictWhy why{};
