@@ -243,7 +243,8 @@ build_nuget() {
     mkdir -p "$work/runtimes/${RID[$t]}/native"
     cp "$natives/$t/lib/"* "$work/runtimes/${RID[$t]}/native/"
   done
-  cp bindings/csharp/QorelSharp.nuspec "$work/"
+  # nuget pack takes the manifest only under its own extension.
+  cp bindings/csharp/QorelSharp.package.xml "$work/QorelSharp.nuspec"
   rm -f "$dist"/QorelSharp.*.nupkg
   (cd "$work" && nuget pack QorelSharp.nuspec -Version "$version" -OutputDirectory "$dist" \
      -NoPackageAnalysis -NonInteractive >/dev/null)
