@@ -14,25 +14,33 @@ std::string field(int i, const char *name) {
   return str(qorel_node_field(i, name));
 }
 
-PageNode read_node(int i) {
+using FieldOf = std::string (*)(int, const char *);
+
+// The fields a shown node and a hidden item share, read through `get`.
+PageNode read_common(int i, FieldOf get) {
   PageNode n;
+  n.depth = std::stoi(get(i, "depth"));
+  n.parent = std::stoi(get(i, "parent"));
+  n.key = get(i, "key");
+  n.type = get(i, "type");
+  n.text = get(i, "text");
+  n.def = get(i, "default");
+  n.path = get(i, "path");
+  n.section_key = get(i, "section");
+  n.has_group = get(i, "has_group") == "1";
+  return n;
+}
+
+PageNode read_node(int i) {
+  PageNode n = read_common(i, field);
   n.section = field(i, "kind") == "section";
-  n.depth = std::stoi(field(i, "depth"));
-  n.parent = std::stoi(field(i, "parent"));
-  n.key = field(i, "key");
-  n.type = field(i, "type");
-  n.text = field(i, "text");
   n.subtitle = field(i, "subtitle");
   n.placeholder = field(i, "placeholder");
-  n.def = field(i, "default");
   n.icon = field(i, "icon");
   n.url = field(i, "url");
   n.handler = field(i, "handler");
   n.feature_flag = field(i, "feature_flag");
-  n.path = field(i, "path");
-  n.section_key = field(i, "section");
   n.group_key = field(i, "group_key");
-  n.has_group = field(i, "has_group") == "1";
   int count = qorel_node_value_count(i);
   for (int v = 0; v < count; ++v) {
     PageValue value;
@@ -50,17 +58,8 @@ std::string hidden_field(int i, const char *name) {
 
 // A hidden item as the library explains it.
 PageNode read_hidden(int i) {
-  PageNode n;
+  PageNode n = read_common(i, hidden_field);
   n.hidden = true;
-  n.depth = std::stoi(hidden_field(i, "depth"));
-  n.parent = std::stoi(hidden_field(i, "parent"));
-  n.key = hidden_field(i, "key");
-  n.type = hidden_field(i, "type");
-  n.text = hidden_field(i, "text");
-  n.def = hidden_field(i, "default");
-  n.path = hidden_field(i, "path");
-  n.section_key = hidden_field(i, "section");
-  n.has_group = hidden_field(i, "has_group") == "1";
   n.why = hidden_field(i, "reason");
   return n;
 }
