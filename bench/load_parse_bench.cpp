@@ -26,6 +26,7 @@
 #include <yyjson.h>
 #include <zlib.h>
 
+#include "baseline.h"
 #include "make_template.h"
 #include "model/model.h"
 #include "qorel/qorel_int.h"
@@ -186,21 +187,6 @@ void BM_Clear(benchmark::State &state) {
     state.ResumeTiming();
     qorel_init();
   }
-}
-
-char *inflate_alone(const std::string &z, size_t out_len) {
-  char *out = (char *)malloc(out_len + 1);
-  z_stream zs;
-  memset(&zs, 0, sizeof zs);
-  if (inflateInit(&zs) != Z_OK) abort();
-  zs.next_in = (Bytef *)z.data();
-  zs.avail_in = (uInt)z.size();
-  zs.next_out = (Bytef *)out;
-  zs.avail_out = (uInt)out_len;
-  if (inflate(&zs, Z_FINISH) != Z_STREAM_END) abort();
-  inflateEnd(&zs);
-  out[out_len] = 0;
-  return out;
 }
 
 void BM_InflateRead(benchmark::State &state) {

@@ -45,6 +45,7 @@
 #include <yyjson.h>
 #include <zlib.h>
 
+#include "baseline.h"
 #include "make_template.h"
 #include "model/model.h"
 #include "qorel/qorel_int.h"
@@ -363,22 +364,6 @@ void BM_LoadPlain(benchmark::State &state) {
     if (qorel_load_bundle_bytes(b.plain.data(), b.plain.size()) != 0)
       state.SkipWithError(qorel_last_error());
   qorel_init();
-}
-
-// The whole stream into a buffer of its final size, allocated each time.
-char *inflate_alone(const std::string &z, size_t out_len) {
-  char *out = (char *)malloc(out_len + 1);
-  z_stream zs;
-  memset(&zs, 0, sizeof zs);
-  if (inflateInit(&zs) != Z_OK) abort();
-  zs.next_in = (Bytef *)z.data();
-  zs.avail_in = (uInt)z.size();
-  zs.next_out = (Bytef *)out;
-  zs.avail_out = (uInt)out_len;
-  if (inflate(&zs, Z_FINISH) != Z_STREAM_END) abort();
-  inflateEnd(&zs);
-  out[out_len] = 0;
-  return out;
 }
 
 // range(0): 1 the whole bundle, 0 the same without its strings table.
