@@ -112,13 +112,8 @@ int run_matrix(const MatrixOptions &o) {
   for (const auto &v : o.versions)
     if (qorel_version_parse(v.c_str()) != 0)
       return usage_error("--versions: '" + v + "' is not a version");
-  if (!qorel_has_template(o.tmpl.c_str()))
-    return usage_error("no template named " + o.tmpl + " in " + o.bundle);
-  auto root = template_source(o.tmpl);
-  if (!root) {
-    qorel_parse_template(o.tmpl.c_str());
-    return fail_with_warnings("cannot read " + o.tmpl, o.tmpl);
-  }
+  std::optional<JsonValue> root;
+  if (int rc = open_template(o.tmpl, o.bundle, root); rc != kOk) return rc;
   if (std::string why = missing_page(reachable_pages(*root), o.page); !why.empty()) {
     std::cerr << "qorel: " << why << "\n";
     return kProblem;

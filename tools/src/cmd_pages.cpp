@@ -38,13 +38,8 @@ int run_pages(const PagesOptions &o) {
   if (!load_bundle(o.bundle)) return kProblem;
   // Refused options stop here, not once in every cell of the table.
   if (int rc = o.ctx.apply(); rc != kOk) return rc;
-  if (!qorel_has_template(o.tmpl.c_str()))
-    return usage_error("no template named " + o.tmpl + " in " + o.bundle);
-  auto root = template_source(o.tmpl);
-  if (!root) {
-    qorel_parse_template(o.tmpl.c_str());
-    return fail_with_warnings("cannot read " + o.tmpl, o.tmpl);
-  }
+  std::optional<JsonValue> root;
+  if (int rc = open_template(o.tmpl, o.bundle, root); rc != kOk) return rc;
   std::vector<PageRef> pages = reachable_pages(*root);
   std::string page = o.page;
   while (page.ends_with("/")) page.pop_back();

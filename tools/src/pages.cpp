@@ -75,6 +75,16 @@ std::optional<JsonValue> template_source(const std::string &tmpl) {
   return root;
 }
 
+int open_template(const std::string &tmpl, const std::string &bundle,
+                  std::optional<JsonValue> &root) {
+  if (!qorel_has_template(tmpl.c_str()))
+    return usage_error("no template named " + tmpl + " in " + bundle);
+  root = template_source(tmpl);
+  if (root) return kOk;
+  qorel_parse_template(tmpl.c_str());
+  return fail_with_warnings("cannot read " + tmpl, tmpl);
+}
+
 std::string missing_page(const std::vector<PageRef> &pages, const std::string &page) {
   std::string want = page;
   while (want.ends_with("/")) want.pop_back();

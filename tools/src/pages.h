@@ -15,6 +15,12 @@ namespace qt {
 // not a JSON object.
 std::optional<JsonValue> template_source(const std::string &tmpl);
 
+// The source of a template the command was asked about: kOk with `root`
+// set, or the exit code after saying that `bundle` has no such template or
+// that it is not a JSON object (with the parser's warnings).
+int open_template(const std::string &tmpl, const std::string &bundle,
+                  std::optional<JsonValue> &root);
+
 // "page 'a/x' does not exist: in 'a' no item with a sub-page has the Key
 // 'x'; pages there: a/b, a/c" (or "" when the page exists).
 std::string missing_page(const std::vector<PageRef> &pages, const std::string &page);
