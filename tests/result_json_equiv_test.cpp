@@ -18,13 +18,6 @@
 
 namespace {
 
-const char *const NODE_MEMBERS[] = {
-    "key",     "type", "display",           "text",       "subtitle",      "placeholder",
-    "default", "icon", "fallback_icon_url", "handler",    "url",           "feature_flag",
-    "section", "path", "group_key",         "group_type", "group_use_grid"};
-const char *const VALUE_MEMBERS[] = {"key",     "type",    "display", "text",
-                                     "default", "enabled", "icon"};
-
 // ---- The reference --------------------------------------------------------
 
 struct RefBuild {

@@ -51,13 +51,6 @@ const char *RICH = R"J({"Settings":[
 const char *STRINGS = R"J({"en-US":{"k_sec":"Section (tr)","k_item":"Item (tr)","k_sub":"Sub (tr)",
   "k_val":"Value (tr)"}})J";
 
-const char *const NODE_MEMBERS[] = {
-    "key",     "type", "display",           "text",       "subtitle",      "placeholder",
-    "default", "icon", "fallback_icon_url", "handler",    "url",           "feature_flag",
-    "section", "path", "group_key",         "group_type", "group_use_grid"};
-const char *const VALUE_MEMBERS[] = {"key",     "type",    "display", "text",
-                                     "default", "enabled", "icon"};
-
 class ResultJsonTest : public QorelTest {
  protected:
   void SetUp() override {

@@ -14,6 +14,15 @@ std::string read_file(const std::string &path);
 // zlib stream of the bytes (default compression).
 std::string zlib_compress(const std::string &bytes);
 
+// The text members of a node and of a value element in the result JSON, in
+// its order (the numbers and flags around them are spelled out where used).
+inline const char *const NODE_MEMBERS[] = {
+    "key",     "type", "display",           "text",       "subtitle",      "placeholder",
+    "default", "icon", "fallback_icon_url", "handler",    "url",           "feature_flag",
+    "section", "path", "group_key",         "group_type", "group_use_grid"};
+inline const char *const VALUE_MEMBERS[] = {"key",     "type",    "display", "text",
+                                            "default", "enabled", "icon"};
+
 // Every test starts from a freshly initialised library and leaves nothing.
 class QorelTest : public ::testing::Test {
  protected:
