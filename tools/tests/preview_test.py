@@ -10,7 +10,7 @@ import struct
 import subprocess
 import tempfile
 
-from support import Checks, arguments, need, run
+from support import Checks, arguments, need, run, run_chromium
 
 SAMPLE = "examples/sample.bundle.json"
 BROKEN = "tools/tests/fixtures/broken.bundle.json"
@@ -35,19 +35,14 @@ class Elements(html.parser.HTMLParser):
 
 
 def chromium(browser, tmp, url, *extra):
-    profile = tempfile.mkdtemp(dir=tmp)
-    cmd = [browser, "--headless", "--disable-gpu", "--no-first-run",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync",
-           f"--user-data-dir={profile}", *extra, url]
-    if os.geteuid() == 0:
-        cmd.insert(1, "--no-sandbox")
-    return subprocess.run(cmd, capture_output=True, timeout=180)
+    out, _ = run_chromium(browser, tempfile.mkdtemp(dir=tmp), *extra, url)
+    return out
 
 
 def dom_of(browser, tmp, page):
     proc = chromium(browser, tmp, "file://" + page, "--dump-dom")
     dom = Elements()
-    dom.feed(proc.stdout.decode())
+    dom.feed(proc.decode())
     return dom
 
 

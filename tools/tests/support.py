@@ -3,8 +3,10 @@
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
+import time
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE for these scripts
 
@@ -51,3 +53,73 @@ class Checks:
     def finish(self):
         print(f"{self.passed} passed, {len(self.failed)} failed")
         sys.exit(1 if self.failed else 0)
+
+
+def chromium_command(browser, profile, *args):
+    cmd = [browser, "--headless", "--disable-gpu", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--disable-breakpad", f"--user-data-dir={profile}", *args]
+    if os.geteuid() == 0:
+        cmd.insert(1, "--no-sandbox")
+    return cmd
+
+
+def start_chromium(browser, profile, *args, **popen):
+    """Chromium in a process group of its own, so that stop_chromium can wait
+    for its helpers (zygote, renderers, GPU), which outlive the browser."""
+    return subprocess.Popen(chromium_command(browser, profile, *args),
+                            start_new_session=True, **popen)
+
+
+def _group_alive(pgid):
+    """Whether a process of the group still runs; zombies do not count, as a
+    container's first process may never reap the orphans."""
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == pgid and fields[0] != "Z":
+            return True
+    return False
+
+
+def _wait_group(proc, pgid, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if proc.poll() is not None and not _group_alive(pgid):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def _signal_group(pgid, sig):
+    try:
+        os.killpg(pgid, sig)
+    except ProcessLookupError:
+        pass
+
+
+def stop_chromium(proc, grace=30):
+    """Ends the browser and waits until every process of its group is gone;
+    only then may its profile folder be removed."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        _signal_group(proc.pid, sig)
+        if _wait_group(proc, proc.pid, grace):
+            return
+    raise RuntimeError("chromium did not exit")
+
+
+def run_chromium(browser, profile, *args, timeout=180):
+    """Runs Chromium to its end (--dump-dom, --screenshot) and waits for its
+    helpers too; returns (stdout, stderr)."""
+    proc = start_chromium(browser, profile, *args,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        out, err = proc.communicate(timeout=timeout)
+    finally:
+        stop_chromium(proc)
+    return out, err

@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import time
 
-from support import Checks, arguments, need
+from support import Checks, arguments, need, start_chromium, stop_chromium
 
 TEMPLATE = {
     "Key": "page",
@@ -41,14 +41,9 @@ class DevTools:
             os.dup2(high_in, 3)
             os.dup2(high_out, 4)
 
-        cmd = [browser, "--headless", "--disable-gpu", "--no-first-run",
-               "--disable-background-networking", "--disable-component-update",
-               "--disable-sync", f"--user-data-dir={profile}", "--remote-debugging-pipe",
-               "about:blank"]
-        if os.geteuid() == 0:
-            cmd.insert(1, "--no-sandbox")
-        self.proc = subprocess.Popen(cmd, preexec_fn=pipes, close_fds=False,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = start_chromium(browser, profile, "--remote-debugging-pipe", "about:blank",
+                                   preexec_fn=pipes, close_fds=False,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(high_in)
         os.close(high_out)
         self.buffer = b""
@@ -95,8 +90,7 @@ class DevTools:
         return value
 
     def close(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=30)
+        stop_chromium(self.proc)
         os.close(self.to_browser)
         os.close(self.from_browser)
 
