@@ -261,16 +261,15 @@ std::string page_name(const PageRef &page) {
   return page.path.empty() ? "the root page" : "page " + in_quotes(page.path);
 }
 
-// Focus items of the page on the platform, or -1 when it does not build.
+// The page's focus list on the platform; -1 when it does not build.
 int focus_count(const std::string &entry, const PageRef &page, const char *platform) {
   lint_context(platform);
   if (qorel_focus_build(entry.c_str(), page.path.c_str()) != 0) return -1;
   return qorel_focus_count();
 }
 
-int items_shown(const std::string &entry, const PageRef &page, const char *platform) {
-  lint_context(platform);
-  if (qorel_render(entry.c_str(), page.path.c_str()) != 0) return -1;
+// Items of the page that the render under the last focus list shows.
+int items_shown() {
   int shown = 0;
   for (int i = 0; i < qorel_node_count(); ++i)
     shown += str(qorel_node_field(i, "kind")) == "item" ? 1 : 0;
@@ -296,7 +295,7 @@ void unfocusable_page(const std::string &entry, const PageRef &page, std::vector
   if (page.items == 0) return;
   std::vector<std::string> on;
   for (const char *platform : kPlatforms)
-    if (items_shown(entry, page, platform) > 0 && focus_count(entry, page, platform) == 0)
+    if (focus_count(entry, page, platform) == 0 && items_shown() > 0)
       on.push_back(platform);
   if (on.empty()) return;
   out.push_back(finding(
