@@ -295,8 +295,7 @@ void unfocusable_page(const std::string &entry, const PageRef &page, std::vector
   if (page.items == 0) return;
   std::vector<std::string> on;
   for (const char *platform : kPlatforms)
-    if (focus_count(entry, page, platform) == 0 && items_shown() > 0)
-      on.push_back(platform);
+    if (focus_count(entry, page, platform) == 0 && items_shown() > 0) on.push_back(platform);
   if (on.empty()) return;
   out.push_back(finding(
       entry, page.pos, page.member, "", Severity::Warning, "no-focusable-item",
@@ -340,6 +339,24 @@ void default_focus(const std::string &entry, const PageRef &page, std::vector<Fi
   }
 }
 
+// How the engine's count comes from the text, in words.
+std::string column_reading(const std::string &bare, int used) {
+  std::string columns = std::to_string(used) + " columns";
+  if (bare.size() > 2 && bare[0] == '0' && (bare[1] == 'x' || bare[1] == 'X'))
+    return "is hexadecimal: the engine reads it as " + columns;
+  size_t from = bare.starts_with("-") ? 1 : 0, end = from;
+  while (end < bare.size() && end - from < 10 && bare[end] >= '0' && bare[end] <= '9') ++end;
+  if (end == from) return "is not a number: the engine uses " + columns + " instead";
+  long long n = std::stoll(bare.substr(from, end - from)) * (from == 1 ? -1 : 1);
+  if (n == used)
+    return "is read as " + std::to_string(used) +
+           ": the engine takes the number at its start and ignores " + in_quotes(bare.substr(end));
+  if (n < kMinColumns || n > kMaxColumns || end - from == 10)
+    return "is out of " + std::to_string(kMinColumns) + ".." + std::to_string(kMaxColumns) +
+           ": the engine uses " + columns + " instead";
+  return "gives " + columns;
+}
+
 // What the engine does with the page's column suggestion.
 void column_count(const std::string &entry, const PageRef &page, std::vector<Finding> &out) {
   const JsonValue &g = *page.group;
@@ -358,26 +375,10 @@ void column_count(const std::string &entry, const PageRef &page, std::vector<Fin
   size_t a = text.find_first_not_of(" \t"), b = text.find_last_not_of(" \t");
   std::string bare = a == std::string::npos ? "" : text.substr(a, b - a + 1);
   if (bare == std::to_string(used)) return;
-  size_t digits = 0;
-  while (digits < bare.size() && digits < 10 && bare[digits] >= '0' && bare[digits] <= '9')
-    ++digits;
-  long long number = digits > 0 ? std::stoll(bare.substr(0, digits)) : -1;
-  bool hex = bare.size() > 2 && bare[0] == '0' && (bare[1] == 'x' || bare[1] == 'X');
-  std::string columns = std::to_string(used) + " columns";
-  std::string why =
-      hex              ? "is hexadecimal: the engine reads it as " + columns
-      : number == used ? "is read as " + std::to_string(used) +
-                             ": the engine takes the number at its start and ignores " +
-                             in_quotes(bare.substr(digits))
-      : digits == 0 ? "is not a number: the engine uses " + columns + " instead"
-      : digits == bare.size() && (number < kMinColumns || number > kMaxColumns)
-          ? "is out of " + std::to_string(kMinColumns) + ".." + std::to_string(kMaxColumns) +
-                ": the engine uses " + columns + " instead"
-          : "gives " + columns;
   out.push_back(finding(entry, m->pos, join(join(join(page.member, "Extension"), "iOS"), m->name),
                         "", Severity::Warning, "column-count",
                         "`SuggestColumnCount` " + in_quotes(text) + " of " + page_name(page) + " " +
-                            why + " (when the host sets no column count)",
+                            column_reading(bare, used) + " (when the host sets no column count)",
                         "write a whole number from 1 to 32, e.g. " + std::to_string(used) +
                             " for what the TV shows now"));
 }
