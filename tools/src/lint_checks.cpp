@@ -45,9 +45,32 @@ const JsonMember *member(const JsonValue &obj, std::string_view name) {
     if (iequal(m.name, name)) found = &m;
   return found;
 }
-const JsonValue *object_member(const JsonValue &obj, std::string_view name) {
-  const JsonValue *v = obj.get(name);
-  return v != nullptr && v->is_object() ? v : nullptr;
+
+// A member reached through nested objects, as the engine reads it: objects of
+// one name given twice are merged and the later scalar wins.
+struct Reached {
+  const JsonMember *m = nullptr;
+  std::string path;  // member path from the start object, names as written
+};
+
+void reach_into(const JsonValue &obj, const std::vector<std::string_view> &names, size_t at,
+                const std::string &path, Reached &out) {
+  for (const auto &m : obj.members) {
+    if (!iequal(m.name, names[at])) continue;
+    if (at + 1 == names.size()) {
+      if (m.value.is_scalar_text()) out = {&m, join(path, m.name)};
+    } else if (m.value.is_object()) {
+      reach_into(m.value, names, at + 1, join(path, m.name), out);
+    }
+  }
+}
+
+// The scalar member at the end of `names`, or {} when there is none.
+Reached reach(const JsonValue &obj, const std::vector<std::string_view> &names,
+              const std::string &path) {
+  Reached out;
+  reach_into(obj, names, 0, path, out);
+  return out;
 }
 
 // A template flag's "true": that word in any case, blanks around it ignored.
@@ -196,18 +219,17 @@ std::optional<std::vector<std::string>> declared_flags() {
   return names;
 }
 
-void undeclared_flag(const std::string &entry, const ItemRef &r, const JsonValue &ext,
-                     const std::string &ext_path, const std::vector<std::string> &declared,
-                     std::vector<Finding> &out) {
-  const JsonMember *m = member(ext, "FeatureFlag");
-  if (m == nullptr || !m->value.is_scalar_text()) return;
-  const std::string &flag = m->value.text;
+void undeclared_flag(const std::string &entry, const ItemRef &r,
+                     const std::vector<std::string> &declared, std::vector<Finding> &out) {
+  Reached f = reach(*r.item, {"Extension", "FeatureFlag"}, r.path);
+  if (f.m == nullptr) return;
+  const std::string &flag = f.m->value.text;
   // name:value flags are the host's runtime flags, which ffqo.json does not hold.
   if (flag.empty() || flag.find(':') != std::string::npos) return;
   if (std::find(declared.begin(), declared.end(), flag) != declared.end()) return;
   std::string near = nearest(flag, declared);
   out.push_back(finding(
-      entry, m->pos, join(ext_path, m->name), r.key, Severity::Warning, "undeclared-flag",
+      entry, f.m->pos, f.path, r.key, Severity::Warning, "undeclared-flag",
       "feature flag " + in_quotes(flag) +
           " is declared in no ffqo.json setting: with the bundle's flags the item is hidden on "
           "every platform, unless the host sets that flag itself",
@@ -219,25 +241,22 @@ bool valid_version(const std::string &v) {
   return !v.empty() && qorel_version_parse(v.c_str()) == 0;
 }
 
-void min_above_max(const std::string &entry, const ItemRef &r, const JsonValue &ext,
-                   const std::string &ext_path, std::vector<Finding> &out) {
-  for (const auto &p : ext.members) {
-    if (!p.value.is_object() ||
-        std::none_of(std::begin(kPlatforms), std::end(kPlatforms),
-                     [&](const char *name) { return iequal(p.name, name); }))
-      continue;
-    auto min = p.value.scalar("MinVersion"), max = p.value.scalar("MaxVersion");
-    if (!min || !max || !valid_version(*min) || !valid_version(*max)) continue;
-    if (qorel_version_compare(min->c_str(), max->c_str()) <= 0) continue;
-    const JsonMember *m = member(p.value, "MinVersion");
+void min_above_max(const std::string &entry, const ItemRef &r, std::vector<Finding> &out) {
+  for (const char *platform : kPlatforms) {
+    Reached lo = reach(*r.item, {"Extension", platform, "MinVersion"}, r.path);
+    Reached hi = reach(*r.item, {"Extension", platform, "MaxVersion"}, r.path);
+    if (lo.m == nullptr || hi.m == nullptr) continue;
+    const std::string &min = lo.m->value.text, &max = hi.m->value.text;
+    if (!valid_version(min) || !valid_version(max)) continue;
+    if (qorel_version_compare(min.c_str(), max.c_str()) <= 0) continue;
     out.push_back(finding(
-        entry, m->pos, join(join(ext_path, p.name), m->name), r.key, Severity::Warning,
-        "min-above-max",
-        "MinVersion " + *min + " is above MaxVersion " + *max +
+        entry, lo.m->pos, lo.path, r.key, Severity::Warning, "min-above-max",
+        "MinVersion " + min + " is above MaxVersion " + max +
             ": no version is left out as that suggests, since MaxVersion decides alone: on " +
-            p.name + " every version up to " + *max + " sees the item and every later one does not",
-        "keep one bound: MaxVersion " + *max + " alone does the same; for \"from " + *min +
-            " on\" write only MinVersion " + *min));
+            platform + " every version up to " + max +
+            " sees the item and every later one does not",
+        "keep one bound: MaxVersion " + max + " alone does the same; for \"from " + min +
+            " on\" write only MinVersion " + min));
   }
 }
 
@@ -247,11 +266,8 @@ void item_checks(const std::string &entry, const JsonValue &root,
   std::vector<ItemRef> items;
   collect_items(root, "", 0, true, items);
   for (const auto &r : items) {
-    const JsonMember *e = member(*r.item, "Extension");
-    if (e == nullptr || !e->value.is_object()) continue;
-    std::string ext_path = join(r.path, e->name);
-    if (declared) undeclared_flag(entry, r, e->value, ext_path, *declared, out);
-    min_above_max(entry, r, e->value, ext_path, out);
+    if (declared) undeclared_flag(entry, r, *declared, out);
+    min_above_max(entry, r, out);
   }
 }
 
@@ -310,31 +326,25 @@ void default_focus(const std::string &entry, const PageRef &page, std::vector<Fi
   std::vector<ItemRef> items;
   collect_items(*page.group, page.member, 0, false, items);
   for (const char *platform : kPlatforms) {
-    std::vector<std::pair<const ItemRef *, const JsonMember *>> marked;
+    std::vector<std::pair<const ItemRef *, Reached>> marked;
     for (const auto &r : items) {
-      const JsonValue *ext = object_member(*r.item, "Extension");
-      const JsonValue *plat = ext != nullptr ? object_member(*ext, platform) : nullptr;
-      const JsonMember *d = plat != nullptr ? member(*plat, "DefaultFocus") : nullptr;
-      if (d != nullptr && d->value.is_scalar_text() && flag_true(d->value.text) && !r.key.empty())
-        marked.push_back({&r, d});
+      Reached d = reach(*r.item, {"Extension", platform, "DefaultFocus"}, r.path);
+      if (d.m != nullptr && flag_true(d.m->value.text) && !r.key.empty()) marked.push_back({&r, d});
     }
     if (marked.size() < 2 || focus_count(entry, page, platform) <= 0) continue;
     // Only the items the TV can focus compete; the library names the winner.
     std::string winner = str(qorel_focus_field(qorel_focus_default(), "key"));
-    std::vector<std::pair<const ItemRef *, const JsonMember *>> focusable;
+    std::vector<std::pair<const ItemRef *, Reached>> focusable;
     for (const auto &m : marked)
       if (qorel_focus_find(m.first->key.c_str()) >= 0) focusable.push_back(m);
     if (focusable.size() < 2) continue;
     for (const auto &[r, d] : focusable) {
       if (r->key == winner) continue;
-      const JsonMember *e = member(*r->item, "Extension");
-      const JsonMember *p = member(e->value, platform);
-      out.push_back(finding(entry, d->pos, join(join(join(r->path, e->name), p->name), d->name),
-                            r->key, Severity::Warning, "default-focus-twice",
-                            std::string("more than one item of ") + page_name(page) +
-                                " is marked DefaultFocus on " + platform +
-                                ": the first one shown wins, " + code(winner) + ", not this one",
-                            "mark one item of the page for " + std::string(platform)));
+      out.push_back(finding(
+          entry, d.m->pos, d.path, r->key, Severity::Warning, "default-focus-twice",
+          std::string("more than one item of ") + page_name(page) + " is marked DefaultFocus on " +
+              platform + ": the first one shown wins, " + code(winner) + ", not this one",
+          "mark one item of the page for " + std::string(platform)));
     }
   }
 }
@@ -361,22 +371,18 @@ std::string column_reading(const std::string &bare, int used) {
 void column_count(const std::string &entry, const PageRef &page, std::vector<Finding> &out) {
   const JsonValue &g = *page.group;
   auto grid = g.scalar("UseGrid");
-  const JsonValue *ext = object_member(g, "Extension");
-  const JsonValue *ios = ext != nullptr ? object_member(*ext, "iOS") : nullptr;
-  const JsonMember *m = ios != nullptr ? member(*ios, "SuggestColumnCount") : nullptr;
-  if (!grid || !flag_true(*grid) || m == nullptr || !m->value.is_scalar_text() || !has_section(g))
-    return;
+  Reached c = reach(g, {"Extension", "iOS", "SuggestColumnCount"}, page.member);
+  if (!grid || !flag_true(*grid) || c.m == nullptr || !has_section(g)) return;
   lint_context("iOS");
   qorel_set_clean_empty(0);  // the first section gives the count, shown or not
   qorel_set_tv_columns(0);
   if (qorel_focus_build(entry.c_str(), page.path.c_str()) != 0) return;
   int used = qorel_tv_columns();
-  std::string text = m->value.text;
+  std::string text = c.m->value.text;
   size_t a = text.find_first_not_of(" \t"), b = text.find_last_not_of(" \t");
   std::string bare = a == std::string::npos ? "" : text.substr(a, b - a + 1);
   if (bare == std::to_string(used)) return;
-  out.push_back(finding(entry, m->pos, join(join(join(page.member, "Extension"), "iOS"), m->name),
-                        "", Severity::Warning, "column-count",
+  out.push_back(finding(entry, c.m->pos, c.path, "", Severity::Warning, "column-count",
                         "`SuggestColumnCount` " + in_quotes(text) + " of " + page_name(page) + " " +
                             column_reading(bare, used) + " (when the host sets no column count)",
                         "write a whole number from 1 to 32, e.g. " + std::to_string(used) +
