@@ -177,16 +177,16 @@ class Linter {
         in.templates.push_back(name);
     for (const auto &[k, w] : used_keys_) in.used_keys.emplace(k, w.pos);
     in.all_keys_known = every_template_checked();
-    std::set<size_t> slips;
+    std::set<size_t> superseded;
     for (auto &f : device_checks(in)) {
-      if (f.entry == "strings.json") slips.insert(f.pos);
+      if (f.entry == "strings.json") superseded.insert(f.pos);
       const LineMap &map = line_map(f.entry);
       f.line = map.line(f.pos);
       f.column = map.column(f.pos);
       report.findings.push_back(std::move(f));
     }
     std::erase_if(report.findings, [&](const Finding &f) {
-      return f.id == "unused-string" && f.entry == "strings.json" && slips.count(f.pos);
+      return f.id == "unused-string" && f.entry == "strings.json" && superseded.count(f.pos);
     });
   }
 
@@ -614,7 +614,8 @@ class Linter {
     if (platform == "Common") return;
     auto min = obj.scalar("MinVersion"), max = obj.scalar("MaxVersion");
     if (!min || !max || version_components(*min) == 0 || version_components(*max) == 0) return;
-    if (qorel_version_compare(min->c_str(), max->c_str()) > 0) return;  // min-above-max
+    // Upside down, it is a finding of its own (min-above-max).
+    if (qorel_version_compare(min->c_str(), max->c_str()) > 0) return;
     const JsonMember *m = nullptr;
     for (const auto &member : obj.members)
       if (iequal(member.name, "MinVersion")) m = &member;
