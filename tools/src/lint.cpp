@@ -248,8 +248,10 @@ class Linter {
   // Names the string that runs on when the error lies past its line.
   std::string unclosed(size_t place, const JsonError &error) {
     if (place == error.pos) return "";
-    return "this string is not closed on its line; the reader stopped at " +
-           line_map(entry_).at(error.pos) + ": ";
+    const LineMap &map = line_map(entry_);
+    return "this string is not closed on its line; the reader stopped at line " +
+           std::to_string(map.line(error.pos)) + ", column " +
+           std::to_string(map.column(error.pos)) + ": ";
   }
 
   // ---- JSON ----------------------------------------------------------------
