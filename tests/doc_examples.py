@@ -8,6 +8,8 @@ Every fenced block carries a marker in an HTML comment on the line before it:
                               what follows each is its output (stdout and
                               stderr); a line "..." stands for any lines, a
                               line ending in "..." for any line starting so.
+                              Their exit status is not compared (lint and
+                              diff exit 1 on what they find).
                               Without "$" lines the block runs as one bash
                               script that must succeed.
   <!-- run: c-body PRELUDE --> a C fragment, run as the body of main() after
