@@ -31,8 +31,8 @@ The blocks run in order in one scratch folder holding a copy of examples/ and
 links to the rest of the source tree, with the installed tree's bin on PATH and
 its pkg-config file found, and the artifacts folder as dist/.
 
-usage: doc_examples.py DOC --root SRC [--build BUILD] [--artifacts DIR]
-                       [--bindings-only]
+usage: doc_examples.py DOC --root SRC [--build BUILD] [--cmake CMAKE]
+                       [--artifacts DIR] [--bindings-only]
 
 BUILD is a build folder that `cmake --install` copies into a scratch prefix; without
 it only the bindings' artifacts are at hand.
@@ -137,6 +137,7 @@ class Runner:
             os.path.exists(os.path.join(artifacts, a)) for a in ARTIFACTS) and glob.glob(
                 os.path.join(artifacts, "qorel-*.whl")) else None
         self.failures, self.skipped, self.prefix = [], [], None
+        self.cmake = "cmake"
         self.env = dict(os.environ, PIP_NO_INDEX="1", PIP_DISABLE_PIP_VERSION_CHECK="1",
                         LC_ALL="C.UTF-8", COLUMNS="80")
 
@@ -152,7 +153,7 @@ class Runner:
             self.env["LD_LIBRARY_PATH"] = self.artifacts or ""
             return
         self.prefix = os.path.join(self.work, ".prefix")
-        done = subprocess.run(["cmake", "--install", self.build, "--prefix", self.prefix],
+        done = subprocess.run([self.cmake, "--install", self.build, "--prefix", self.prefix],
                               capture_output=True, text=True)
         if done.returncode != 0:
             sys.exit("cannot install the build into a scratch prefix:\n" + done.stderr)
@@ -274,12 +275,14 @@ def main():
     ap.add_argument("--root", required=True)
     ap.add_argument("--build", default="")
     ap.add_argument("--artifacts", default="")
+    ap.add_argument("--cmake", default="cmake", help="the cmake that installs BUILD")
     ap.add_argument("--bindings-only", action="store_true",
                     help="run only the blocks that need the artifacts, which must be there")
     a = ap.parse_args()
     found = blocks(os.path.join(a.root, a.doc))
     with tempfile.TemporaryDirectory() as work:
         r = Runner(a.doc, a.root, a.build, a.artifacts, work)
+        r.cmake = a.cmake
         if a.bindings_only and not r.artifacts:
             print(f"no bindings' artifacts in '{a.artifacts}'")
             return 1
