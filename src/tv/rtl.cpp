@@ -29,6 +29,17 @@ static size_t subtag_len(const char *s) {
   return n;
 }
 
+/* Four ASCII letters: a variant ("1996") or anything else of four
+ * characters is no script. */
+static int is_script(const char *s) {
+  if (subtag_len(s) != 4) return 0;
+  for (int i = 0; i < 4; i++) {
+    unsigned char c = ascii_lower((unsigned char)s[i]);
+    if (c < 'a' || c > 'z') return 0;
+  }
+  return 1;
+}
+
 /* A script subtag (four letters after the language) decides; else the
  * language does: "az-Arab" is right to left, "ku-Latn" and "ku" are not. */
 static int language_is_rtl(const char *lang) {
@@ -36,7 +47,7 @@ static int language_is_rtl(const char *lang) {
   size_t n = subtag_len(lang);
   if (lang[n]) {
     const char *script = lang + n + 1;
-    if (subtag_len(script) == 4)
+    if (is_script(script))
       return in_list(RTL_SCRIPTS, sizeof RTL_SCRIPTS / sizeof *RTL_SCRIPTS, script, 4);
   }
   return in_list(RTL_LANGS, sizeof RTL_LANGS / sizeof *RTL_LANGS, lang, n);
