@@ -77,29 +77,38 @@ extern "C" {
 
 int qorel_set_tv_direction(const char *mode) {
   tv_init();
-  if (!mode) return -1;
+  if (!mode) {
+    tv_error("direction is NULL");
+    return -1;
+  }
   for (int i = 0; i < 3; i++)
     if (ascii_ieq(mode, DIR_NAMES[i])) {
       TX.direction = i;
       return 0;
     }
+  tv_error("unknown direction %s", mode);
   return 1;
 }
 
 const char *qorel_tv_direction(void) {
   tv_init();
-  return tret(DIR_NAMES[tv_rtl()]);
+  const char *dir = tret(DIR_NAMES[tv_rtl()]);
+  if (!dir) tv_error("out of memory");
+  return dir;
 }
 
 const char *qorel_focus_json_dir(void) {
+  tv_init();
   q_free(TX.focus_dir_text);
   TX.focus_dir_text = with_dir(qorel_focus_json());
+  if (!TX.focus_dir_text) tv_error(T.built ? "out of memory" : "no focus list is built");
   return TX.focus_dir_text;
 }
 
 const char *qorel_tv_layout_json_dir(void) {
   q_free(TX.layout_dir_text);
   TX.layout_dir_text = with_dir(qorel_tv_layout_json());
+  if (!TX.layout_dir_text) tv_error("out of memory");
   return TX.layout_dir_text;
 }
 
