@@ -1222,6 +1222,6 @@ _lib.qorel_search_field.restype = ctypes.c_void_p
 
 
 def search_field(index: int, name: Text) -> Optional[str]:
-    """Field of result index: template, page, item, text, section, rank (TV buffer), or NULL."""
+    """Field of result index: template, page, item, text, section, rank (own text), or NULL."""
     with SYNC:
         return _out(_lib.qorel_search_field(int(index), _in(name)))

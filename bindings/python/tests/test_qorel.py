@@ -193,6 +193,25 @@ class Failures(WithBundle):
         self.assertFalse(qorel.set_language("fr"))
         self.assertFalse(qorel.set_flag("never", None))
 
+    def test_failed_tv_features_raise_with_their_own_reason(self):
+        qorel.add_template("broken.json", '{"Settings":[')
+        cases = [
+            ("search", lambda: qorel.search("audio", "missing.json"),
+             "no template named missing.json"),
+            ("search broken", lambda: qorel.search("audio", "broken.json"),
+             "broken.json is not a SetttingsGroup template"),
+            ("open broken", lambda: qorel.focus.open("broken.json"),
+             "broken.json is not a SetttingsGroup template"),
+        ]
+        for name, call, error in cases:
+            with self.subTest(name):
+                native.render("sentinel.json", None)
+                with self.assertRaises(QorelError) as caught:
+                    call()
+                self.assertTrue(caught.exception.last_error.startswith(error),
+                                caught.exception.last_error)
+                self.assertIn(error, str(caught.exception))
+
     def test_memory_budget(self):
         self.assertGreater(qorel.memory_used(), 0)
         try:
