@@ -930,4 +930,35 @@ LintReport lint_loaded(const std::vector<std::string> &names,
   return std::move(lint.report);
 }
 
+LintReport lint_in_folder(const std::string &dir, const Entries &texts, const std::string &entry) {
+  Entries entries;
+  for (const auto &path : folder_files(dir)) {
+    std::string name = path.filename().string(), text;
+    if (read_file(path, text)) entries.emplace_back(name, std::move(text));
+  }
+  for (const auto &[name, text] : texts) {
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const auto &e) { return e.first == name; });
+    if (it != entries.end())
+      it->second = text;
+    else
+      entries.emplace_back(name, text);
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string bytes = bundle_text(entries);
+  if (qorel_load_bundle_bytes(bytes.data(), bytes.size()) != 0) {
+    LintReport r;
+    Finding f;
+    f.entry = entry;
+    f.severity = Severity::Error;
+    f.id = "refused";
+    f.message = "the folder cannot be loaded: " + str(qorel_last_error());
+    r.findings.push_back(std::move(f));
+    return r;
+  }
+  use_folder_labels(dir);
+  if (entry == "strings.json") return lint_loaded(template_names());
+  return lint_loaded({entry});
+}
+
 }  // namespace qt

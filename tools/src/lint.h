@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "input.h"
 #include "json.h"
 
 namespace qt {
@@ -42,6 +43,12 @@ struct LintReport {
 // `progress` hears of each template before it is checked.
 LintReport lint_loaded(const std::vector<std::string> &names,
                        const std::function<void(size_t, const std::string &)> &progress = {});
+
+// Lints `entry` of the folder `dir` as an editor holds it: the folder's files
+// are the bundle, with `texts` (unsaved texts, by file name) in place of what
+// is on disk. Loads that bundle into the library. A template is checked
+// alone; strings.json with every template, which its checks need.
+LintReport lint_in_folder(const std::string &dir, const Entries &texts, const std::string &entry);
 
 // The loaded bundle's templates, strings.json left out.
 std::vector<std::string> template_names();
