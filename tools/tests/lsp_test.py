@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""qorel lsp at the protocol level, as any client would drive it: framing
+and JSON-RPC errors, the shutdown handshake, positions in UTF-16 code units,
+full and ranged changes, and unsaved texts of one file seen by the others of
+its folder."""
+
+import json
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import urllib.parse
+
+from support import Checks, arguments
+
+
+class Client:
+    def __init__(self, qorel):
+        self.proc = subprocess.Popen([qorel, "lsp"], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE)
+        self.buffer = b""
+        self.next_id = 0
+
+    def raw(self, data):
+        self.proc.stdin.write(data)
+        self.proc.stdin.flush()
+
+    def send(self, message):
+        body = json.dumps(dict(message, jsonrpc="2.0")).encode()
+        self.raw(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+
+    def notify(self, method, params):
+        self.send({"method": method, "params": params})
+
+    def request(self, method, params=None):
+        self.next_id += 1
+        self.send({"id": self.next_id, "method": method, "params": params or {}})
+        return self.next_id
+
+    def _fill(self, timeout):
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        chunk = os.read(self.proc.stdout.fileno(), 65536) if ready else b""
+        if not chunk:
+            raise TimeoutError("no answer from the server")
+        self.buffer += chunk
+
+    def receive(self, timeout=30):
+        while b"\r\n\r\n" not in self.buffer:
+            self._fill(timeout)
+        head, rest = self.buffer.split(b"\r\n\r\n", 1)
+        length = int(head.split(b":")[1])
+        while len(rest) < length:
+            self.buffer = head + b"\r\n\r\n" + rest
+            self._fill(timeout)
+            head, rest = self.buffer.split(b"\r\n\r\n", 1)
+        self.buffer = rest[length:]
+        return json.loads(rest[:length])
+
+    def call(self, method, params=None):
+        return self.receive_id(self.request(method, params))
+
+    def receive_id(self, wanted):
+        while True:
+            m = self.receive()
+            if m.get("id") == wanted:
+                return m
+
+    def diagnostics(self, uri):
+        while True:
+            m = self.receive()
+            if m.get("method") == "textDocument/publishDiagnostics" and m["params"]["uri"] == uri:
+                return m["params"]["diagnostics"]
+
+    def finish(self, handshake=True):
+        if handshake:
+            self.call("shutdown")
+        self.notify("exit", {})
+        self.proc.stdin.close()
+        return self.proc.wait(timeout=30)
+
+
+def uri_of(path):
+    return "file://" + urllib.parse.quote(path)
+
+
+def opened(client, path, text):
+    client.notify("textDocument/didOpen", {"textDocument": {
+        "uri": uri_of(path), "languageId": "json", "version": 1, "text": text}})
+    return client.diagnostics(uri_of(path))
+
+
+def codes(diagnostics):
+    return [(d["code"], d["range"]["start"]["line"], d["range"]["start"]["character"])
+            for d in diagnostics]
+
+
+def protocol_errors(opts, checks):
+    c = Client(opts.qorel)
+    early = c.call("textDocument/hover", {})
+    checks.check("before_initialize", early.get("error", {}).get("code") == -32002, str(early))
+    init = c.call("initialize", {"capabilities": {}})
+    caps = init["result"]["capabilities"]
+    checks.check("capabilities", caps["textDocumentSync"]["change"] == 1 and caps["hoverProvider"]
+                 and caps["definitionProvider"] and "completionProvider" in caps, str(caps))
+    c.notify("initialized", {})
+    c.notify("$/somethingNew", {})  # unknown notifications get no answer
+    unknown = c.call("workspace/somethingNew", {})
+    checks.check("unknown_method", unknown.get("error", {}).get("code") == -32601, str(unknown))
+    c.raw(b"Content-Type: x\r\n\r\n")
+    no_length = c.receive()
+    checks.check("no_length", no_length.get("error", {}).get("code") == -32700
+                 and no_length.get("id") is None, str(no_length))
+    c.raw(b"Content-Length: 5\r\n\r\n{oops")
+    not_json = c.receive()
+    checks.check("not_json", not_json.get("error", {}).get("code") == -32700, str(not_json))
+    c.send({"id": "a\"b", "method": "shutdown"})
+    string_id = c.receive_id("a\"b")
+    checks.check("string_id", string_id == {"jsonrpc": "2.0", "id": "a\"b", "result": None},
+                 str(string_id))
+    c.notify("exit", {})
+    checks.check("exit_after_shutdown", c.proc.wait(timeout=30) == 0)
+
+    for name, handshake in (("exit_without_shutdown", False), ("end_of_input", None)):
+        c = Client(opts.qorel)
+        c.call("initialize", {})
+        if handshake is None:
+            c.proc.stdin.close()
+            rc = c.proc.wait(timeout=30)
+        else:
+            rc = c.finish(handshake)
+        checks.check(name, rc == 1, f"exit {rc}")
+
+
+def documents(opts, checks, folder):
+    c = Client(opts.qorel)
+    c.call("initialize", {})
+    page = os.path.join(folder, "page.json")
+    page_uri = uri_of(page)
+    checks.check("clean", opened(c, page, open(page, encoding="utf-8").read()) == [])
+
+    # An astral character counts two UTF-16 units before the finding.
+    line = '{ "DisplayName": "\U0001F600 x", "Settigns": [] }'
+    c.notify("textDocument/didChange", {"textDocument": {"uri": page_uri, "version": 2},
+                                        "contentChanges": [{"text": line}]})
+    at = len(line[:line.index('"Settigns"')].encode("utf-16-le")) // 2
+    found = c.diagnostics(page_uri)
+    checks.check("utf16_column", codes(found) == [("unknown-member", 0, at)], str(found))
+    checks.check("utf16_range_end", found and found[0]["range"]["end"]["character"] == at + 10,
+                 str(found))
+
+    # A ranged change mends the member.
+    start = {"line": 0, "character": at + 1}
+    c.notify("textDocument/didChange", {"textDocument": {"uri": page_uri, "version": 3},
+                                        "contentChanges": [{"range": {
+                                            "start": start,
+                                            "end": {"line": 0, "character": at + 9}},
+                                            "text": "Settings"}]})
+    checks.check("ranged_change", c.diagnostics(page_uri) == [])
+    hover = c.call("textDocument/hover", {"textDocument": {"uri": page_uri}, "position": start})
+    checks.check("hover_after_change", hover["result"]["contents"]["value"].startswith(
+        "`Settings` (Group, list of Setting): "), str(hover))
+
+    # strings.json unsaved: its checks see the folder's templates, and the
+    # template's hover sees its new text.
+    c.notify("textDocument/didChange", {"textDocument": {"uri": page_uri, "version": 4},
+                                        "contentChanges": [{"text": open(page).read()}]})
+    c.diagnostics(page_uri)
+    strings = os.path.join(folder, "strings.json")
+    text = ('{ "en": { "page": "Page", "general": "General", "autoplay": "Autoplay" },\n'
+            '  "de": { "page": "Seite", "general": "Allgemein" } }')
+    found = opened(c, strings, text)
+    checks.check("strings_findings", [d["code"] for d in found] == ["missing-translation"],
+                 str(found))
+    text_line = open(page).read().split("\n")
+    row = next(i for i, l in enumerate(text_line) if '"Key": "autoplay"' in l)
+    hover = c.call("textDocument/hover", {"textDocument": {"uri": page_uri}, "position": {
+        "line": row, "character": text_line[row].index('"autoplay"') + 2}})
+    checks.check("unsaved_translation", hover["result"]["contents"]["value"] ==
+                 "`autoplay` in strings.json:\n\n- en: Autoplay", str(hover))
+
+    c.notify("textDocument/didClose", {"textDocument": {"uri": uri_of(strings)}})
+    checks.check("closed", c.diagnostics(uri_of(strings)) == [])
+    other = c.call("textDocument/hover", {"textDocument": {"uri": "untitled:x"},
+                                          "position": {"line": 0, "character": 0}})
+    checks.check("unknown_document", other.get("result", 1) is None, str(other))
+    checks.check("shutdown", c.finish() == 0)
+
+
+def main():
+    opts = arguments(__doc__)
+    checks = Checks()
+    protocol_errors(opts, checks)
+    with tempfile.TemporaryDirectory() as tmp:
+        folder = os.path.join(tmp, "a folder")  # a blank in the URI
+        shutil.copytree("tools/tests/fixtures/lsp", folder)
+        documents(opts, checks, folder)
+    checks.finish()
+
+
+if __name__ == "__main__":
+    main()
