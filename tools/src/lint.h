@@ -88,6 +88,19 @@ std::optional<FixEdit> rename_member(std::string_view text, size_t key_pos,
 // `key_pos` by the JSON text `json`; nullopt when the value is no scalar.
 std::optional<FixEdit> replace_value(std::string_view text, size_t key_pos,
                                      const std::string &json);
+// What --fix did to one file.
+struct FixedFile {
+  std::string file;
+  size_t edits = 0;     // edits made
+  size_t findings = 0;  // findings they mend
+};
+// Makes the fix edits of the report's findings where the loaded input `path`
+// came from (a folder's files, a template file, or the JSON strings inside
+// a plain bundle file), rewriting only the edited spans. False, with
+// `error` saying why, when a file could not be fixed; `done` lists the
+// files written until then.
+bool write_fixes(const std::string &path, const LintReport &report, std::vector<FixedFile> &done,
+                 std::string &error);
 // Whether `near` is the one candidate nearest to `name` (no other as near).
 bool only_nearest(std::string_view name, const std::string &near,
                   const std::vector<std::string> &candidates);
