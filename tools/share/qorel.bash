@@ -46,7 +46,7 @@ _qorel() {
 
   local options="--help"
   case $command in
-    lint) options+=" --json --strict" ;;
+    lint) options+=" --json --strict --fix" ;;
     render) options+=" $context --all --json" ;;
     translate) options+=" --lang" ;;
     tv) options+=" $context --keys --family --columns --rows --json -i --interactive" ;;

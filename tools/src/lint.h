@@ -6,8 +6,10 @@
 #define QOREL_TOOL_LINT_H
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input.h"
@@ -17,6 +19,15 @@ namespace qt {
 
 enum class Severity { Error, Warning, Note };
 const char *severity_name(Severity s);
+
+// One replacement in an entry's text: `length` bytes at byte `offset` become
+// `text`. Offsets are of the text the library holds for the entry: a
+// folder's file as it is, a bundle entry's JSON string once decoded.
+struct FixEdit {
+  size_t offset = 0;
+  size_t length = 0;
+  std::string text;
+};
 
 struct Finding {
   std::string entry;
@@ -29,6 +40,7 @@ struct Finding {
   std::string id;
   std::string message;
   std::string hint;
+  std::vector<FixEdit> fix;  // edits that mend it mechanically; empty when none
 };
 
 struct LintReport {
@@ -68,6 +80,37 @@ std::vector<PageRef> reachable_pages(const JsonValue &root);
 size_t edit_distance(std::string_view a, std::string_view b);
 // The candidate nearest to `name` within a typo's reach, or "".
 std::string nearest(std::string_view name, const std::vector<std::string> &candidates);
+
+// ---- fixes (lint_fix.cpp) ----------------------------------------------------
+
+// Makes the edits in `text`, last first so that offsets stay valid. An edit
+// that overlaps one before it or reaches past the end is skipped (two
+// findings can mend the same span). Returns how many were made.
+size_t apply_edits(std::string &text, std::vector<FixEdit> edits);
+// The edit that renames the member whose key stands at `key_pos` to `name`,
+// keeping its quotes; nullopt when no key stands there.
+std::optional<FixEdit> rename_member(std::string_view text, size_t key_pos,
+                                     const std::string &name);
+// The edit that replaces the scalar value of the member whose key stands at
+// `key_pos` by the JSON text `json`; nullopt when the value is no scalar.
+std::optional<FixEdit> replace_value(std::string_view text, size_t key_pos,
+                                     const std::string &json);
+// What --fix did to one file.
+struct FixedFile {
+  std::string file;
+  size_t edits = 0;     // edits made
+  size_t findings = 0;  // findings they mend
+};
+// Makes the fix edits of the report's findings where the loaded input `path`
+// came from (a folder's files, a template file, or the JSON strings inside
+// a plain bundle file), rewriting only the edited spans. False, with
+// `error` saying why, when a file could not be fixed; `done` lists the
+// files written until then.
+bool write_fixes(const std::string &path, const LintReport &report, std::vector<FixedFile> &done,
+                 std::string &error);
+// Whether `near` is the one candidate nearest to `name` (no other as near).
+bool only_nearest(std::string_view name, const std::string &near,
+                  const std::vector<std::string> &candidates);
 
 }  // namespace qt
 
