@@ -150,6 +150,7 @@ std::optional<MemberDoc> member_doc(ObjKind kind, const std::string &member) {
 
 struct Document {
   std::string path, text;
+  std::vector<Finding> findings;  // of `text`, as last published
 };
 
 // A translation key or flag name and where its entry stands.
@@ -216,6 +217,7 @@ class Server {
     if (m.method == "textDocument/completion") return reply(m, completion(m.params));
     if (m.method == "textDocument/hover") return reply(m, hover(m.params));
     if (m.method == "textDocument/definition") return reply(m, definition(m.params));
+    if (m.method == "textDocument/codeAction") return reply(m, code_actions(m.params));
     if (!m.id.empty()) send(rpc_error(m.id, kMethodNotFound, "no method " + m.method));
   }
 
@@ -224,7 +226,8 @@ class Server {
     reply(m,
           "{\"capabilities\":{\"textDocumentSync\":{\"openClose\":true,\"change\":1,\"save\":true},"
           "\"completionProvider\":{\"triggerCharacters\":[\"\\\"\"]},\"hoverProvider\":true,"
-          "\"definitionProvider\":true},\"serverInfo\":{\"name\":\"qorel\",\"version\":" +
+          "\"definitionProvider\":true,\"codeActionProvider\":{\"codeActionKinds\":[\"quickfix\"]}}"
+          ",\"serverInfo\":{\"name\":\"qorel\",\"version\":" +
               json_quote(qorel_version()) + "}}");
   }
 
@@ -234,7 +237,7 @@ class Server {
     std::string uri = text_at(p, {"textDocument", "uri"}), path = uri_path(uri);
     const JsonValue *text = path_get(p, {"textDocument", "text"});
     if (path.empty() || text == nullptr || text->kind != JsonValue::Kind::String) return;
-    docs_[uri] = {path, text->text};
+    docs_[uri] = {path, text->text, {}};
     publish_folder(path);
   }
 
@@ -309,23 +312,31 @@ class Server {
   void publish_folder(const std::string &path) {
     std::string dir = folder_of(path);
     Entries texts = open_texts(dir);
-    for (const auto &[uri, d] : docs_)
+    for (auto &[uri, d] : docs_)
       if (folder_of(d.path) == dir) publish(uri, d, texts);
   }
 
-  void publish(const std::string &uri, const Document &d, const Entries &texts) {
+  void publish(const std::string &uri, Document &d, const Entries &texts) {
     std::string name = name_of(d.path);
     LintReport r = lint_in_folder(folder_of(d.path), texts, name);
+    d.findings.clear();
+    for (auto &f : r.findings)
+      if (f.entry == name) d.findings.push_back(std::move(f));
     std::string list;
-    for (const auto &f : r.findings)
-      if (f.entry == name) list += (list.empty() ? "" : ",") + diagnostic(d.text, f);
+    for (const auto &f : d.findings) list += (list.empty() ? "" : ",") + diagnostic(d.text, f);
     send(rpc_notification("textDocument/publishDiagnostics",
                           "{\"uri\":" + json_quote(uri) + ",\"diagnostics\":[" + list + "]}"));
   }
 
-  static std::string diagnostic(std::string_view text, const Finding &f) {
+  // The span a finding marks: the token at its place, or the start of the
+  // file for findings about the whole file.
+  static std::pair<size_t, size_t> span_of(std::string_view text, const Finding &f) {
     size_t begin = f.has_pos ? std::min(f.pos, text.size()) : 0;
-    size_t end = f.has_pos ? token_end(text, begin) : 0;
+    return {begin, f.has_pos ? token_end(text, begin) : 0};
+  }
+
+  static std::string diagnostic(std::string_view text, const Finding &f) {
+    auto [begin, end] = span_of(text, f);
     int severity = f.severity == Severity::Error     ? kSeverityError
                    : f.severity == Severity::Warning ? kSeverityWarning
                                                      : kSeverityInformation;
@@ -470,6 +481,54 @@ class Server {
       if (t.name == key) out += "\n- " + t.lang + ": " + t.text;
     if (out.empty()) return "`" + key + "`: no translation in strings.json";
     return "`" + key + "` in strings.json:\n" + out;
+  }
+
+  // ---- code actions -------------------------------------------------------------
+
+  // One quick fix for each finding in the range that lint can mend.
+  std::string code_actions(const JsonValue &p) const {
+    auto it = docs_.find(text_at(p, {"textDocument", "uri"}));
+    const JsonValue *range = path_get(p, {"range"});
+    if (it == docs_.end() || range == nullptr) return "[]";
+    const Document &d = it->second;
+    size_t from = offset_of(d.text, position(*range, "start"));
+    size_t to = offset_of(d.text, position(*range, "end"));
+    std::string out;
+    for (const auto &f : d.findings)
+      if (!f.fix.empty() && fits(d.text, f.fix) && touches(d.text, f, from, to))
+        out += (out.empty() ? "" : ",") + code_action(it->first, d.text, f);
+    return "[" + out + "]";
+  }
+
+  // The range meets the finding's mark or a span its fix rewrites (the
+  // value of a member whose finding marks the name).
+  static bool touches(std::string_view text, const Finding &f, size_t from, size_t to) {
+    auto [begin, end] = span_of(text, f);
+    if (begin <= to && from <= end) return true;
+    for (const auto &e : f.fix)
+      if (e.offset <= to && from <= e.offset + e.length) return true;
+    return false;
+  }
+
+  static bool fits(std::string_view text, const std::vector<FixEdit> &edits) {
+    for (const auto &e : edits)
+      if (e.offset > text.size() || e.length > text.size() - e.offset) return false;
+    return true;
+  }
+
+  static std::string code_action(const std::string &uri, std::string_view text, const Finding &f) {
+    const FixEdit &first = f.fix.front();
+    std::string title = "Replace `" + std::string(text.substr(first.offset, first.length)) +
+                        "` with `" + first.text + "`";
+    if (f.fix.size() > 1) title += " (and " + std::to_string(f.fix.size() - 1) + " more)";
+    std::string edits;
+    for (const auto &e : f.fix)
+      edits += (edits.empty() ? "" : ",") + std::string("{\"range\":") +
+               range_json(text, e.offset, e.offset + e.length) +
+               ",\"newText\":" + json_quote(e.text) + "}";
+    return "{\"title\":" + json_quote(title) +
+           ",\"kind\":\"quickfix\",\"isPreferred\":true,\"diagnostics\":[" + diagnostic(text, f) +
+           "],\"edit\":{\"changes\":{" + json_quote(uri) + ":[" + edits + "]}}}";
   }
 
   // ---- definition ---------------------------------------------------------------

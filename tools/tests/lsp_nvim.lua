@@ -118,4 +118,18 @@ seen.line = vim.api.nvim_buf_get_lines(buf, 5, 6, false)[1]
 cursor_on('"Itmes"', 2)
 seen.member_completion = labels(request('textDocument/completion', vim.lsp.util.make_position_params()))
 
+-- The quick fix of the finding, applied as the editor applies one.
+local params = vim.lsp.util.make_range_params()
+params.context = { diagnostics = seen.typed or {} }
+local actions = request('textDocument/codeAction', params) or {}
+seen.actions = {}
+for _, action in ipairs(actions) do
+  table.insert(seen.actions, action.title)
+end
+if actions[1] ~= nil then
+  vim.lsp.util.apply_workspace_edit(actions[1].edit, 'utf-16')
+  seen.fixed = next_diagnostics()
+end
+seen.fixed_text = table.concat(vim.api.nvim_buf_get_lines(buf, 0, -1, false), '\n') .. '\n'
+
 finish()

@@ -2,8 +2,9 @@
 """qorel lsp with a real editor: headless Neovim's built-in LSP client opens a
 template folder, the author misspells a member, and the editor gets the lint
 finding at that place, the member names, translation keys and flag names to
-complete, the member reference and a key's translations on hover, and the
-entries of strings.json and ffqo.json as definitions."""
+complete, the member reference and a key's translations on hover, the
+entries of strings.json and ffqo.json as definitions, and a quick fix that
+mends the file."""
 
 import json
 import os
@@ -66,6 +67,11 @@ def main():
                  str(seen.get("key_definition")))
     checks.check("flag_definition", seen.get("flag_definition") ==
                  [{"file": "ffqo.json", "line": 2}], str(seen.get("flag_definition")))
+    checks.check("code_actions", seen.get("actions") == ["Replace `Itmes` with `Items`"],
+                 str(seen.get("actions")))
+    checks.check("fixed_clean", seen.get("fixed") == [], str(seen.get("fixed")))
+    with open("tools/tests/fixtures/lsp/page.json", encoding="utf-8") as f:
+        checks.check("fixed_text", seen.get("fixed_text") == f.read(), str(seen.get("fixed_text")))
     checks.finish()
 
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """qorel lsp at the protocol level, as any client would drive it: framing
 and JSON-RPC errors, the shutdown handshake, positions in UTF-16 code units,
-full and ranged changes, and unsaved texts of one file seen by the others of
-its folder."""
+full and ranged changes, quick fixes, and unsaved texts of one file seen by
+the others of its folder."""
 
 import json
 import os
@@ -161,9 +161,29 @@ def documents(opts, checks, folder):
     checks.check("hover_after_change", hover["result"]["contents"]["value"].startswith(
         "`Settings` (Group, list of Setting): "), str(hover))
 
+    # Quick fixes carry lint's edits; a range without a finding has none.
+    line = '{ "Settings": [ { "Items": [ { "Extension": { "tvOS": { "Enabled": false } } } ] } ] }'
+    c.notify("textDocument/didChange", {"textDocument": {"uri": page_uri, "version": 4},
+                                        "contentChanges": [{"text": line}]})
+    c.diagnostics(page_uri)
+    at = line.index("false")
+    for name, start, end, want in (
+            ("code_action", at + 2, at + 2, [("Replace `false` with `\"False\"`",
+                                              [(0, at, 0, at + 5, '"False"')])]),
+            ("code_action_none", 0, 3, [])):
+        answer = c.call("textDocument/codeAction", {
+            "textDocument": {"uri": page_uri}, "context": {"diagnostics": []},
+            "range": {"start": {"line": 0, "character": start},
+                      "end": {"line": 0, "character": end}}})
+        got = [(a["title"], [(e["range"]["start"]["line"], e["range"]["start"]["character"],
+                              e["range"]["end"]["line"], e["range"]["end"]["character"],
+                              e["newText"]) for e in a["edit"]["changes"][page_uri]])
+               for a in answer["result"]]
+        checks.check(name, got == want, str(answer))
+
     # strings.json unsaved: its checks see the folder's templates, and the
     # template's hover sees its new text.
-    c.notify("textDocument/didChange", {"textDocument": {"uri": page_uri, "version": 4},
+    c.notify("textDocument/didChange", {"textDocument": {"uri": page_uri, "version": 5},
                                         "contentChanges": [{"text": open(page).read()}]})
     c.diagnostics(page_uri)
     strings = os.path.join(folder, "strings.json")
