@@ -11,6 +11,7 @@
 #include "lint.h"
 #include "lsp.h"
 #include "lsp_context.h"
+#include "lsp_entries.h"
 #include "lsp_rpc.h"
 #include "schema.h"
 #include "text.h"
@@ -150,10 +151,19 @@ std::optional<MemberDoc> member_doc(ObjKind kind, const std::string &member) {
 
 struct Document {
   std::string path, text;
-  std::vector<Finding> findings;  // of `text`, as last published
+  bool bundle = false;             // a bundle file, not a file of a template folder
+  std::vector<EntryView> entries;  // what `text` holds
+  std::vector<Finding> findings;   // of `text`, as last published
 };
 
-// A translation key or flag name and where its entry stands.
+// One of the tables (strings.json, ffqo.json) that a template goes with: a
+// file of its folder or a member of its bundle.
+struct Table {
+  std::string path, document;  // the file it is in, and that file's text
+  EntryView entry;
+};
+
+// A translation key or flag name and where its entry stands in the table.
 struct TableEntry {
   std::string name;
   size_t begin = 0, end = 0;
@@ -237,8 +247,12 @@ class Server {
     std::string uri = text_at(p, {"textDocument", "uri"}), path = uri_path(uri);
     const JsonValue *text = path_get(p, {"textDocument", "text"});
     if (path.empty() || text == nullptr || text->kind != JsonValue::Kind::String) return;
-    docs_[uri] = {path, text->text, {}};
-    publish_folder(path);
+    Document &d = docs_[uri];
+    d.path = path;
+    d.text = text->text;
+    // Decided once: a bundle stays one while a half-typed edit breaks its JSON.
+    d.bundle = is_bundle_text(d.text) || name_of(path).ends_with(".bundle.json");
+    changed(uri, d);
   }
 
   void did_change(const JsonValue &p) {
@@ -246,7 +260,7 @@ class Server {
     const JsonValue *changes = path_get(p, {"contentChanges"});
     if (it == docs_.end() || changes == nullptr || !changes->is_array()) return;
     for (const auto &c : changes->items) apply_change(it->second.text, c);
-    publish_folder(it->second.path);
+    changed(it->first, it->second);
   }
 
   // A whole new text, or (from a client that sends them anyway) a range.
@@ -263,9 +277,18 @@ class Server {
     text.replace(begin, end - begin, t->text);
   }
 
+  void changed(const std::string &uri, Document &d) {
+    d.entries =
+        d.bundle ? bundle_entries(d.text) : std::vector{file_entry(name_of(d.path), d.text)};
+    if (d.bundle)
+      publish_bundle(uri, d);
+    else
+      publish_folder(d.path);
+  }
+
   void did_save(const JsonValue &p) {
     auto it = docs_.find(text_at(p, {"textDocument", "uri"}));
-    if (it != docs_.end()) publish_folder(it->second.path);
+    if (it != docs_.end()) changed(it->first, it->second);
   }
 
   void did_close(const JsonValue &p) {
@@ -273,10 +296,11 @@ class Server {
     auto it = docs_.find(uri);
     if (it == docs_.end()) return;
     std::string path = it->second.path;
+    bool bundle = it->second.bundle;
     docs_.erase(it);
     send(rpc_notification("textDocument/publishDiagnostics",
                           "{\"uri\":" + json_quote(uri) + ",\"diagnostics\":[]}"));
-    publish_folder(path);
+    if (!bundle) publish_folder(path);
   }
 
   static LspPosition position(const JsonValue &v, const char *name) {
@@ -290,58 +314,96 @@ class Server {
   }
   static std::string name_of(const std::string &path) { return fs::path(path).filename().string(); }
 
+  bool in_folder(const Document &d, const std::string &dir) const {
+    return !d.bundle && folder_of(d.path) == dir;
+  }
+
   // The unsaved texts of the folder's open files.
   Entries open_texts(const std::string &dir) const {
     Entries out;
     for (const auto &[uri, d] : docs_)
-      if (folder_of(d.path) == dir) out.emplace_back(name_of(d.path), d.text);
+      if (in_folder(d, dir)) out.emplace_back(name_of(d.path), d.text);
     return out;
   }
 
   // A file of the folder as the editor has it, else as it is on disk.
   std::optional<std::string> folder_text(const std::string &dir, const std::string &name) const {
     for (const auto &[uri, d] : docs_)
-      if (folder_of(d.path) == dir && name_of(d.path) == name) return d.text;
+      if (in_folder(d, dir) && name_of(d.path) == name) return d.text;
     std::string text;
     if (read_file(fs::path(dir) / name, text)) return text;
     return std::nullopt;
   }
+
+  // ---- diagnostics --------------------------------------------------------------
 
   // A change to one file can change the findings of the others (a key
   // translated, a flag declared): every open file of the folder is linted.
   void publish_folder(const std::string &path) {
     std::string dir = folder_of(path);
     Entries texts = open_texts(dir);
-    for (auto &[uri, d] : docs_)
-      if (folder_of(d.path) == dir) publish(uri, d, texts);
+    for (auto &[uri, d] : docs_) {
+      if (!in_folder(d, dir)) continue;
+      std::string name = name_of(d.path);
+      LintReport r = lint_in_folder(dir, texts, name);
+      d.findings.clear();
+      for (auto &f : r.findings)
+        if (f.entry == name) d.findings.push_back(std::move(f));
+      publish(uri, d);
+    }
   }
 
-  void publish(const std::string &uri, Document &d, const Entries &texts) {
-    std::string name = name_of(d.path);
-    LintReport r = lint_in_folder(folder_of(d.path), texts, name);
+  // A bundle is linted whole, each finding shown inside its member's string.
+  void publish_bundle(const std::string &uri, Document &d) {
     d.findings.clear();
-    for (auto &f : r.findings)
-      if (f.entry == name) d.findings.push_back(std::move(f));
+    if (qorel_load_bundle_bytes(d.text.data(), d.text.size()) == 0) {
+      d.findings = lint_loaded(template_names()).findings;
+    } else {
+      Finding f;
+      JsonRead read = read_json(d.text, Dialect::Bundle);
+      f.has_pos = !read.root;
+      f.pos = read.error.pos;
+      f.severity = Severity::Error;
+      f.id = "refused";
+      f.message = "the bundle cannot be loaded: " + str(qorel_last_error());
+      d.findings.push_back(std::move(f));
+    }
+    publish(uri, d);
+  }
+
+  void publish(const std::string &uri, const Document &d) {
     std::string list;
-    for (const auto &f : d.findings) list += (list.empty() ? "" : ",") + diagnostic(d.text, f);
+    for (const auto &f : d.findings) list += (list.empty() ? "" : ",") + diagnostic(d, f);
     send(rpc_notification("textDocument/publishDiagnostics",
                           "{\"uri\":" + json_quote(uri) + ",\"diagnostics\":[" + list + "]}"));
   }
 
-  // The span a finding marks: the token at its place, or the start of the
-  // file for findings about the whole file.
-  static std::pair<size_t, size_t> span_of(std::string_view text, const Finding &f) {
-    size_t begin = f.has_pos ? std::min(f.pos, text.size()) : 0;
-    return {begin, f.has_pos ? token_end(text, begin) : 0};
+  static const EntryView *entry_named(const Document &d, const std::string &name) {
+    for (const auto &e : d.entries)
+      if (e.name == name) return &e;
+    return nullptr;
   }
 
-  static std::string diagnostic(std::string_view text, const Finding &f) {
-    auto [begin, end] = span_of(text, f);
+  // The document span a finding marks: the token at its place; a finding
+  // about a whole entry marks the bundle member's name, or the start of a file.
+  static std::pair<size_t, size_t> span_of(const Document &d, const Finding &f) {
+    const EntryView *e = entry_named(d, f.entry);
+    if (e == nullptr) {
+      size_t at = f.has_pos ? std::min(f.pos, d.text.size()) : 0;
+      return {at, f.has_pos ? token_end(d.text, at) : at};
+    }
+    if (!f.has_pos) return {e->key_pos, e->escaped() ? token_end(d.text, e->key_pos) : 0};
+    size_t begin = std::min(f.pos, e->text.size());
+    return {e->to_document(begin), e->to_document(token_end(e->text, begin))};
+  }
+
+  static std::string diagnostic(const Document &d, const Finding &f) {
+    auto [begin, end] = span_of(d, f);
     int severity = f.severity == Severity::Error     ? kSeverityError
                    : f.severity == Severity::Warning ? kSeverityWarning
                                                      : kSeverityInformation;
     std::string message = f.message + (f.hint.empty() ? "" : "\n" + f.hint);
-    return "{\"range\":" + range_json(text, begin, end) +
+    return "{\"range\":" + range_json(d.text, begin, end) +
            ",\"severity\":" + std::to_string(severity) + ",\"code\":" + json_quote(f.id) +
            ",\"source\":\"qorel\",\"message\":" + json_quote(message) + "}";
   }
@@ -350,18 +412,27 @@ class Server {
 
   struct Asked {
     const Document *doc = nullptr;
-    size_t offset = 0;
+    const EntryView *entry = nullptr;
+    size_t offset = 0;  // in the entry's text
     CursorPlace place;
   };
 
   std::optional<Asked> asked(const JsonValue &p) const {
     auto it = docs_.find(text_at(p, {"textDocument", "uri"}));
     if (it == docs_.end()) return std::nullopt;
-    Asked a;
-    a.doc = &it->second;
-    a.offset = offset_of(a.doc->text, position(p, "position"));
-    a.place = place_at(a.doc->text, a.offset);
-    return a;
+    const Document &d = it->second;
+    size_t at = offset_of(d.text, position(p, "position"));
+    for (const auto &e : d.entries) {
+      auto local = e.from_document(at);
+      if (!local || e.name == kStrings || e.name == kFlags) continue;
+      return Asked{&d, &e, *local, place_at(e.text, *local)};
+    }
+    return std::nullopt;
+  }
+
+  // A range of the entry's text, in the document.
+  static std::string entry_range(const Asked &a, size_t begin, size_t end) {
+    return range_json(a.doc->text, a.entry->to_document(begin), a.entry->to_document(end));
   }
 
   static bool is_key_value(const CursorPlace &c) {
@@ -372,30 +443,37 @@ class Server {
     return c.role == Role::MemberValue && c.known && c.kind == ObjKind::Extension &&
            iequal(c.member, "FeatureFlag");
   }
-  // The file is one of the folder's tables, not a template.
-  static bool is_table(const Document &d) {
-    std::string name = name_of(d.path);
-    return name == kStrings || name == kFlags;
+
+  std::optional<Table> table(const Document &d, const char *name) const {
+    if (d.bundle) {
+      const EntryView *e = entry_named(d, name);
+      if (e == nullptr) return std::nullopt;
+      return Table{d.path, d.text, *e};
+    }
+    std::string dir = folder_of(d.path);
+    auto text = folder_text(dir, name);
+    if (!text) return std::nullopt;
+    return Table{(fs::path(dir) / name).string(), *text, file_entry(name, *text)};
   }
 
-  // Every translation of the folder's strings.json, in document order.
-  std::vector<TableEntry> translations(const std::string &dir, std::string &text) const {
+  // Every translation of the strings table, in document order.
+  static std::vector<TableEntry> translations(const Table &t) {
     std::vector<TableEntry> out;
-    text = folder_text(dir, kStrings).value_or("");
+    const std::string &text = t.entry.text;
     JsonRead read = read_json(text, Dialect::Strings);
     if (!read.root || !read.root->is_object()) return out;
     for (const auto &lang : read.root->members) {
       if (!lang.value.is_object()) continue;
-      for (const auto &t : lang.value.members)
-        out.push_back({t.name, t.pos, token_end(text, t.pos), lang.name, t.value.text});
+      for (const auto &m : lang.value.members)
+        out.push_back({m.name, m.pos, token_end(text, m.pos), lang.name, m.value.text});
     }
     return out;
   }
 
   // The flags ffqo.json declares: the Key of each root setting.
-  std::vector<TableEntry> flags(const std::string &dir, std::string &text) const {
+  static std::vector<TableEntry> flags(const Table &t) {
     std::vector<TableEntry> out;
-    text = folder_text(dir, kFlags).value_or("");
+    const std::string &text = t.entry.text;
     JsonRead read = read_json(text, Dialect::Template);
     const JsonValue *settings = read.root ? read.root->get("Settings") : nullptr;
     if (settings == nullptr || !settings->is_array()) return out;
@@ -407,13 +485,18 @@ class Server {
     return out;
   }
 
+  std::vector<TableEntry> entries_of(const Document &d, const char *name) const {
+    auto t = table(d, name);
+    if (!t) return {};
+    return name == kStrings ? translations(*t) : flags(*t);
+  }
+
   // ---- completion ---------------------------------------------------------------
 
   std::string completion(const JsonValue &p) const {
     auto a = asked(p);
-    if (!a || is_table(*a->doc) || !a->place.known) return "[]";
+    if (!a || !a->place.known) return "[]";
     const CursorPlace &c = a->place;
-    std::string dir = folder_of(a->doc->path), table;
     std::vector<std::string> items;
     if (c.role == Role::MemberName) {
       for (const auto &m : members_of(c.kind)) {
@@ -423,11 +506,11 @@ class Server {
       }
     } else if (is_key_value(c)) {
       std::set<std::string> seen;
-      for (const auto &t : translations(dir, table))
+      for (const auto &t : entries_of(*a->doc, kStrings))
         if (seen.insert(t.name).second)
           items.push_back(item(*a, t.name, kCompletionValue, t.lang + ": " + t.text));
     } else if (is_flag_value(c)) {
-      for (const auto &f : flags(dir, table))
+      for (const auto &f : entries_of(*a->doc, kFlags))
         items.push_back(item(*a, f.name, kCompletionConstant, "flag of ffqo.json"));
     }
     std::string out = "[";
@@ -449,22 +532,22 @@ class Server {
     return "{\"label\":" + json_quote(name) + ",\"kind\":" + std::to_string(kind) +
            ",\"detail\":" + json_quote(detail) +
            ",\"filterText\":" + json_quote(c.quoted ? name : json_quote(name)) +
-           ",\"textEdit\":{\"range\":" + range_json(a.doc->text, begin, end) +
-           ",\"newText\":" + json_quote(text) + "}}";
+           ",\"textEdit\":{\"range\":" + entry_range(a, begin, end) +
+           ",\"newText\":" + json_quote(a.entry->written(text)) + "}}";
   }
 
   // ---- hover --------------------------------------------------------------------
 
   std::string hover(const JsonValue &p) const {
     auto a = asked(p);
-    if (!a || is_table(*a->doc) || !a->place.known || a->place.begin == a->place.end) return "null";
+    if (!a || !a->place.known || a->place.begin == a->place.end) return "null";
     const CursorPlace &c = a->place;
     std::string text;
     if (c.role == Role::MemberName) text = member_hover(c);
-    if (is_key_value(c)) text = key_hover(folder_of(a->doc->path), c.text);
+    if (is_key_value(c)) text = key_hover(*a->doc, c.text);
     if (text.empty()) return "null";
     return "{\"contents\":" + markdown_json(text) +
-           ",\"range\":" + range_json(a->doc->text, c.begin, c.end) + "}";
+           ",\"range\":" + entry_range(*a, c.begin, c.end) + "}";
   }
 
   static std::string member_hover(const CursorPlace &c) {
@@ -475,9 +558,9 @@ class Server {
     return "`" + m->name + "` (" + kind_def(c.kind) + ", " + doc->type + "): " + doc->meaning;
   }
 
-  std::string key_hover(const std::string &dir, const std::string &key) const {
-    std::string table, out;
-    for (const auto &t : translations(dir, table))
+  std::string key_hover(const Document &d, const std::string &key) const {
+    std::string out;
+    for (const auto &t : entries_of(d, kStrings))
       if (t.name == key) out += "\n- " + t.lang + ": " + t.text;
     if (out.empty()) return "`" + key + "`: no translation in strings.json";
     return "`" + key + "` in strings.json:\n" + out;
@@ -494,20 +577,12 @@ class Server {
     size_t from = offset_of(d.text, position(*range, "start"));
     size_t to = offset_of(d.text, position(*range, "end"));
     std::string out;
-    for (const auto &f : d.findings)
-      if (!f.fix.empty() && fits(d.text, f.fix) && touches(d.text, f, from, to))
-        out += (out.empty() ? "" : ",") + code_action(it->first, d.text, f);
+    for (const auto &f : d.findings) {
+      const EntryView *e = entry_named(d, f.entry);
+      if (e != nullptr && !f.fix.empty() && fits(e->text, f.fix) && touches(d, *e, f, from, to))
+        out += (out.empty() ? "" : ",") + code_action(it->first, d, *e, f);
+    }
     return "[" + out + "]";
-  }
-
-  // The range meets the finding's mark or a span its fix rewrites (the
-  // value of a member whose finding marks the name).
-  static bool touches(std::string_view text, const Finding &f, size_t from, size_t to) {
-    auto [begin, end] = span_of(text, f);
-    if (begin <= to && from <= end) return true;
-    for (const auto &e : f.fix)
-      if (e.offset <= to && from <= e.offset + e.length) return true;
-    return false;
   }
 
   static bool fits(std::string_view text, const std::vector<FixEdit> &edits) {
@@ -516,18 +591,30 @@ class Server {
     return true;
   }
 
-  static std::string code_action(const std::string &uri, std::string_view text, const Finding &f) {
+  // The range meets the finding's mark or a span its fix rewrites (the
+  // value of a member whose finding marks the name).
+  static bool touches(const Document &d, const EntryView &e, const Finding &f, size_t from,
+                      size_t to) {
+    auto [begin, end] = span_of(d, f);
+    if (begin <= to && from <= end) return true;
+    for (const auto &x : f.fix)
+      if (e.to_document(x.offset) <= to && from <= e.to_document(x.offset + x.length)) return true;
+    return false;
+  }
+
+  static std::string code_action(const std::string &uri, const Document &d, const EntryView &e,
+                                 const Finding &f) {
     const FixEdit &first = f.fix.front();
-    std::string title = "Replace `" + std::string(text.substr(first.offset, first.length)) +
-                        "` with `" + first.text + "`";
+    std::string title =
+        "Replace `" + e.text.substr(first.offset, first.length) + "` with `" + first.text + "`";
     if (f.fix.size() > 1) title += " (and " + std::to_string(f.fix.size() - 1) + " more)";
     std::string edits;
-    for (const auto &e : f.fix)
+    for (const auto &x : f.fix)
       edits += (edits.empty() ? "" : ",") + std::string("{\"range\":") +
-               range_json(text, e.offset, e.offset + e.length) +
-               ",\"newText\":" + json_quote(e.text) + "}";
+               range_json(d.text, e.to_document(x.offset), e.to_document(x.offset + x.length)) +
+               ",\"newText\":" + json_quote(e.written(x.text)) + "}";
     return "{\"title\":" + json_quote(title) +
-           ",\"kind\":\"quickfix\",\"isPreferred\":true,\"diagnostics\":[" + diagnostic(text, f) +
+           ",\"kind\":\"quickfix\",\"isPreferred\":true,\"diagnostics\":[" + diagnostic(d, f) +
            "],\"edit\":{\"changes\":{" + json_quote(uri) + ":[" + edits + "]}}}";
   }
 
@@ -535,23 +622,18 @@ class Server {
 
   std::string definition(const JsonValue &p) const {
     auto a = asked(p);
-    if (!a || is_table(*a->doc) || a->place.begin == a->place.end) return "null";
+    if (!a || a->place.begin == a->place.end) return "null";
     const CursorPlace &c = a->place;
-    std::string dir = folder_of(a->doc->path), table, out;
-    std::vector<TableEntry> found;
-    const char *file = kStrings;
-    if (is_key_value(c)) {
-      for (auto &t : translations(dir, table))
-        if (t.name == c.text) found.push_back(t);
-    } else if (is_flag_value(c)) {
-      file = kFlags;
-      for (auto &f : flags(dir, table))
-        if (f.name == c.text) found.push_back(f);
-    }
-    std::string path = (fs::path(dir) / file).string();
-    for (const auto &f : found)
-      out += (out.empty() ? "" : ",") + location_json(path, table, f.begin, f.end);
-    return found.empty() ? "null" : "[" + out + "]";
+    const char *name = is_key_value(c) ? kStrings : is_flag_value(c) ? kFlags : nullptr;
+    auto t = name ? table(*a->doc, name) : std::nullopt;
+    if (!t) return "null";
+    std::string out;
+    for (const auto &x : name == kStrings ? translations(*t) : flags(*t))
+      if (x.name == c.text)
+        out += (out.empty() ? "" : ",") + location_json(t->path, t->document,
+                                                        t->entry.to_document(x.begin),
+                                                        t->entry.to_document(x.end));
+    return out.empty() ? "null" : "[" + out + "]";
   }
 };
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """qorel lsp at the protocol level, as any client would drive it: framing
 and JSON-RPC errors, the shutdown handshake, positions in UTF-16 code units,
-full and ranged changes, quick fixes, and unsaved texts of one file seen by
-the others of its folder."""
+full and ranged changes, quick fixes, unsaved texts of one file seen by the
+others of its folder, and places inside the escaped entries of a bundle."""
 
 import json
 import os
@@ -207,6 +207,65 @@ def documents(opts, checks, folder):
     checks.check("shutdown", c.finish() == 0)
 
 
+def utf16_position(text, index):
+    line_start = text.rfind("\n", 0, index) + 1
+    return {"line": text.count("\n", 0, index),
+            "character": len(text[line_start:index].encode("utf-16-le")) // 2}
+
+
+def spanned(text, r):
+    """The part of `text` an LSP range covers."""
+    lines = text.split("\n")
+
+    def index(p):
+        line = lines[p["line"]].encode("utf-16-le")[:2 * p["character"]].decode("utf-16-le")
+        return sum(len(l) + 1 for l in lines[:p["line"]]) + len(line)
+    return text[index(r["start"]):index(r["end"])]
+
+
+def bundles(opts, checks, folder):
+    """A bundle file's entries are JSON strings: places inside them count the
+    escapes as written, and edits come escaped."""
+    page = {"Settings": [{"Key": "general", "Itmes": [], "Items": [{
+        "Key": "autoplay", "DisplayName": "\"A\" \u00e4 \U0001F600",
+        "Extension": {"iOS": {"Enabled": "true"}}}]}]}
+    strings = {"en": {"autoplay": "Autoplay"}, "de": {"autoplay": "Automatisch"}}
+    text = json.dumps({"page.json": json.dumps(page, indent=1),
+                       "strings.json": json.dumps(strings)}, indent=1)
+    path = os.path.join(folder, "app.bundle.json")
+    uri = uri_of(path)
+    c = Client(opts.qorel)
+    c.call("initialize", {})
+    found = opened(c, path, text)
+    checks.check("bundle_diagnostics",
+                 sorted((d["code"], spanned(text, d["range"])) for d in found) ==
+                 [("empty-page", "{"), ("lowercase-true", '\\"Enabled\\"'),
+                  ("unknown-member", '\\"Itmes\\"')], str(found))
+
+    def ask(method, needle, ahead, **extra):
+        at = utf16_position(text, text.index(needle) + ahead)
+        params = {"textDocument": {"uri": uri}, "position": at}
+        if extra:
+            params = dict(params, range={"start": at, "end": at}, **extra)
+        return c.call(method, params)["result"]
+
+    defs = ask("textDocument/definition", 'autoplay\\"', 1)
+    checks.check("bundle_definition", [(d["uri"], spanned(text, d["range"])) for d in defs] ==
+                 [(uri, '\\"autoplay\\"')] * 2, str(defs))
+    hover = ask("textDocument/hover", 'autoplay\\"', 1)
+    checks.check("bundle_hover", hover["contents"]["value"].endswith(
+        "- en: Autoplay\n- de: Automatisch"), str(hover))
+    items = ask("textDocument/completion", "Itmes", 2)
+    edit = items[0]["textEdit"] if items else {}
+    checks.check("bundle_completion", spanned(text, edit["range"]) == "Itmes"
+                 and edit["newText"] == "DefaultValue", str(items[:1]))
+    actions = ask("textDocument/codeAction", '\\"true', 3, context={"diagnostics": []})
+    edits = actions[0]["edit"]["changes"][uri] if actions else []
+    checks.check("bundle_fix", [(spanned(text, e["range"]), e["newText"]) for e in edits] ==
+                 [('\\"true\\"', '\\"True\\"')], str(actions))
+    c.finish()
+
+
 def main():
     opts = arguments(__doc__)
     checks = Checks()
@@ -215,6 +274,7 @@ def main():
         folder = os.path.join(tmp, "a folder")  # a blank in the URI
         shutil.copytree("tools/tests/fixtures/lsp", folder)
         documents(opts, checks, folder)
+        bundles(opts, checks, folder)
     checks.finish()
 
 
