@@ -1,11 +1,13 @@
--- Drives `qorel lsp` from Neovim's own LSP client (the 0.7 API: start_client
--- and buf_attach_client): opens page.json of the folder $FOLDER, types a
--- misspelt member, and writes what the editor saw to $RESULT as JSON for
+-- Drives `qorel lsp` from Neovim's own LSP client, started by the README's
+-- configuration (loaded before this script): opens page.json of the folder
+-- $FOLDER, asks what an author asks, types a misspelt member, applies the
+-- quick fix, and writes what the editor saw to $RESULT as JSON for
 -- lsp_nvim_test.py to judge.
 local folder, result_path = os.getenv('FOLDER'), os.getenv('RESULT')
 local seen = { log = {} }
 local published = {} -- every diagnostics list the server sent for the buffer
 local timeout = 20000
+local buf, client_id
 
 local function note(text)
   table.insert(seen.log, text)
@@ -18,22 +20,16 @@ local function finish()
   vim.cmd('qall!')
 end
 
+local on_publish = vim.lsp.handlers['textDocument/publishDiagnostics']
+vim.lsp.handlers['textDocument/publishDiagnostics'] = function(err, result, ctx, config)
+  if buf ~= nil and vim.uri_to_bufnr(result.uri) == buf then
+    table.insert(published, result.diagnostics)
+  end
+  return on_publish(err, result, ctx, config)
+end
+
 vim.cmd('edit ' .. vim.fn.fnameescape(folder .. '/page.json'))
-local buf = vim.api.nvim_get_current_buf()
-local client_id = vim.lsp.start_client({
-  name = 'qorel',
-  cmd = { os.getenv('QOREL'), 'lsp' },
-  root_dir = folder,
-  handlers = {
-    ['textDocument/publishDiagnostics'] = function(err, result, ctx, config)
-      if vim.uri_to_bufnr(result.uri) == buf then
-        table.insert(published, result.diagnostics)
-      end
-      vim.lsp.diagnostic.on_publish_diagnostics(err, result, ctx, config)
-    end,
-  },
-})
-vim.lsp.buf_attach_client(buf, client_id)
+buf = vim.api.nvim_get_current_buf()
 
 -- Waits for the server to publish for the buffer once more.
 local function next_diagnostics()
@@ -91,8 +87,9 @@ local function definition(pattern, ahead)
 end
 
 if not vim.wait(timeout, function()
-  local c = vim.lsp.get_client_by_id(client_id)
-  return c ~= nil and c.initialized and #published > 0
+  client_id = next(vim.lsp.buf_get_clients(buf))
+  local c = client_id and vim.lsp.get_client_by_id(client_id)
+  return c and c.initialized and #published > 0
 end, 20) then
   note('the server did not start')
   return finish()

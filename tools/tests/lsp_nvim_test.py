@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""qorel lsp with a real editor: headless Neovim's built-in LSP client opens a
-template folder, the author misspells a member, and the editor gets the lint
+"""qorel lsp with a real editor: headless Neovim's built-in LSP client, set up
+by the README's own configuration, opens a template folder, the author misspells a member, and the editor gets the lint
 finding at that place, the member names, translation keys and flag names to
 complete, the member reference and a key's translations on hover, the
 entries of strings.json and ffqo.json as definitions, and a quick fix that
@@ -15,6 +15,15 @@ import tempfile
 from support import Checks, arguments, need
 
 
+def readme_config():
+    """The Lua block of the README's Editor section."""
+    with open("README.md", encoding="utf-8") as f:
+        readme = f.read()
+    section = readme[readme.index("\n## Editor\n"):]
+    start = section.index("```lua\n") + len("```lua\n")
+    return section[start:section.index("```\n", start)]
+
+
 def main():
     opts = arguments(__doc__)
     nvim = need("nvim")
@@ -23,10 +32,15 @@ def main():
         folder = os.path.join(tmp, "templates")
         shutil.copytree("tools/tests/fixtures/lsp", folder)
         result = os.path.join(tmp, "result.json")
-        env = dict(os.environ, QOREL=opts.qorel, FOLDER=folder, RESULT=result,
+        init = os.path.join(tmp, "init.lua")
+        with open(init, "w", encoding="utf-8") as f:
+            f.write(readme_config())
+        # The configuration starts `qorel` from PATH, as for an installed tool.
+        path = os.path.dirname(opts.qorel) + os.pathsep + os.environ.get("PATH", "")
+        env = dict(os.environ, PATH=path, FOLDER=folder, RESULT=result,
                    XDG_STATE_HOME=tmp, XDG_DATA_HOME=tmp, XDG_CONFIG_HOME=tmp)
-        proc = subprocess.run([nvim, "--headless", "--clean", "-c",
-                               "luafile tools/tests/lsp_nvim.lua"],
+        proc = subprocess.run([nvim, "--headless", "--clean", "-c", "luafile " + init,
+                               "-c", "luafile tools/tests/lsp_nvim.lua"],
                               env=env, capture_output=True, timeout=120, text=True)
         if not os.path.exists(result):
             print(proc.stdout, proc.stderr)

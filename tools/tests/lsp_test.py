@@ -266,6 +266,70 @@ def bundles(opts, checks, folder):
     c.finish()
 
 
+# Which member leads from a kind to another, to reach every kind from the root.
+NESTED = {"Group": ("Settings", "Setting", True), "Setting": ("Items", "Item", True),
+          "Item": ("Extension", "Extension", False), "Extension": ("iOS", "PlatformExtension", False)}
+OTHERS = {"Item": [("AdvanceMenu", "AdvanceMenu"), ("PlaceHolder", "Text")]}
+
+
+def reference_rows():
+    """Kind -> member -> (type, meaning) from the tables of docs/TEMPLATES.md."""
+    rows, kind = {}, None
+    with open("docs/TEMPLATES.md", encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#"):
+                kind = line[4:].strip() if line.startswith("### ") else None
+            elif kind and line.startswith("| `"):
+                cells = [c.strip() for c in line.strip().strip("|").split(" | ")]
+                if len(cells) == 3:  # a member table: Member, Type, Meaning
+                    rows.setdefault(kind, {})[cells[0].strip("`")] = (cells[1], cells[2])
+    return rows
+
+
+def every_member(opts, checks, folder):
+    """Hover on every member of every kind gives its row of the reference."""
+    schema = json.loads(subprocess.run([opts.qorel, "schema"], capture_output=True).stdout)
+    lines, places = [], []
+
+    def write(kind, indent):
+        members = list(schema["$defs"][kind]["properties"])
+        for i, name in enumerate(members):
+            places.append((len(lines), indent + 1, kind, name))
+            comma = "," if i + 1 < len(members) else ""
+            child = dict(OTHERS.get(kind, [])).get(name)
+            if kind in NESTED and NESTED[kind][0] == name:
+                child = NESTED[kind][1]
+            if child is None:
+                lines.append(f'{" " * indent}"{name}": null{comma}')
+                continue
+            in_list = kind in NESTED and NESTED[kind][0] == name and NESTED[kind][2]
+            lines.append(f'{" " * indent}"{name}": {"[{" if in_list else "{"}')
+            write(child, indent + 2)
+            lines.append(f'{" " * indent}{"}]" if in_list else "}"}{comma}')
+
+    lines.append("{")
+    write("Group", 2)
+    lines.append("}")
+    path = os.path.join(folder, "all.json")
+    c = Client(opts.qorel)
+    c.call("initialize", {})
+    opened(c, path, "\n".join(lines) + "\n")
+    rows = reference_rows()
+    wrong = []
+    for line, character, kind, name in places:
+        hover = c.call("textDocument/hover", {"textDocument": {"uri": uri_of(path)},
+                                              "position": {"line": line, "character": character}})
+        type_, meaning = rows[kind][name]
+        want = f"`{name}` ({kind}, {type_}): {meaning}"
+        got = (hover.get("result") or {}).get("contents", {}).get("value")
+        if got != want:
+            wrong.append(f"{kind}.{name}: {got!r}, not {want!r}")
+    kinds = {k for k, d in schema["$defs"].items() if d.get("properties")}
+    checks.check("hover_every_member", not wrong and {p[2] for p in places} == kinds,
+                 "\n".join(wrong))
+    c.finish()
+
+
 def main():
     opts = arguments(__doc__)
     checks = Checks()
@@ -275,6 +339,7 @@ def main():
         shutil.copytree("tools/tests/fixtures/lsp", folder)
         documents(opts, checks, folder)
         bundles(opts, checks, folder)
+        every_member(opts, checks, folder)
     checks.finish()
 
 
