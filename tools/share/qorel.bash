@@ -56,7 +56,8 @@ _qorel() {
     pages | diff) options+=" $others" ;;
     matrix) options+=" $others --platforms --versions --editions --flags --json" ;;
     lsp)
-      [[ $cur != -* ]] && return ;;
+      [[ $cur != -* ]] && return
+      options+=" --stdio" ;;
     schema)
       [[ $cur != -* ]] && COMPREPLY=($(compgen -W "template strings ffqo" -- "$cur")) && return ;;
   esac

@@ -15,6 +15,8 @@ namespace qt {
 Command make_lsp(CLI::App &parent) {
   CLI::App *app = parent.add_subcommand(
       "lsp", "Language server for template folders (LSP over standard input and output)");
+  // Editor clients often pass it; standard input and output is the only way here.
+  app->add_flag("--stdio")->description("speak over standard input and output (the default)");
   app->footer("Started by an editor; see the README's Editor section for the settings.");
   return {app, [] {
 #ifdef _WIN32

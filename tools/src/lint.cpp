@@ -976,7 +976,6 @@ LintReport lint_in_folder(const std::string &dir, const Entries &texts, const st
     r.findings.push_back(std::move(f));
     return r;
   }
-  use_folder_labels(dir);
   if (entry == "strings.json") return lint_loaded(template_names());
   return lint_loaded({entry});
 }

@@ -97,6 +97,47 @@ EntryView decode_member(std::string_view text, size_t quote) {
 
 }  // namespace
 
+std::string uri_path(const std::string &uri) {
+  const std::string scheme = "file://";
+  if (uri.compare(0, scheme.size(), scheme) != 0) return "";
+  std::string out;
+  for (size_t i = scheme.size(); i < uri.size(); ++i) {
+    int hi = i + 2 < uri.size() ? hex_value(uri[i + 1]) : -1;
+    int lo = i + 2 < uri.size() ? hex_value(uri[i + 2]) : -1;
+    if (uri[i] == '%' && hi >= 0 && lo >= 0) {
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += uri[i];
+    }
+  }
+#ifdef _WIN32
+  if (out.size() > 2 && out[0] == '/' && out[2] == ':') out.erase(0, 1);  // /C:/x
+#endif
+  return out;
+}
+
+std::string path_uri(const std::string &path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "file://";
+  if (!path.empty() && path[0] != '/') out += '/';  // C:/x
+  for (unsigned char c : path) {
+#ifdef _WIN32
+    if (c == '\\') c = '/';
+#endif
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 size_t EntryView::to_document(size_t offset) const {
   if (!escaped()) return begin + offset;
   return at[std::min(offset, at.size() - 1)];

@@ -1,6 +1,7 @@
-// The entries a document in the editor holds: a folder's file is one entry,
-// its own text; a bundle file holds one entry per member, each a JSON string
-// whose escapes put the entry's bytes at other offsets of the document.
+// The documents of the editor: where a document's URI puts it on disk, and
+// the entries it holds. A folder's file is one entry, its own text; a bundle
+// file holds one entry per member, each a JSON string whose escapes put the
+// entry's bytes at other offsets of the document.
 #ifndef QOREL_TOOL_LSP_ENTRIES_H
 #define QOREL_TOOL_LSP_ENTRIES_H
 
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace qt {
+
+// The path of a file: URI; "" for any other scheme.
+std::string uri_path(const std::string &uri);
+std::string path_uri(const std::string &path);
 
 struct EntryView {
   std::string name;

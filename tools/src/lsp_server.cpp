@@ -30,54 +30,6 @@ const int kCompletionProperty = 10, kCompletionValue = 12, kCompletionConstant =
 const char *const kStrings = "strings.json";
 const char *const kFlags = "ffqo.json";
 
-// ---- URIs ----------------------------------------------------------------------
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The path of a file: URI; "" for any other scheme.
-std::string uri_path(const std::string &uri) {
-  const std::string scheme = "file://";
-  if (uri.compare(0, scheme.size(), scheme) != 0) return "";
-  std::string out;
-  for (size_t i = scheme.size(); i < uri.size(); ++i) {
-    int hi = i + 2 < uri.size() ? hex_digit(uri[i + 1]) : -1;
-    int lo = i + 2 < uri.size() ? hex_digit(uri[i + 2]) : -1;
-    if (uri[i] == '%' && hi >= 0 && lo >= 0) {
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else {
-      out += uri[i];
-    }
-  }
-#ifdef _WIN32
-  if (out.size() > 2 && out[0] == '/' && out[2] == ':') out.erase(0, 1);  // /C:/x
-#endif
-  return out;
-}
-
-std::string path_uri(const std::string &path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  if (!path.empty() && path[0] != '/') out += '/';
-  for (unsigned char c : path) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 // ---- JSON pieces ---------------------------------------------------------------
 
 std::string position_json(const LspPosition &p) {
@@ -485,10 +437,10 @@ class Server {
     return out;
   }
 
-  std::vector<TableEntry> entries_of(const Document &d, const char *name) const {
+  std::vector<TableEntry> table_entries(const Document &d, const char *name) const {
     auto t = table(d, name);
     if (!t) return {};
-    return name == kStrings ? translations(*t) : flags(*t);
+    return std::string_view(name) == kStrings ? translations(*t) : flags(*t);
   }
 
   // ---- completion ---------------------------------------------------------------
@@ -506,11 +458,11 @@ class Server {
       }
     } else if (is_key_value(c)) {
       std::set<std::string> seen;
-      for (const auto &t : entries_of(*a->doc, kStrings))
+      for (const auto &t : table_entries(*a->doc, kStrings))
         if (seen.insert(t.name).second)
           items.push_back(item(*a, t.name, kCompletionValue, t.lang + ": " + t.text));
     } else if (is_flag_value(c)) {
-      for (const auto &f : entries_of(*a->doc, kFlags))
+      for (const auto &f : table_entries(*a->doc, kFlags))
         items.push_back(item(*a, f.name, kCompletionConstant, "flag of ffqo.json"));
     }
     std::string out = "[";
@@ -560,7 +512,7 @@ class Server {
 
   std::string key_hover(const Document &d, const std::string &key) const {
     std::string out;
-    for (const auto &t : entries_of(d, kStrings))
+    for (const auto &t : table_entries(d, kStrings))
       if (t.name == key) out += "\n- " + t.lang + ": " + t.text;
     if (out.empty()) return "`" + key + "`: no translation in strings.json";
     return "`" + key + "` in strings.json:\n" + out;
@@ -628,7 +580,7 @@ class Server {
     auto t = name ? table(*a->doc, name) : std::nullopt;
     if (!t) return "null";
     std::string out;
-    for (const auto &x : name == kStrings ? translations(*t) : flags(*t))
+    for (const auto &x : std::string_view(name) == kStrings ? translations(*t) : flags(*t))
       if (x.name == c.text)
         out += (out.empty() ? "" : ",") + location_json(t->path, t->document,
                                                         t->entry.to_document(x.begin),

@@ -16,8 +16,8 @@ from support import Checks, arguments
 
 
 class Client:
-    def __init__(self, qorel):
-        self.proc = subprocess.Popen([qorel, "lsp"], stdin=subprocess.PIPE,
+    def __init__(self, qorel, *args):
+        self.proc = subprocess.Popen([qorel, "lsp", *args], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE)
         self.buffer = b""
         self.next_id = 0
@@ -121,8 +121,9 @@ def protocol_errors(opts, checks):
     c.notify("exit", {})
     checks.check("exit_after_shutdown", c.proc.wait(timeout=30) == 0)
 
+    # --stdio, which editor clients tend to pass, changes nothing.
     for name, handshake in (("exit_without_shutdown", False), ("end_of_input", None)):
-        c = Client(opts.qorel)
+        c = Client(opts.qorel, "--stdio")
         c.call("initialize", {})
         if handshake is None:
             c.proc.stdin.close()
