@@ -956,13 +956,13 @@ LintReport lint_in_folder(const std::string &dir, const Entries &texts, const st
     std::string name = path.filename().string(), text;
     if (read_file(path, text)) entries.emplace_back(name, std::move(text));
   }
-  for (const auto &[name, text] : texts) {
+  for (const auto &t : texts) {
     auto it = std::find_if(entries.begin(), entries.end(),
-                           [&](const auto &e) { return e.first == name; });
+                           [&](const auto &e) { return e.first == t.first; });
     if (it != entries.end())
-      it->second = text;
+      it->second = t.second;
     else
-      entries.emplace_back(name, text);
+      entries.push_back(t);
   }
   std::sort(entries.begin(), entries.end());
   std::string bytes = bundle_text(entries);

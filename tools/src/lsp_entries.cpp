@@ -121,7 +121,8 @@ std::string path_uri(const std::string &path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out = "file://";
   if (!path.empty() && path[0] != '/') out += '/';  // C:/x
-  for (unsigned char c : path) {
+  for (char ch : path) {
+    auto c = static_cast<unsigned char>(ch);
 #ifdef _WIN32
     if (c == '\\') c = '/';
 #endif
