@@ -5,7 +5,7 @@ _qorel() {
   local cur prev words cword
   _init_completion || return
 
-  local commands="ls lint render translate tv pack unpack preview pages matrix diff schema"
+  local commands="ls lint render translate tv pack unpack preview pages matrix diff schema lsp"
   local others="--device --edition --app-version --runtime-flag --flag
     --no-bundle-flags --no-global-flags --lang --max-depth --clean-empty"
   local context="--platform $others"
@@ -46,7 +46,7 @@ _qorel() {
 
   local options="--help"
   case $command in
-    lint) options+=" --json --strict" ;;
+    lint) options+=" --json --strict --fix" ;;
     render) options+=" $context --all --json" ;;
     translate) options+=" --lang" ;;
     tv) options+=" $context --keys --family --columns --rows --json -i --interactive" ;;
@@ -55,6 +55,9 @@ _qorel() {
     preview) options+=" $context -o --output --form --columns --watch --port" ;;
     pages | diff) options+=" $others" ;;
     matrix) options+=" $others --platforms --versions --editions --flags --json" ;;
+    lsp)
+      [[ $cur != -* ]] && return
+      options+=" --stdio" ;;
     schema)
       [[ $cur != -* ]] && COMPREPLY=($(compgen -W "template strings ffqo" -- "$cur")) && return ;;
   esac

@@ -21,6 +21,7 @@ struct LintOptions {
   std::vector<std::string> templates;
   bool json = false;
   bool strict = false;
+  bool fix = false;
 };
 
 // A progress line on stderr, only when stderr is a terminal.
@@ -69,14 +70,31 @@ std::string plural(int n, const char *noun) {
   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
+LintReport lint_input(const LintOptions &o) {
+  std::vector<std::string> names = o.templates.empty() ? template_names() : o.templates;
+  Progress progress(names.size());
+  return lint_loaded(names, [&](size_t i, const std::string &n) { progress.show(i, n); });
+}
+
+// Makes the fixes, says where, and lints what they left.
+bool fix_and_lint_again(const LintOptions &o, LintReport &r) {
+  std::vector<FixedFile> done;
+  std::string error;
+  bool ok = write_fixes(o.bundle, r, done, error);
+  for (const auto &f : done)
+    std::cerr << "lint: fixed " << plural(static_cast<int>(f.findings), "finding") << " in "
+              << f.file << "\n";
+  if (!ok) std::cerr << "qorel: lint --fix: " << error << "\n";
+  if (done.empty()) return ok;
+  if (!load_bundle(o.bundle, false)) return false;
+  r = lint_input(o);
+  return ok;
+}
+
 int run_lint(const LintOptions &o) {
   if (!load_bundle(o.bundle, false)) return kProblem;
-  std::vector<std::string> names = o.templates.empty() ? template_names() : o.templates;
-  LintReport r;
-  {
-    Progress progress(names.size());
-    r = lint_loaded(names, [&](size_t i, const std::string &n) { progress.show(i, n); });
-  }
+  LintReport r = lint_input(o);
+  if (o.fix && !fix_and_lint_again(o, r)) return kProblem;
   if (o.json) {
     print_json(o, r);
   } else {
@@ -100,6 +118,9 @@ Command make_lint(CLI::App &parent) {
   app->add_option("TEMPLATE", o->templates, "templates to check (default: all but strings.json)");
   app->add_flag("--json", o->json, "findings as JSON");
   app->add_flag("--strict", o->strict, "exit 1 on warnings too (errors always do)");
+  app->add_flag("--fix", o->fix,
+                "rewrite what has a mechanical fix in place (Enabled texts, misspelled members, "
+                "short MaxVersions), then report what is left");
   app->footer("Exit 0 when nothing is wrong, 1 on errors (and on warnings with --strict).");
   return {app, [o] { return run_lint(*o); }};
 }

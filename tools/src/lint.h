@@ -7,16 +7,28 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "input.h"
 #include "json.h"
 
 namespace qt {
 
 enum class Severity { Error, Warning, Note };
 const char *severity_name(Severity s);
+
+// One replacement in an entry's text: `length` bytes at byte `offset` become
+// `text`. Offsets are of the text the library holds for the entry: a
+// folder's file as it is, a bundle entry's JSON string once decoded.
+struct FixEdit {
+  size_t offset = 0;
+  size_t length = 0;
+  std::string text;
+};
 
 struct Finding {
   std::string entry;
@@ -29,6 +41,7 @@ struct Finding {
   std::string id;
   std::string message;
   std::string hint;
+  std::vector<FixEdit> fix;  // edits that mend it mechanically; empty when none
 };
 
 struct LintReport {
@@ -43,6 +56,12 @@ struct LintReport {
 // `progress` hears of each template before it is checked.
 LintReport lint_loaded(const std::vector<std::string> &names,
                        const std::function<void(size_t, const std::string &)> &progress = {});
+
+// Lints `entry` of the folder `dir` as an editor holds it: the folder's files
+// are the bundle, with `texts` (unsaved texts, by file name) in place of what
+// is on disk. Loads that bundle into the library. A template is checked
+// alone; strings.json with every template, which its checks need.
+LintReport lint_in_folder(const std::string &dir, const Entries &texts, const std::string &entry);
 
 // The loaded bundle's templates, strings.json left out.
 std::vector<std::string> template_names();
@@ -88,6 +107,37 @@ size_t syntax_error_place(std::string_view text, size_t pos);
 // What to do about the reader's error at `place` (from syntax_error_place).
 std::string syntax_hint(std::string_view text, size_t place, size_t pos,
                         const std::string &message);
+
+// ---- fixes (lint_fix.cpp) ----------------------------------------------------
+
+// Makes the edits in `text`, last first so that offsets stay valid. An edit
+// that overlaps one before it or reaches past the end is skipped (two
+// findings can mend the same span). Returns how many were made.
+size_t apply_edits(std::string &text, std::vector<FixEdit> edits);
+// The edit that renames the member whose key stands at `key_pos` to `name`,
+// keeping its quotes; nullopt when no key stands there.
+std::optional<FixEdit> rename_member(std::string_view text, size_t key_pos,
+                                     const std::string &name);
+// The edit that replaces the scalar value of the member whose key stands at
+// `key_pos` by the JSON text `json`; nullopt when the value is no scalar.
+std::optional<FixEdit> replace_value(std::string_view text, size_t key_pos,
+                                     const std::string &json);
+// What --fix did to one file.
+struct FixedFile {
+  std::string file;
+  size_t edits = 0;     // edits made
+  size_t findings = 0;  // findings they mend
+};
+// Makes the fix edits of the report's findings where the loaded input `path`
+// came from (a folder's files, a template file, or the JSON strings inside
+// a plain bundle file), rewriting only the edited spans. False, with
+// `error` saying why, when a file could not be fixed; `done` lists the
+// files written until then.
+bool write_fixes(const std::string &path, const LintReport &report, std::vector<FixedFile> &done,
+                 std::string &error);
+// Whether `near` is the one candidate nearest to `name` (no other as near).
+bool only_nearest(std::string_view name, const std::string &near,
+                  const std::vector<std::string> &candidates);
 
 }  // namespace qt
 

@@ -20,7 +20,7 @@ int main(int argc, char **argv) {
       qt::make_ls(app),     qt::make_lint(app),  qt::make_render(app), qt::make_translate(app),
       qt::make_tv(app),     qt::make_pack(app),  qt::make_unpack(app), qt::make_preview(app),
       qt::make_schema(app), qt::make_pages(app), qt::make_matrix(app), qt::make_diff(app),
-      qt::make_search(app)};
+      qt::make_search(app), qt::make_lsp(app)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {

@@ -103,6 +103,10 @@ const char *kind_noun(ObjKind kind) {
   return kKinds[index_of(kind)].noun;
 }
 
+const char *kind_def(ObjKind kind) {
+  return kKinds[index_of(kind)].def;
+}
+
 bool is_open(ObjKind kind) {
   return tables().open[index_of(kind)];
 }
