@@ -8,6 +8,9 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json.h"
@@ -28,6 +31,8 @@ struct Finding {
   std::string id;
   std::string message;
   std::string hint;
+  int end_column = 0;  // just past the token at `pos` (0: not known)
+  std::string file;    // the file as the user names it, once settled
 };
 
 struct LintReport {
@@ -61,6 +66,57 @@ std::vector<PageRef> reachable_pages(const JsonValue &root);
 size_t edit_distance(std::string_view a, std::string_view b);
 // The candidate nearest to `name` within a typo's reach, or "".
 std::string nearest(std::string_view name, const std::vector<std::string> &candidates);
+
+// ---- output (lint_output.cpp) ----------------------------------------------
+
+// One line per finding id, for --list-rules and SARIF's rule entries.
+struct LintRule {
+  const char *id;
+  const char *summary;
+};
+// The rule of `id`, or nullptr.
+const LintRule *find_rule(std::string_view id);
+std::vector<std::string> lint_rule_ids();
+void print_rules(std::ostream &out);
+// The byte length of the JSON token (text, word, number or mark) at `pos`.
+size_t token_length(std::string_view text, size_t pos);
+
+// Gives each finding of the loaded bundle its file label and end column, so
+// that it still reads right once another bundle is loaded.
+void settle_findings(LintReport &r, size_t from = 0);
+
+enum class LintFormat { Text, Json, Github, Sarif };
+// The findings of a run over `inputs` (text closes with the summary line).
+// `errors_only` leaves out warnings and notes, not their counts.
+void print_report(LintFormat format, const std::vector<std::string> &inputs, const LintReport &r,
+                  bool errors_only, std::ostream &out);
+
+// ---- configuration (lint_config.cpp) --------------------------------------------
+
+// A bundle's .qorel-lint.json: severities by rule id, and findings silenced at
+// one place ({"file", "line", "rule"}).
+struct LintIgnore {
+  std::string file, rule;
+  int line = 0;  // 0: the finding has no line
+  size_t pos = 0;
+  bool used = false;
+};
+struct LintConfig {
+  std::string path;  // "" when there is none
+  std::string text;
+  std::vector<std::pair<std::string, std::optional<Severity>>> rules;  // nullopt: off
+  std::vector<LintIgnore> ignores;
+  std::vector<Finding> problems;  // of the file itself
+};
+extern const char *const kLintConfigName;
+// Reads `file`, or the configuration in the folder of `input` when `file` is
+// empty; a missing file is no configuration.
+LintConfig read_lint_config(const std::string &input, const std::string &file);
+// Applies the configuration to the findings from `from` on (settled), and adds
+// those about the configuration itself. Silencers of the entries `judged`
+// that silenced nothing are reported.
+void apply_lint_config(LintConfig &config, LintReport &r, size_t from,
+                       const std::vector<std::string> &judged);
 
 }  // namespace qt
 
