@@ -55,13 +55,13 @@ class Progress {
 };
 
 // After PATH, an argument names an entry of it when the loaded bundle has
-// such an entry, or when no such file or folder exists (then lint reports it
-// missing); otherwise it is the next path.
+// such an entry, or when it holds no "/" and no such file or folder exists
+// (lint then reports the entry missing); otherwise it is the next path.
 bool names_entry(const std::string &arg, bool loaded) {
   if (arg == "-") return false;
   if (loaded && qorel_has_template(arg.c_str())) return true;
   std::error_code ec;
-  return !std::filesystem::exists(arg, ec);
+  return arg.find('/') == std::string::npos && !std::filesystem::exists(arg, ec);
 }
 
 // The entries whose silencers can be judged unused: translations depend on

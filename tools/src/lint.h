@@ -73,6 +73,7 @@ std::string nearest(std::string_view name, const std::vector<std::string> &candi
 struct LintRule {
   const char *id;
   const char *summary;
+  const char *help;  // what to do about it
 };
 // The rule of `id`, or nullptr.
 const LintRule *find_rule(std::string_view id);
