@@ -46,7 +46,7 @@ _qorel() {
 
   local options="--help"
   case $command in
-    lint) options+=" --json --strict" ;;
+    lint) options+=" --format --json --strict --quiet --max-warnings --config --list-rules --memory-limit" ;;
     render) options+=" $context --all --json" ;;
     translate) options+=" --lang" ;;
     tv) options+=" $context --keys --family --columns --rows --json -i --interactive" ;;

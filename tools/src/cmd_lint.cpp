@@ -129,10 +129,11 @@ Command make_lint(CLI::App &parent) {
   add_memory_limit(*app);
   std::vector<std::string> formats;
   for (const auto &[name, format] : kFormats) formats.push_back(name);
-  app->add_option("--format", o->format, "text, json, github (workflow annotations) or sarif")
-      ->check(CLI::IsMember(formats))
-      ->capture_default_str();
-  app->add_flag("--json", o->json, "same as --format json");
+  CLI::Option *format =
+      app->add_option("--format", o->format, "text, json, github (workflow annotations) or sarif")
+          ->check(CLI::IsMember(formats))
+          ->capture_default_str();
+  app->add_flag("--json", o->json, "same as --format json")->excludes(format);
   app->add_flag("--strict", o->strict, "exit 1 on warnings too (errors always do)");
   app->add_option("--max-warnings", o->max_warnings, "exit 1 when there are more warnings")
       ->check(CLI::NonNegativeNumber);
