@@ -3,6 +3,7 @@
 #include <qorel.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -72,10 +73,8 @@ std::vector<std::string> judged_entries(const std::vector<std::string> &names, b
   return judged;
 }
 
-// Lints one input into `r`; false when it does not load.
-bool lint_input(const LintOptions &o, const std::string &path,
-                const std::vector<std::string> &named, LintReport &r) {
-  LintConfig config = read_lint_config(path, o.config);
+// Lints the loaded input into `r`, under its configuration.
+void lint_input(LintConfig &config, const std::vector<std::string> &named, LintReport &r) {
   size_t from = r.findings.size();
   std::vector<std::string> names = named.empty() ? template_names() : named;
   {
@@ -88,7 +87,6 @@ bool lint_input(const LintOptions &o, const std::string &path,
   }
   settle_findings(r, from);
   apply_lint_config(config, r, from, judged_entries(names, !named.empty()));
-  return true;
 }
 
 int run_lint(const LintOptions &o) {
@@ -99,6 +97,8 @@ int run_lint(const LintOptions &o) {
   if (o.args.empty()) return usage_error("lint: PATH is required");
   LintReport r;
   std::vector<std::string> inputs;
+  // Inputs of one folder (or all, with --config) share one configuration.
+  std::vector<LintConfig> configs;
   bool failed = false;
   for (size_t i = 0; i < o.args.size();) {
     const std::string &path = o.args[i++];
@@ -106,11 +106,17 @@ int run_lint(const LintOptions &o) {
     bool loaded = load_bundle(path, false);
     std::vector<std::string> named;
     while (i < o.args.size() && names_entry(o.args[i], loaded)) named.push_back(o.args[i++]);
-    if (!loaded)
+    if (!loaded) {
       failed = true;
-    else
-      lint_input(o, path, named, r);
+      continue;
+    }
+    LintConfig config = read_lint_config(path, o.config);
+    auto same = std::find_if(configs.begin(), configs.end(),
+                             [&](const LintConfig &c) { return c.path == config.path; });
+    if (same == configs.end()) same = configs.insert(configs.end(), std::move(config));
+    lint_input(*same, named, r);
   }
+  for (auto &config : configs) finish_lint_config(config, r);
   print_report(o.json ? LintFormat::Json : kFormats.at(o.format), inputs, r, o.quiet, std::cout);
   int max_warnings = o.strict ? 0 : o.max_warnings;
   bool too_many = max_warnings >= 0 && r.count(Severity::Warning) > max_warnings;

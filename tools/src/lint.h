@@ -107,17 +107,21 @@ struct LintConfig {
   std::string text;
   std::vector<std::pair<std::string, std::optional<Severity>>> rules;  // nullopt: off
   std::vector<LintIgnore> ignores;
-  std::vector<Finding> problems;  // of the file itself
+  std::vector<Finding> problems;    // of the file itself
+  std::vector<std::string> judged;  // entries whose silencers were judged
 };
 extern const char *const kLintConfigName;
 // Reads `file`, or the configuration in the folder of `input` when `file` is
 // empty; a missing file is no configuration.
 LintConfig read_lint_config(const std::string &input, const std::string &file);
-// Applies the configuration to the findings from `from` on (settled), and adds
-// those about the configuration itself. Silencers of the entries `judged`
-// that silenced nothing are reported.
+// Applies the configuration to the findings from `from` on (settled), the
+// findings of one input with the entries `judged`, whose silencers are
+// reported when they silence nothing.
 void apply_lint_config(LintConfig &config, LintReport &r, size_t from,
                        const std::vector<std::string> &judged);
+// Adds the findings about the configuration itself, once all its inputs
+// were linted.
+void finish_lint_config(LintConfig &config, LintReport &r);
 
 }  // namespace qt
 

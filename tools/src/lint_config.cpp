@@ -202,6 +202,17 @@ bool silenced(LintConfig &config, const Finding &f) {
   return hit;
 }
 
+// Gives the finding the severity the configuration sets for its id; false
+// when it turns the id off.
+bool rated(const LintConfig &config, Finding &f) {
+  for (const auto &[id, severity] : config.rules)
+    if (id == f.id) {
+      if (!severity) return false;
+      f.severity = *severity;
+    }
+  return true;
+}
+
 }  // namespace
 
 LintConfig read_lint_config(const std::string &input, const std::string &file) {
@@ -226,16 +237,21 @@ LintConfig read_lint_config(const std::string &input, const std::string &file) {
 
 void apply_lint_config(LintConfig &config, LintReport &r, size_t from,
                        const std::vector<std::string> &judged) {
-  auto silenced_end =
+  auto kept_end =
       std::remove_if(r.findings.begin() + static_cast<ptrdiff_t>(from), r.findings.end(),
-                     [&](const Finding &f) { return silenced(config, f); });
-  r.findings.erase(silenced_end, r.findings.end());
-  size_t config_from = r.findings.size();
-  for (auto &f : config.problems) r.findings.push_back(std::move(f));
+                     [&](Finding &f) { return silenced(config, f) || !rated(config, f); });
+  r.findings.erase(kept_end, r.findings.end());
+  config.judged.insert(config.judged.end(), judged.begin(), judged.end());
+}
+
+void finish_lint_config(LintConfig &config, LintReport &r) {
+  std::vector<Finding> own = std::move(config.problems);
   config.problems.clear();
   LineMap lines(config.text);
   for (const auto &ig : config.ignores) {
-    if (ig.used || std::find(judged.begin(), judged.end(), ig.file) == judged.end()) continue;
+    if (ig.used ||
+        std::find(config.judged.begin(), config.judged.end(), ig.file) == config.judged.end())
+      continue;
     Finding f;
     f.entry = kLintConfigName;
     f.file = config.path;
@@ -251,20 +267,12 @@ void apply_lint_config(LintConfig &config, LintReport &r, size_t from,
     f.column = lines.column(ig.pos);
     f.end_column =
         lines.column(std::min(config.text.size(), ig.pos + token_length(config.text, ig.pos)));
-    r.findings.push_back(std::move(f));
+    own.push_back(std::move(f));
   }
-  std::stable_sort(r.findings.begin() + static_cast<ptrdiff_t>(config_from), r.findings.end(),
+  std::stable_sort(own.begin(), own.end(),
                    [](const Finding &a, const Finding &b) { return a.pos < b.pos; });
-  auto off_end = std::remove_if(r.findings.begin() + static_cast<ptrdiff_t>(from), r.findings.end(),
-                                [&](Finding &f) {
-                                  for (const auto &[id, severity] : config.rules)
-                                    if (id == f.id) {
-                                      if (!severity) return true;
-                                      f.severity = *severity;
-                                    }
-                                  return false;
-                                });
-  r.findings.erase(off_end, r.findings.end());
+  for (auto &f : own)
+    if (rated(config, f)) r.findings.push_back(std::move(f));
 }
 
 }  // namespace qt

@@ -44,6 +44,7 @@ EXITS = [
     (["lint", LINT + "rules.json", "--max-warnings", "-1"], 2),
     (["lint", LINT + "rules.json", "--format", "xml"], 2),
     (["lint"], 2),
+    (["lint", LINT + "trailing.json", "--config", "no/such.json"], 1),
     (["lint", "examples/bundle", LINT + "trailing.json"], 0),
 ]
 
@@ -147,6 +148,23 @@ def silencer_follows_its_line(opts, checks):
                      not any(g.startswith("wrong-type") for g in before) and
                      any(g.startswith("wrong-type") for g in after) and
                      any(g.startswith("unused-disable") for g in after), f"{before}\n{after}")
+
+
+def shared_configuration(opts, checks):
+    """Two templates of one folder, named as two paths, share its
+    configuration: each silencer is judged against both, and what the file
+    itself gets wrong is reported once."""
+    with tempfile.TemporaryDirectory() as tmp:
+        for name in ("a.json", "b.json"):
+            shutil.copy(PAGE, os.path.join(tmp, name))
+        with open(os.path.join(tmp, ".qorel-lint.json"), "w", encoding="utf-8") as f:
+            f.write('{"ignore": [{"file": "a.json", "line": 9, "rule": "wrong-type"},'
+                    ' {"file": "b.json", "line": 9, "rule": "wrong-type"}], "x": 1}')
+        proc = run(opts.qorel, ["lint", os.path.join(tmp, "a.json"), os.path.join(tmp, "b.json"),
+                                "--json"])
+        ids = [f["id"] for f in json.loads(proc.stdout)["findings"]]
+        checks.check("shared_configuration", "wrong-type" not in ids and
+                     "unused-disable" not in ids and ids.count("lint-config") == 1, str(ids))
 
 
 def stdin_bundle(opts, checks):
@@ -255,6 +273,7 @@ def main():
     exit_codes(opts, checks)
     configurations(opts, checks)
     silencer_follows_its_line(opts, checks)
+    shared_configuration(opts, checks)
     stdin_bundle(opts, checks)
     github_escapes(opts, checks)
     sarif_shape(opts, checks)
