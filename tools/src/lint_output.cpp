@@ -113,6 +113,14 @@ size_t token_length(std::string_view text, size_t pos) {
 
 namespace {
 
+// The library's messages name standard input by the entry it was given.
+void name_stdin(std::string &message) {
+  std::string_view entry = kStdinEntry;
+  for (size_t at = message.find(entry); at != std::string::npos;
+       at = message.find(entry, at + std::string_view(kStdinName).size()))
+    message.replace(at, entry.size(), kStdinName);
+}
+
 std::string file_of(const Finding &f) {
   return f.file.empty() ? entry_label(f.entry) : f.file;
 }
@@ -311,6 +319,7 @@ void settle_findings(LintReport &r, size_t from) {
     Finding &f = r.findings[i];
     if (!f.file.empty()) continue;
     f.file = entry_label(f.entry);
+    if (f.file == kStdinName) name_stdin(f.message);
     if (!f.has_pos || !qorel_has_template(f.entry.c_str())) continue;
     auto &source = sources[f.entry];
     if (!source) source = std::make_unique<Source>(str(qorel_entry_text(f.entry.c_str())));

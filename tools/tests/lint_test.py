@@ -25,6 +25,7 @@ CASES = [
     ("lint_format_sarif", ["lint", LINT + "json_syntax.json", "--format", "sarif"], None, 1),
     ("lint_format_json", ["lint", BROKEN, "--format", "json", "--quiet"], None, 1),
     ("lint_stdin", ["lint", "-"], LINT + "members.json", 0),
+    ("lint_stdin_empty", ["lint", "-"], "/dev/null", 1),
     ("lint_paths", ["lint", BROKEN, "good.json", "missing.json", LINT + "trailing.json",
                     "no/such/folder", "examples/bundle/parental.json"], None, 1),
     ("lint_quiet", ["lint", BROKEN, "--quiet"], None, 1),
