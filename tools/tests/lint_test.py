@@ -88,7 +88,7 @@ def golden_cases(opts, checks):
                 proc = run(opts.qorel, args, input=f.read())
         else:
             proc = run(opts.qorel, args)
-        text = transcript(args, proc)
+        text = transcript(args + (["<", stdin] if stdin else []), proc)
         path = os.path.join(GOLDEN, name + ".txt")
         if opts.update:
             with open(path, "w", encoding="utf-8") as f:
