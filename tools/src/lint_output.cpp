@@ -258,13 +258,12 @@ std::string sarif_result(const Finding &f, size_t rule_index) {
                     sarif_level(f.severity) + "\",\"message\":" + text_object(message) +
                     ",\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":" +
                     json_quote(uri_escape(file_of(f))) + "}";
-  if (f.has_pos) {
-    out += ",\"region\":{\"startLine\":" + std::to_string(f.line) +
-           ",\"startColumn\":" + std::to_string(f.column);
-    if (f.end_column > f.column) out += ",\"endColumn\":" + std::to_string(f.end_column);
-    out += "}";
-  }
-  out += "}}]";
+  // Code scanning wants a line: a finding about the whole file takes its first.
+  int line = f.has_pos ? f.line : 1;
+  out += ",\"region\":{\"startLine\":" + std::to_string(line);
+  if (f.has_pos) out += ",\"startColumn\":" + std::to_string(f.column);
+  if (f.has_pos && f.end_column > f.column) out += ",\"endColumn\":" + std::to_string(f.end_column);
+  out += "}}}]";
   if (!f.path.empty())
     out += ",\"properties\":{\"memberPath\":" + json_quote(f.path) +
            (f.key.empty() ? "" : ",\"key\":" + json_quote(f.key)) + "}";

@@ -196,8 +196,8 @@ def project_version():
 
 
 def sarif_shape(opts, checks):
-    """Each result points at a rule entry of its id, with texts, and the tool
-    names the package version."""
+    """Each result points at a rule entry of its id, with texts, and at a line
+    (code scanning needs one); the tool names the package version."""
     for args in (["lint", BROKEN], ["lint", CONFIGURED], ["lint", "examples/bundle"]):
         log = json.loads(run(opts.qorel, args + ["--format", "sarif"]).stdout)
         run0 = log["runs"][0]
@@ -208,7 +208,9 @@ def sarif_shape(opts, checks):
               len(set(ids)) == len(ids) and run0["results"] and
               all(r["shortDescription"]["text"] != r["id"] and r["help"]["text"] != r["id"]
                   for r in rules) and
-              all(rules[res["ruleIndex"]]["id"] == res["ruleId"] for res in run0["results"]))
+              all(rules[res["ruleIndex"]]["id"] == res["ruleId"] and
+                  res["locations"][0]["physicalLocation"]["region"]["startLine"] >= 1
+                  for res in run0["results"]))
         checks.check("sarif_shape " + " ".join(args), ok, json.dumps(log)[:2000])
 
 
