@@ -233,40 +233,19 @@ def doc_section():
     return text[text.index("## Checking templates: `qorel lint`"):]
 
 
-def documented_runs(opts, checks):
-    """The lint reference's examples are what the tool prints, and its sample
-    configuration is one lint takes without a finding about it."""
-    section = doc_section()
-    blocks = re.findall(r"^```(\w*)\n(.*?)^```$", section, re.M | re.S)
-    runs = 0
-    for lang, block in blocks:
-        first, _, expected = block.partition("\n")
-        if lang == "json":
-            with tempfile.TemporaryDirectory() as tmp:
-                shutil.copy(PAGE, tmp)
-                with open(os.path.join(tmp, ".qorel-lint.json"), "w", encoding="utf-8") as f:
-                    f.write(block)
-                got = findings(opts, tmp)
-                checks.check("documented configuration", got and not any(
-                    g.split(":")[0] in ("lint-config", "unknown-rule", "unused-disable")
-                    for g in got), "\n".join(got))
-            continue
-        if not first.startswith("$ qorel "):
-            continue
-        words = first[len("$ qorel "):].split()
-        stdin = None
-        if "<" in words:
-            stdin = words[words.index("<") + 1]
-            words = words[:words.index("<")]
-        if stdin:
-            with open(stdin, "rb") as f:
-                proc = run(opts.qorel, words, input=f.read())
-        else:
-            proc = run(opts.qorel, words)
-        runs += 1
-        checks.check("documented " + first, proc.stdout.decode() == expected,
-                     f"--- documented\n{expected}--- got\n{proc.stdout.decode()}")
-    checks.check("documented runs found", runs >= 3, str(runs))
+def documented_configuration(opts, checks):
+    """The lint reference's sample configuration is one lint takes without a
+    finding about it (its commands are run by the test doc_templates)."""
+    blocks = re.findall(r"^```json\n(.*?)^```$", doc_section(), re.M | re.S)
+    checks.check("documented configuration found", len(blocks) == 1, str(len(blocks)))
+    with tempfile.TemporaryDirectory() as tmp:
+        shutil.copy(PAGE, tmp)
+        with open(os.path.join(tmp, ".qorel-lint.json"), "w", encoding="utf-8") as f:
+            f.write(blocks[0] if blocks else "")
+        got = findings(opts, tmp)
+        checks.check("documented configuration", got and not any(
+            g.split(":")[0] in ("lint-config", "unknown-rule", "unused-disable") for g in got),
+            "\n".join(got))
 
 
 def main():
@@ -281,7 +260,7 @@ def main():
     github_escapes(opts, checks)
     sarif_shape(opts, checks)
     every_reported_id_is_a_rule(opts, checks)
-    documented_runs(opts, checks)
+    documented_configuration(opts, checks)
     checks.finish()
 
 
