@@ -10,6 +10,8 @@ SUDO=$(need_root)
 DEBS=(build-essential cmake pkg-config zlib1g-dev libgtest-dev libgmock-dev
       libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14 libcli11-dev
       valgrind tmux chromium neovim python3-jsonschema unicode-data)
+# npm fetches the SARIF validator below; any Node.js that brings npm will do.
+command -v npm >/dev/null 2>&1 || DEBS+=(nodejs npm)
 
 missing=()
 for p in "${DEBS[@]}"; do
@@ -33,4 +35,19 @@ if ! yyjson_ok; then
   trap 'rm -rf "$debs"' EXIT
   "$(dirname "$0")/fetch-yyjson.sh" "$(dpkg --print-architecture)" "$debs"
   $SUDO dpkg -i "$debs"/libyyjson0_*.deb "$debs"/libyyjson-dev_*.deb
+fi
+
+# The SARIF maintainers' validator, which checks lint's SARIF output (the test
+# skips without it). It ships for x86-64 Linux only.
+SARIF_DIR=/opt/qorel-sarif
+SARIF_TOOL=$SARIF_DIR/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool
+if [ "$(uname -m)" = x86_64 ] && [ ! -x "$SARIF_TOOL" ]; then
+  echo "setup: installing the SARIF validator into $SARIF_DIR"
+  if $SUDO mkdir -p "$SARIF_DIR" &&
+     $SUDO npm install --no-audit --no-fund --prefix "$SARIF_DIR" \
+       @microsoft/sarif-multitool-linux@5.7.0 >/dev/null &&
+     $SUDO chmod +x "$SARIF_TOOL"; then :
+  else
+    echo "setup: the SARIF validator could not be installed; its test will skip"
+  fi
 fi

@@ -925,7 +925,7 @@ std::vector<std::string> template_names() {
 }
 
 void print_finding(const Finding &f, std::ostream &out) {
-  out << entry_label(f.entry);
+  out << (f.file.empty() ? entry_label(f.entry) : f.file);
   if (f.has_pos) out << ":" << f.line << ":" << f.column;
   out << ": " << severity_name(f.severity) << ": " << f.message << " [" << f.id << "]\n";
   if (!f.path.empty() || !f.key.empty()) {
