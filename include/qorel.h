@@ -15,7 +15,7 @@
  * from any threads: a host that calls from several threads serialises every
  * call, and also its reading of a returned text, which the next call may
  * overwrite (one mutex held from the call until the text is copied). Only
- * qorel_version may be called at any time.
+ * qorel_version and qorel_library_version (1.2) may be called at any time.
  *
  * RESULTS. Functions that act return a status (enum qorel_status below):
  * QOREL_OK, QOREL_FAILED (a required argument is NULL or empty, memory ran
@@ -72,6 +72,17 @@
 #define QOREL_H
 
 #include <stdint.h>
+
+/* The release this header belongs to, for a host that must decide at compile
+ * time (the 1.2 functions exist from 1.2.0 on). At run time
+ * qorel_library_version (1.2) names the release of the library loaded;
+ * qorel_version keeps naming the 1.1 interface, "1.1.1". */
+#define QOREL_VERSION_MAJOR 1
+#define QOREL_VERSION_MINOR 2
+#define QOREL_VERSION_PATCH 0
+/* MAJOR * 10000 + MINOR * 100 + PATCH: 10200 for 1.2.0. */
+#define QOREL_VERSION_NUMBER \
+  (QOREL_VERSION_MAJOR * 10000 + QOREL_VERSION_MINOR * 100 + QOREL_VERSION_PATCH)
 
 #if defined(_WIN32)
 /* Hosts that link the import library get dllimport; a static link defines
@@ -381,6 +392,14 @@ QOREL_API const char *qorel_action_json(void);
  * Added in 1.2 (symbol version QOREL_1.2). Everything below is opt-in: a
  * host that calls none of it sees the 1.1 behaviour above unchanged.
  * ======================================================================== */
+
+/* ---- Release ----------------------------------------------------------
+ * The release of the library loaded, which may be newer than the header a
+ * host was built with; it touches no state, so it may be called at any
+ * time, as qorel_version may. */
+
+/* The release, "MAJOR.MINOR.PATCH" as the QOREL_VERSION_ macros give it, "1.2.0" (static). */
+QOREL_API const char *qorel_library_version(void);
 
 /* ---- Memory budget ----------------------------------------------------
  * The library counts every heap block it holds (usable sizes; yyjson's and

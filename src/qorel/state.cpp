@@ -113,6 +113,15 @@ const char *qorel_version(void) {
   return "1.1.1";
 }
 
+#define QOREL_TEXT(n) #n
+#define QOREL_DIGITS(n) QOREL_TEXT(n)
+
+/* Spelt from the header's macros, so the two cannot disagree. */
+const char *qorel_library_version(void) {
+  return QOREL_DIGITS(QOREL_VERSION_MAJOR) "." QOREL_DIGITS(QOREL_VERSION_MINOR) "." QOREL_DIGITS(
+      QOREL_VERSION_PATCH);
+}
+
 const char *qorel_last_error(void) {
   lazy_init();
   return G.last_error;

@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 
 namespace QorelSharp
 {
-    /// <summary>The 108 functions of the C interface, one to one: texts go in as
+    /// <summary>The 109 functions of the C interface, one to one: texts go in as
     /// UTF-8 and come back as managed strings copied at once (null for NULL), ints that
     /// are statuses come back as enums. Calls are serialised on one lock.</summary>
     public static partial class QorelNative
@@ -793,6 +793,15 @@ namespace QorelSharp
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_action_json();
+
+        /// <summary>The release, "MAJOR.MINOR.PATCH" as the QOREL_VERSION_ macros give it, "1.2.0" (static).</summary>
+        public static string LibraryVersion()
+        {
+            lock (Sync) return Utf8.Out(qorel_library_version());
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_library_version();
 
         /// <summary>Sets the limit in bytes, 0 for none (the default); always 0.</summary>
         public static Status SetMemoryLimit(ulong bytes)

@@ -11,9 +11,10 @@ function of the C interface is also in qorel.native, one to one.
 from . import _fields
 from . import _native as native
 from ._loader import SYNC, ApplyResult, Status
+from ._version import __version__
 
 __all__ = ["native", "Status", "ApplyResult", "QorelError", "Node", "FocusItem", "focus",
-           "version", "last_error", "reset", "load_bundle", "load_bundle_file",
+           "version", "library_version", "last_error", "reset", "load_bundle", "load_bundle_file",
            "add_template", "parse_template", "templates", "warnings", "languages",
            "language", "set_language", "translate", "set_platform", "set_device",
            "set_edition", "set_app_version", "set_flag", "render", "render_section",
@@ -98,6 +99,11 @@ def _nodes():
 
 def version():
     return native.version()
+
+
+def library_version():
+    """The release of the library loaded; __version__ names the one this package was made for."""
+    return native.library_version()
 
 
 def last_error():

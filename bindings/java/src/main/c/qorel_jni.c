@@ -606,6 +606,11 @@ static jbyteArray j_qorel_action_json(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_action_json());
 }
 
+/* The release, "MAJOR.MINOR.PATCH" as the QOREL_VERSION_ macros give it, "1.2.0" (static). */
+static jbyteArray j_qorel_library_version(JNIEnv *env, jclass cls) {
+  return jq_out(env, qorel_library_version());
+}
+
 /* Sets the limit in bytes, 0 for none (the default); always 0. */
 static jint j_qorel_set_memory_limit(JNIEnv *env, jclass cls, jlong bytes) {
   return qorel_set_memory_limit((uint64_t)bytes);
@@ -830,6 +835,7 @@ static const JNINativeMethod METHODS[] = {
     {"qorel_focus_apply", "([B)I", (void *)j_qorel_focus_apply},
     {"qorel_tv_layout_json", "()[B", (void *)j_qorel_tv_layout_json},
     {"qorel_action_json", "()[B", (void *)j_qorel_action_json},
+    {"qorel_library_version", "()[B", (void *)j_qorel_library_version},
     {"qorel_set_memory_limit", "(J)I", (void *)j_qorel_set_memory_limit},
     {"qorel_memory_limit", "()J", (void *)j_qorel_memory_limit},
     {"qorel_memory_used", "()J", (void *)j_qorel_memory_used},

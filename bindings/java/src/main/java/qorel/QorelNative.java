@@ -2,7 +2,7 @@
 package qorel;
 
 /**
- * The 108 functions of the C interface, one to one: texts go in as UTF-8 and come
+ * The 109 functions of the C interface, one to one: texts go in as UTF-8 and come
  * back as strings copied at once (null for NULL), ints that are statuses come back as enums.
  * Calls are serialised on this class.
  */
@@ -621,6 +621,13 @@ public final class QorelNative {
   }
 
   private static native byte[] qorel_action_json();
+
+  /** The release, "MAJOR.MINOR.PATCH" as the QOREL_VERSION_ macros give it, "1.2.0" (static). */
+  public static synchronized String libraryVersion() {
+    return Utf8.out(qorel_library_version());
+  }
+
+  private static native byte[] qorel_library_version();
 
   /** Sets the limit in bytes, 0 for none (the default); always 0. */
   public static synchronized Status setMemoryLimit(long bytes) {
