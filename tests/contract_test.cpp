@@ -29,4 +29,44 @@ TEST(Release, LibraryVersionIsTheHeadersRelease) {
   EXPECT_STREQ(qorel_version(), "1.1.1") << "the 1.1 interface keeps its answer";
 }
 
+// ---- Failures of 1.2 name what failed -------------------------------------------
+
+const char *const kExplained = R"({"Key":"root","Settings":[{"Key":"S","Items":[
+  {"Key":"shown"},{"Key":"gone","Extension":{"UWP":{"Enabled":"False"}}}]}]})";
+
+// Each core 1.2 call that answers NULL writes why, over whatever was there.
+TEST_F(Contract, FailedOneTwoCallsSetTheLastError) {
+  ASSERT_EQ(qorel_add_template("p.json", kExplained), 0);
+  const struct {
+    const char *call;
+    bool render_first;  // with explain on
+    const char *(*run)();
+    const char *error;
+  } cases[] = {
+      {"page title before a render", false, [] { return qorel_page_title(); },
+       "no page rendered since the store last changed"},
+      {"hidden field past the list", true, [] { return qorel_hidden_field(1, "path"); },
+       "no hidden item 1 (1 hidden)"},
+      {"hidden field of a negative index", true, [] { return qorel_hidden_field(-1, "path"); },
+       "no hidden item -1 (1 hidden)"},
+      {"hidden field with a NULL name", true, [] { return qorel_hidden_field(0, nullptr); },
+       "hidden field name is NULL"},
+      {"hidden field of an unknown name", true, [] { return qorel_hidden_field(0, "kind"); },
+       "unknown hidden field 'kind'"},
+      {"schema of an unknown name", false, [] { return qorel_schema_json("templates"); },
+       "unknown schema 'templates' (template|strings|ffqo)"},
+      {"schema of NULL", false, [] { return qorel_schema_json(nullptr); },
+       "unknown schema 'NULL' (template|strings|ffqo)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.call);
+    qorel_set_explain(c.render_first ? 1 : 0);
+    if (c.render_first) ASSERT_EQ(qorel_render("p.json", nullptr), 0);
+    ASSERT_EQ(qorel_set_platform(nullptr), -1);  // an older error to replace
+    EXPECT_EQ(c.run(), nullptr);
+    EXPECT_STREQ(qorel_last_error(), c.error);
+    ASSERT_EQ(qorel_add_template("p.json", kExplained), 0);  // no page shown again
+  }
+}
+
 }  // namespace

@@ -55,6 +55,10 @@ const char *ret_n(const char *ptr, size_t len) {
   return G.ret_buf;
 }
 
+int ret_lost(const char *text) {
+  return text == s_empty;
+}
+
 const char *ret_s(const char *text) {
   return text ? ret_n(text, strlen(text)) : NULL;
 }
