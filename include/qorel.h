@@ -443,7 +443,7 @@ QOREL_API void qorel_memory_reset_peak(void);
 QOREL_API int qorel_set_explain(int on);
 /* Number of items the last render hid (0 unless explain was on for it). */
 QOREL_API int qorel_hidden_count(void);
-/* A field of hidden item index (shared buffer); NULL with the last error for a bad index or name, or no memory. */
+/* A field of hidden item index (shared buffer); NULL for a bad index or name, or no memory. */
 QOREL_API const char *qorel_hidden_field(int index, const char *name);
 
 /* ---- Page title -------------------------------------------------------
@@ -451,7 +451,7 @@ QOREL_API const char *qorel_hidden_field(int index, const char *name);
  * text, translated as an item's "text" is (the Key through the strings
  * table, else DisplayName, else the Key). */
 
-/* Title of the last rendered page (shared buffer); NULL with the last error before a render, after a store change, or no memory. */
+/* Title of the last rendered page (shared buffer); NULL when there is none, or no memory. */
 QOREL_API const char *qorel_page_title(void);
 
 /* ---- Template schemas --------------------------------------------------

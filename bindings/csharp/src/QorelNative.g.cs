@@ -866,7 +866,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_hidden_count();
 
-        /// <summary>A field of hidden item index (shared buffer); NULL with the last error for a bad index or name, or no memory.</summary>
+        /// <summary>A field of hidden item index (shared buffer); NULL for a bad index or name, or no memory.</summary>
         public static string HiddenField(int index, string name)
         {
             lock (Sync) return Utf8.Out(qorel_hidden_field(index, Utf8.In(name)));
@@ -875,7 +875,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_hidden_field(int index, byte[] name);
 
-        /// <summary>Title of the last rendered page (shared buffer); NULL with the last error before a render, after a store change, or no memory.</summary>
+        /// <summary>Title of the last rendered page (shared buffer); NULL when there is none, or no memory.</summary>
         public static string PageTitle()
         {
             lock (Sync) return Utf8.Out(qorel_page_title());

@@ -1099,7 +1099,7 @@ _lib.qorel_hidden_field.restype = ctypes.c_void_p
 
 
 def hidden_field(index, name):
-    """A field of hidden item index (shared buffer); NULL with the last error for a bad index or name, or no memory."""
+    """A field of hidden item index (shared buffer); NULL for a bad index or name, or no memory."""
     with SYNC:
         return _out(_lib.qorel_hidden_field(int(index), _in(name)))
 
@@ -1109,7 +1109,7 @@ _lib.qorel_page_title.restype = ctypes.c_void_p
 
 
 def page_title():
-    """Title of the last rendered page (shared buffer); NULL with the last error before a render, after a store change, or no memory."""
+    """Title of the last rendered page (shared buffer); NULL when there is none, or no memory."""
     with SYNC:
         return _out(_lib.qorel_page_title())
 

@@ -646,8 +646,7 @@ static jint j_qorel_hidden_count(JNIEnv *env, jclass cls) {
   return qorel_hidden_count();
 }
 
-/* A field of hidden item index (shared buffer); NULL with the last error for a bad index or name,
- * or no memory. */
+/* A field of hidden item index (shared buffer); NULL for a bad index or name, or no memory. */
 static jbyteArray j_qorel_hidden_field(JNIEnv *env, jclass cls, jint index, jbyteArray name) {
   char *c_name = NULL;
   jbyteArray r = NULL;
@@ -656,8 +655,7 @@ static jbyteArray j_qorel_hidden_field(JNIEnv *env, jclass cls, jint index, jbyt
   return r;
 }
 
-/* Title of the last rendered page (shared buffer); NULL with the last error before a render, after
- * a store change, or no memory. */
+/* Title of the last rendered page (shared buffer); NULL when there is none, or no memory. */
 static jbyteArray j_qorel_page_title(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_page_title());
 }

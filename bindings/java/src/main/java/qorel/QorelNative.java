@@ -678,14 +678,14 @@ public final class QorelNative {
 
   private static native int qorel_hidden_count();
 
-  /** A field of hidden item index (shared buffer); NULL with the last error for a bad index or name, or no memory. */
+  /** A field of hidden item index (shared buffer); NULL for a bad index or name, or no memory. */
   public static synchronized String hiddenField(int index, String name) {
     return Utf8.out(qorel_hidden_field(index, Utf8.in(name)));
   }
 
   private static native byte[] qorel_hidden_field(int index, byte[] name);
 
-  /** Title of the last rendered page (shared buffer); NULL with the last error before a render, after a store change, or no memory. */
+  /** Title of the last rendered page (shared buffer); NULL when there is none, or no memory. */
   public static synchronized String pageTitle() {
     return Utf8.out(qorel_page_title());
   }
