@@ -5,11 +5,38 @@
 #include <string>
 
 #include "support.h"
+#include "model/model.h"
 #include "qorel/qorel_int.h"
+#include "tv/tv.h"
 
 namespace {
 
 using Contract = QorelTest;
+
+std::string text(const char *t) {
+  return t ? t : "<NULL>";
+}
+
+// One page that shows each default: an icon per platform, an item only an
+// old application version shows, a flagged item, a section whose only item
+// is hidden, and three levels of sub-pages.
+const char *const kDefaults = R"({"Key":"root","Settings":[
+  {"Key":"S","Items":[
+    {"Key":"icon","Extension":{"UWP":{"Icon":"uwp"},"iOS":{"Icon":"ios"}}},
+    {"Key":"old","Extension":{"UWP":{"MaxVersion":"1.0"}}},
+    {"Key":"flagged","Extension":{"FeatureFlag":"G"}},
+    {"Key":"deep","Group":{"Settings":[{"Key":"S1","Items":[{"Key":"d1","Group":{"Settings":[
+      {"Key":"S2","Items":[{"Key":"d2"}]}]}}]}]}}]},
+  {"Key":"Hidden","Items":[{"Key":"h","Extension":{"iOS":{"Enabled":"False"}}}]}]})";
+
+// What a host sees of the render context: the node paths and the first icon.
+std::string page_seen() {
+  if (qorel_add_template("d.json", kDefaults) != 0) return "<no template>";
+  if (qorel_render("d.json", nullptr) != 0) return "<" + std::string(qorel_last_error()) + ">";
+  std::string out = text(qorel_node_field(1, "icon"));
+  for (int i = 0; i < qorel_node_count(); i++) out += " " + text(qorel_node_field(i, "path"));
+  return out;
+}
 
 // ---- Release ------------------------------------------------------------------
 
@@ -27,6 +54,228 @@ TEST(Release, LibraryVersionIsTheHeadersRelease) {
             QOREL_VERSION_MAJOR * 10000 + QOREL_VERSION_MINOR * 100 + QOREL_VERSION_PATCH);
   EXPECT_EQ(QOREL_VERSION_NUMBER, 10200);
   EXPECT_STREQ(qorel_version(), "1.1.1") << "the 1.1 interface keeps its answer";
+}
+
+// ---- Defaults -------------------------------------------------------------------
+
+// Each default as the header names it: right at the start, again after a
+// change and qorel_init, and after a change and qorel_cleanup.
+TEST(Defaults, EverySettingStartsAndReturnsToItsDefault) {
+  // The section node has the empty path; "flagged" waits for a global flag G.
+  const std::string page = "uwp  icon old deep deep deep/d1 deep/d1 deep/d1/d2";
+  const struct {
+    const char *setting;
+    void (*change)();
+    std::string (*read)();
+    std::string want;
+  } rows[] = {
+      {"platform UWP", [] { qorel_set_platform("iOS"); }, page_seen, page},
+      {"no application version", [] { qorel_set_app_version("2.0"); }, page_seen, page},
+      {"global flags on",
+       [] {
+         qorel_set_global_flag("G", 1);
+         qorel_set_global_flags_enabled(0);
+       },
+       [] {
+         qorel_set_global_flag("G", 1);
+         return std::to_string(qorel_eval_global_flag("G"));
+       },
+       "1"},
+      {"no runtime flags", [] { qorel_set_flag("Beta", "On"); },
+       [] { return std::to_string(qorel_flag_count()); }, "0"},
+      {"clean empty on", [] { qorel_set_clean_empty(0); }, page_seen, page},
+      {"no depth limit", [] { qorel_set_max_depth(1); }, page_seen, page},
+      {"language en", [] { qorel_set_language("de"); }, [] { return text(qorel_language()); },
+       "en"},
+      {"form factor desktop", [] { qorel_set_form_factor("tv"); },
+       [] { return text(qorel_form_factor()); }, "desktop"},
+      {"10 rows", [] { qorel_set_tv_rows(3); }, [] { return std::to_string(qorel_tv_rows()); },
+       "10"},
+      {"automatic columns: one on a desktop", [] { qorel_set_tv_columns(4); },
+       [] { return std::to_string(qorel_tv_columns()); }, "1"},
+      {"safe inset 5", [] { qorel_set_tv_safe_inset(20); },
+       [] {
+         const std::string json = text(qorel_tv_layout_json());
+         return std::to_string(json.find("\"safe_inset\":5,") != std::string::npos);
+       },
+       "1"},
+      {"explain off", [] { qorel_set_explain(1); },
+       [] {
+         page_seen();
+         return std::to_string(qorel_hidden_count());
+       },
+       "0"},
+      {"no last error", [] { qorel_set_platform(nullptr); },
+       [] { return text(qorel_last_error()); }, ""},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.setting);
+    qorel_cleanup();
+    EXPECT_EQ(r.read(), r.want) << "at the start";
+    qorel_entry_count();  // the core in use: qorel_init resets the TV settings too
+    r.change();
+    EXPECT_NE(r.read(), r.want) << "the change shows";
+    qorel_init();
+    EXPECT_EQ(r.read(), r.want) << "after qorel_init";
+    r.change();
+    qorel_cleanup();
+    EXPECT_EQ(r.read(), r.want) << "after qorel_cleanup";
+  }
+  qorel_cleanup();
+}
+
+// A host that used only TV functions gets them reset by cleanup (not by
+// qorel_init), and the three calls that touch no state leave the library
+// uninitialised.
+TEST(Defaults, CleanupResetsATvOnlyHost) {
+  qorel_cleanup();
+  ASSERT_EQ(qorel_set_form_factor("tv"), 0);
+  EXPECT_EQ(G.initialized, 0);
+  qorel_cleanup();
+  EXPECT_STREQ(qorel_form_factor(), "desktop");
+  // qorel_init resets only a core in use: TV settings made before stay.
+  ASSERT_EQ(qorel_set_form_factor("tv"), 0);
+  qorel_init();
+  EXPECT_STREQ(qorel_form_factor(), "tv");
+  qorel_cleanup();
+  EXPECT_EQ(qorel_version_compare("1.2", "1.3"), -1);
+  EXPECT_STREQ(qorel_version(), "1.1.1");
+  EXPECT_NE(qorel_library_version(), nullptr);
+  EXPECT_EQ(G.initialized, 0);
+  qorel_cleanup();  // a second cleanup does nothing
+  EXPECT_EQ(G.initialized, 0);
+}
+
+// ---- Versions ------------------------------------------------------------------
+
+TEST_F(Contract, VersionsCountAMissingPartAsMinusOne) {
+  const struct {
+    const char *a, *b;
+    int cmp;
+  } compares[] = {
+      {"2.5", "2.5.0", -1},     {"2.5.0", "2.5.0.0", -1},   {"2.5", "2.5.0.0", -1},
+      {"2.5.0", "2.5", 1},      {"02.5", "2.5", 0},         {" 2 . 5\t", "2.5", 0},
+      {"1.10", "1.9", 1},       {"2147483647.0", "2.0", 1}, {"2", "2.5", -2},
+      {"1.2.3.4.5", "1.2", -2}, {"-1.2", "1.2", -2},        {"2.5.", "2.5", -2},
+      {nullptr, "2.5", -2},
+  };
+  for (const auto &c : compares)
+    EXPECT_EQ(qorel_version_compare(c.a, c.b), c.cmp) << text(c.a) << " vs " << text(c.b);
+  const struct {
+    const char *version;
+    int parsed;
+    const char *normalized;
+  } parses[] = {{"2.5", 0, "2.5.-1.-1"}, {"1.2.3.4", 0, "1.2.3.4"}, {"2", 1, ""}, {nullptr, 1, ""}};
+  for (const auto &p : parses) {
+    ASSERT_EQ(qorel_version_parse("9.9"), 0);  // a failure empties what was there
+    EXPECT_EQ(qorel_version_parse(p.version), p.parsed) << text(p.version);
+    EXPECT_STREQ(qorel_version_normalized(), p.normalized) << text(p.version);
+  }
+}
+
+// ---- What a failure leaves ----------------------------------------------------------
+
+// A failed render empties the nodes and the result JSON but keeps the page
+// title; a render_section refused for a NULL section is no render at all.
+TEST_F(Contract, FailedRenderAndRefusedSection) {
+  ASSERT_EQ(qorel_add_template("d.json", kDefaults), 0);
+  const struct {
+    const char *call;
+    int (*run)();
+    int status, nodes;
+  } cases[] = {
+      {"NULL section", [] { return qorel_render_section("d.json", nullptr, nullptr); }, -1, 4},
+      {"unknown page", [] { return qorel_render("d.json", "nowhere"); }, 1, 0},
+      {"unknown template", [] { return qorel_render("none.json", nullptr); }, 1, 0},
+      {"empty template name", [] { return qorel_render_section("", nullptr, "S"); }, 1, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.call);
+    ASSERT_EQ(qorel_set_max_depth(0), 0);
+    ASSERT_EQ(qorel_render("d.json", nullptr), 0);
+    ASSERT_EQ(qorel_node_count(), 4);
+    const char *json = qorel_result_json();
+    ASSERT_NE(json, nullptr);
+    const std::string before = json;
+    EXPECT_EQ(c.run(), c.status);
+    EXPECT_EQ(qorel_node_count(), c.nodes);
+    if (c.nodes) EXPECT_EQ(json, before) << "the old text is still valid";
+    EXPECT_STREQ(qorel_result_json(), c.nodes ? before.c_str() : "[]");
+    EXPECT_STREQ(qorel_page_title(), "root");
+  }
+}
+
+// The 1.1 calls whose failure leaves the last error as it was, the one whose
+// success writes it, and queries that never write it.
+TEST_F(Contract, WhereTheLastErrorIsLeftOrWritten) {
+  ASSERT_EQ(qorel_add_template("d.json", kDefaults), 0);
+  const char *const kOld = "platform is NULL";
+  const struct {
+    const char *call;
+    int (*run)();  // its answer
+    int answer;
+    const char *error;
+  } cases[] = {
+      {"removing a flag not set", [] { return qorel_set_flag("Beta", nullptr); }, 1, kOld},
+      {"a language the table lacks", [] { return qorel_set_language("xx"); }, 1, kOld},
+      {"an invalid version", [] { return qorel_version_parse("1"); }, 1, kOld},
+      {"a device without memory",
+       [] {
+         q_alloc_fail_at(1, 1);
+         int rc = qorel_set_device("Xbox");
+         q_alloc_fail_at(0, 0);
+         return rc;
+       },
+       -1, kOld},
+      {"a flag without memory",
+       [] {
+         q_alloc_fail_at(1, 1);
+         int rc = qorel_set_flag("Beta", "On");
+         q_alloc_fail_at(0, 0);
+         return rc;
+       },
+       -1, kOld},
+      {"a global flag without memory",
+       [] {
+         q_alloc_fail_at(1, 1);
+         int rc = qorel_set_global_flag("G", 1);
+         q_alloc_fail_at(0, 0);
+         return rc;
+       },
+       -1, kOld},
+      {"a focus build of NULL", [] { return qorel_focus_build(nullptr, nullptr); }, -1, kOld},
+      {"an unknown form factor", [] { return qorel_set_form_factor("watch"); }, 1, kOld},
+      {"a node field past the nodes", [] { return qorel_node_field(99, "kind") ? 0 : -1; }, -1,
+       kOld},
+      {"an entry text of NULL", [] { return qorel_entry_text(nullptr) ? 0 : -1; }, -1, kOld},
+      {"bundle flags without ffqo.json", [] { return qorel_use_bundle_feature_flags(); }, 0,
+       "no template named ffqo.json"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.call);
+    ASSERT_EQ(qorel_set_platform(nullptr), -1);
+    EXPECT_EQ(c.run(), c.answer);
+    EXPECT_STREQ(qorel_last_error(), c.error);
+  }
+}
+
+// Warnings of a "strings.json" added after a render join that render's.
+TEST_F(Contract, WarningsOfAnAddedStringsTableAreCounted) {
+  ASSERT_EQ(qorel_add_template("d.json", kDefaults), 0);
+  ASSERT_EQ(qorel_render("d.json", nullptr), 0);
+  ASSERT_EQ(qorel_warning_count(), 0);
+  ASSERT_EQ(qorel_add_template("strings.json", "{broken"), 0);
+  EXPECT_EQ(qorel_warning_count(), 1);
+}
+
+// The 1.2 page title is one more text of the shared buffer.
+TEST_F(Contract, PageTitleIsInTheSharedBuffer) {
+  ASSERT_EQ(qorel_add_template("d.json", kDefaults), 0);
+  ASSERT_EQ(qorel_render("d.json", nullptr), 0);
+  const char *key = qorel_translate("a key");
+  const char *title = qorel_page_title();
+  EXPECT_EQ(title, key);
+  EXPECT_STREQ(key, "root");
 }
 
 // ---- Failures of 1.2 name what failed -------------------------------------------

@@ -149,7 +149,7 @@ _lib.qorel_init.restype = ctypes.c_int
 
 
 def init():
-    """Full reset (cleanup, then defaults); always 0."""
+    """Full reset (cleanup, then defaults; the 1.2 memory limit stays); always 0."""
     with SYNC:
         return Status(_lib.qorel_init())
 
@@ -159,7 +159,7 @@ _lib.qorel_cleanup.restype = None
 
 
 def cleanup():
-    """Frees everything, TV state included; nothing when not initialised."""
+    """Frees everything, TV state too (also when only TV functions ran); a second call does nothing."""
     with SYNC:
         _lib.qorel_cleanup()
 
@@ -179,7 +179,7 @@ _lib.qorel_last_error.restype = ctypes.c_void_p
 
 
 def last_error():
-    """The last failure's text (a fixed array of the library; not cleared by success)."""
+    """The last failure's text (a fixed array; "" after init or cleanup, not cleared by success)."""
     with SYNC:
         return _out(_lib.qorel_last_error())
 
@@ -189,7 +189,7 @@ _lib.qorel_warning_count.restype = ctypes.c_int
 
 
 def warning_count():
-    """Number of warnings of the last load, parse or render."""
+    """Number of warnings of the last load, parse or render, and of a "strings.json" added since."""
     with SYNC:
         return _lib.qorel_warning_count()
 
@@ -209,7 +209,7 @@ _lib.qorel_load_bundle_bytes.restype = ctypes.c_int
 
 
 def load_bundle_bytes(data):
-    """Loads a bundle (JSON object of named JSON texts, plain or zlib); status."""
+    """Loads a bundle (JSON object of named JSON texts, plain or zlib); status (refused: old kept)."""
     with SYNC:
         return Status(_lib.qorel_load_bundle_bytes(_data(data), _length(data)))
 
@@ -289,7 +289,7 @@ _lib.qorel_has_template.restype = ctypes.c_int
 
 
 def has_template(name):
-    """1 when an entry of exactly that name is stored, else 0."""
+    """1 when an entry of exactly that name is stored, else 0 (also for NULL)."""
     with SYNC:
         return _lib.qorel_has_template(_in(name)) != 0
 
@@ -309,7 +309,7 @@ _lib.qorel_set_language.restype = ctypes.c_int
 
 
 def set_language(language):
-    """Sets the language: 0 when the strings table has it, 1 when not, -1 empty/NULL or no memory."""
+    """Sets the language, also one the table lacks: 0 it has it, 1 it lacks it, -1 empty/NULL/memory."""
     with SYNC:
         return Status(_lib.qorel_set_language(_in(language)))
 
@@ -319,7 +319,7 @@ _lib.qorel_language.restype = ctypes.c_void_p
 
 
 def language():
-    """Current language (shared buffer); NULL only when none could be allocated."""
+    """Current language, "en" by default (shared buffer); NULL only when none could be allocated."""
     with SYNC:
         return _out(_lib.qorel_language())
 
@@ -349,7 +349,7 @@ _lib.qorel_translate.restype = ctypes.c_void_p
 
 
 def translate(key):
-    """Text of key through the fallback chain, else the key itself (shared buffer)."""
+    """Text of key in the language, its part before "-", en-US, en, else key; "" for NULL (shared)."""
     with SYNC:
         return _out(_lib.qorel_translate(_in(key)))
 
@@ -359,7 +359,7 @@ _lib.qorel_set_platform.restype = ctypes.c_int
 
 
 def set_platform(platform):
-    """"UWP", "iOS", "tvOS", "Droid" or "SkiaMacOS" (exact); 0, 1 unknown, -1 NULL."""
+    """"UWP" (the default), "iOS", "tvOS", "Droid" or "SkiaMacOS" (exact); 0, 1 unknown, -1 NULL."""
     with SYNC:
         return Status(_lib.qorel_set_platform(_in(platform)))
 
@@ -369,7 +369,7 @@ _lib.qorel_set_device.restype = ctypes.c_int
 
 
 def set_device(device):
-    """Device name (NULL clears); 0, -1 no memory."""
+    """Device name (NULL clears; none by default); 0, -1 no memory."""
     with SYNC:
         return Status(_lib.qorel_set_device(_in(device)))
 
@@ -379,7 +379,7 @@ _lib.qorel_set_edition.restype = ctypes.c_int
 
 
 def set_edition(edition):
-    """Edition name (NULL clears); 0, -1 no memory."""
+    """Edition name (NULL clears; none by default); 0, -1 no memory."""
     with SYNC:
         return Status(_lib.qorel_set_edition(_in(edition)))
 
@@ -389,7 +389,7 @@ _lib.qorel_set_app_version.restype = ctypes.c_int
 
 
 def set_app_version(version):
-    """Application version text (NULL clears); 0, -1 no memory."""
+    """Application version text (NULL clears; none by default); 0, -1 no memory."""
     with SYNC:
         return Status(_lib.qorel_set_app_version(_in(version)))
 
@@ -399,7 +399,7 @@ _lib.qorel_set_flag.restype = ctypes.c_int
 
 
 def set_flag(name, value):
-    """Sets (or with value NULL removes) a runtime flag; 0, 1 not set, -1 NULL name or no memory."""
+    """Sets (value NULL: removes) a runtime flag; 0, 1 removing one not set, -1 NULL name/no memory."""
     with SYNC:
         return Status(_lib.qorel_set_flag(_in(name), _in(value)))
 
@@ -429,7 +429,7 @@ _lib.qorel_set_global_flags_enabled.restype = ctypes.c_int
 
 
 def set_global_flags_enabled(enabled):
-    """Switches the global flags on (non-zero) or off (0); always 0."""
+    """Switches the global flags on (non-zero, the default) or off (0); always 0."""
     with SYNC:
         return Status(_lib.qorel_set_global_flags_enabled(1 if enabled else 0))
 
@@ -469,7 +469,7 @@ _lib.qorel_set_max_depth.restype = ctypes.c_int
 
 
 def set_max_depth(depth):
-    """Sub-page levels expanded inline, negative for no limit; always 0."""
+    """Sub-page levels expanded inline, negative for no limit (the default); always 0."""
     with SYNC:
         return Status(_lib.qorel_set_max_depth(int(depth)))
 
@@ -509,7 +509,7 @@ _lib.qorel_version_parse.restype = ctypes.c_int
 
 
 def version_parse(text):
-    """0 for a valid version (2 to 4 dot-separated integers), 1 otherwise."""
+    """0 for a valid version, 1 otherwise (NULL included)."""
     with SYNC:
         return Status(_lib.qorel_version_parse(_in(text)))
 
@@ -519,7 +519,7 @@ _lib.qorel_version_normalized.restype = ctypes.c_void_p
 
 
 def version_normalized():
-    """Last qorel_version_parse result as "a.b.c.d" (shared buffer), empty after a failure."""
+    """Last qorel_version_parse result as "a.b.c.d" ("2.5.-1.-1" for 2.5; shared), "" after failure."""
     with SYNC:
         return _out(_lib.qorel_version_normalized())
 
@@ -529,7 +529,7 @@ _lib.qorel_version_compare.restype = ctypes.c_int
 
 
 def version_compare(a, b):
-    """-1, 0 or 1; -2 when either is NULL or invalid."""
+    """-1, 0 or 1 ("2.5" vs "2.5.0" is -1); -2 when either is NULL or invalid."""
     with SYNC:
         return _lib.qorel_version_compare(_in(a), _in(b))
 
@@ -579,7 +579,7 @@ _lib.qorel_node_field_is_null.restype = ctypes.c_int
 
 
 def node_field_is_null(index, name):
-    """1 when the field is absent, 0 when present, -1 when not a field."""
+    """1 when the field is absent, 0 when present, -1 when not a field or a bad index."""
     with SYNC:
         return _lib.qorel_node_field_is_null(int(index), _in(name))
 
@@ -609,7 +609,7 @@ _lib.qorel_result_json.restype = ctypes.c_void_p
 
 
 def result_json():
-    """The last render as a JSON array (own text; see TEXTS above), NULL on failure."""
+    """The last render as a JSON array, "[]" with no nodes (own text; see TEXTS), NULL no memory."""
     with SYNC:
         return _out(_lib.qorel_result_json())
 
@@ -629,7 +629,7 @@ _lib.qorel_form_factor.restype = ctypes.c_void_p
 
 
 def form_factor():
-    """Current form factor name (TV buffer)."""
+    """Current form factor name, "desktop" by default (TV buffer), NULL when no memory."""
     with SYNC:
         return _out(_lib.qorel_form_factor())
 
@@ -639,7 +639,7 @@ _lib.qorel_set_tv_columns.restype = ctypes.c_int
 
 
 def set_tv_columns(columns):
-    """Column count, 0 or negative for automatic; always 0."""
+    """Column count, 0 or negative for automatic (the default); always 0."""
     with SYNC:
         return Status(_lib.qorel_set_tv_columns(int(columns)))
 
@@ -649,7 +649,7 @@ _lib.qorel_set_tv_rows.restype = ctypes.c_int
 
 
 def set_tv_rows(rows):
-    """Rows per page, 0 or negative for 10; always 0."""
+    """Rows per page, 0 or negative for 10 (the default); always 0."""
     with SYNC:
         return Status(_lib.qorel_set_tv_rows(int(rows)))
 
@@ -659,7 +659,7 @@ _lib.qorel_set_tv_safe_inset.restype = ctypes.c_int
 
 
 def set_tv_safe_inset(inset):
-    """Safe-area inset, clamped to 0..25; always 0."""
+    """Safe-area inset, clamped to 0..25, 5 by default (only the layout JSON reads it); always 0."""
     with SYNC:
         return Status(_lib.qorel_set_tv_safe_inset(int(inset)))
 
@@ -669,7 +669,7 @@ _lib.qorel_focus_build.restype = ctypes.c_int
 
 
 def focus_build(template_name, page):
-    """Renders the page and builds its focus grid; 0, -1, or the render's status."""
+    """Renders the page and builds its focus grid; 0, -1 (NULL name: no render), or render status."""
     with SYNC:
         return Status(_lib.qorel_focus_build(_in(template_name), _in(page)))
 
@@ -779,7 +779,7 @@ _lib.qorel_focus_move.restype = ctypes.c_int
 
 
 def focus_move(index, direction):
-    """Item a move reaches (up down left right pageup pagedown first last), -1 for none."""
+    """Item a move reaches (up down left right pageup pagedown first last), -1 none or unknown."""
     with SYNC:
         return _lib.qorel_focus_move(int(index), _in(direction))
 
