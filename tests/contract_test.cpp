@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "qorel/qorel_int.h"
 #include "tv/tv.h"
+#include "tv_fixture.h"
 
 namespace {
 
@@ -276,6 +277,178 @@ TEST_F(Contract, PageTitleIsInTheSharedBuffer) {
   const char *title = qorel_page_title();
   EXPECT_EQ(title, key);
   EXPECT_STREQ(key, "root");
+}
+
+// ---- Which calls write which buffer ----------------------------------------------------
+
+enum Writes { NONE = 0, SHARED = 1, TV = 2 };
+
+// A text in the shared buffer that no call below returns again (the TV
+// buffer's mark is the first item's path).
+const char *const kSharedMark = "~shared mark~";
+
+// A built focus list on the root of the nested pages, focused on A (which
+// opens a sub-page), with explain on and a last render that hid nothing.
+void buffers_state() {
+  qorel_init();
+  qorel_add_template("strings.json", R"({"en":{"Top":"Top section"}})");
+  qorel_set_explain(1);
+  qorel_set_form_factor("tv");
+  tv_add_and_build("t.json", tv_nested_template());
+  qorel_focus_set(1);
+}
+
+// Every call of 1.1 and of the core's 1.2 but the two lifecycles, with the
+// buffers the header says it writes; the others leave both alone.
+TEST(Buffers, EachCallWritesOnlyTheBuffersTheHeaderNames) {
+  const std::string bundle = R"({"t.json":"{}"})";
+  static std::string s_bundle;
+  s_bundle = bundle;
+  const struct {
+    const char *call;
+    int writes;
+    void (*run)();
+    bool entered = false;  // from the sub-page of A
+  } calls[] = {
+      {"version", NONE, [] { qorel_version(); }},
+      {"library_version", NONE, [] { qorel_library_version(); }},
+      {"last_error", NONE, [] { qorel_last_error(); }},
+      {"warning_count", NONE, [] { qorel_warning_count(); }},
+      {"warning", SHARED,
+       [] {
+         qorel_add_template("strings.json", "{broken");
+         qorel_warning(0);
+       }},
+      {"load_bundle_bytes", NONE,
+       [] { qorel_load_bundle_bytes(s_bundle.data(), s_bundle.size()); }},
+      {"load_bundle_file", NONE, [] { qorel_load_bundle_file("/nonexistent/bundle.json"); }},
+      {"add_template", NONE, [] { qorel_add_template("u.json", "{}"); }},
+      {"entry_count", NONE, [] { qorel_entry_count(); }},
+      {"entry_name", SHARED, [] { qorel_entry_name(0); }},
+      {"entry_text", SHARED, [] { qorel_entry_text("t.json"); }},
+      {"template_count", NONE, [] { qorel_template_count(); }},
+      {"template_name", SHARED, [] { qorel_template_name(0); }},
+      {"has_template", NONE, [] { qorel_has_template("t.json"); }},
+      {"parse_template", NONE, [] { qorel_parse_template("t.json"); }},
+      {"set_language", NONE, [] { qorel_set_language("de"); }},
+      {"language", SHARED, [] { qorel_language(); }},
+      {"language_count", NONE, [] { qorel_language_count(); }},
+      {"language_name", SHARED, [] { qorel_language_name(0); }},
+      {"translate", SHARED, [] { qorel_translate("Top"); }},
+      {"set_platform", NONE, [] { qorel_set_platform("tvOS"); }},
+      {"set_device", NONE, [] { qorel_set_device("Xbox"); }},
+      {"set_edition", NONE, [] { qorel_set_edition("Pro"); }},
+      {"set_app_version", NONE, [] { qorel_set_app_version("2.0"); }},
+      {"set_flag", NONE, [] { qorel_set_flag("Beta", "On"); }},
+      {"clear_flags", NONE, [] { qorel_clear_flags(); }},
+      {"flag_count", NONE, [] { qorel_flag_count(); }},
+      {"set_global_flags_enabled", NONE, [] { qorel_set_global_flags_enabled(0); }},
+      {"set_global_flag", NONE, [] { qorel_set_global_flag("G", 1); }},
+      {"clear_global_flags", NONE, [] { qorel_clear_global_flags(); }},
+      {"set_clean_empty", NONE, [] { qorel_set_clean_empty(0); }},
+      {"set_max_depth", NONE, [] { qorel_set_max_depth(1); }},
+      {"use_bundle_feature_flags", NONE, [] { qorel_use_bundle_feature_flags(); }},
+      {"has_feature_flag", NONE, [] { qorel_has_feature_flag("Beta:On"); }},
+      {"eval_global_flag", NONE, [] { qorel_eval_global_flag("G"); }},
+      {"version_parse", NONE, [] { qorel_version_parse("1.2"); }},
+      {"version_normalized", SHARED, [] { qorel_version_normalized(); }},
+      {"version_compare", NONE, [] { qorel_version_compare("1.2", "1.3"); }},
+      {"render", NONE, [] { qorel_render("t.json", "A"); }},
+      {"render_section", NONE, [] { qorel_render_section("t.json", nullptr, "Top"); }},
+      {"node_count", NONE, [] { qorel_node_count(); }},
+      {"node_field", SHARED, [] { qorel_node_field(0, "kind"); }},
+      {"node_field_is_null", SHARED, [] { qorel_node_field_is_null(0, "display"); }},
+      {"node_value_count", NONE, [] { qorel_node_value_count(1); }},
+      {"node_value_field", SHARED,
+       [] {
+         qorel_add_template("v.json", R"({"Settings":[{"Key":"S","Items":[{"Key":"i",
+             "Values":[{"Key":"v0"}]}]}]})");
+         qorel_render("v.json", nullptr);
+         qorel_node_value_field(1, 0, "key");
+       }},
+      {"result_json", SHARED, [] { qorel_result_json(); }},
+      {"set_form_factor", NONE, [] { qorel_set_form_factor("desktop"); }},
+      {"form_factor", TV, [] { qorel_form_factor(); }},
+      {"set_tv_columns", NONE, [] { qorel_set_tv_columns(2); }},
+      {"set_tv_rows", NONE, [] { qorel_set_tv_rows(3); }},
+      {"set_tv_safe_inset", NONE, [] { qorel_set_tv_safe_inset(9); }},
+      {"focus_build", NONE, [] { qorel_focus_build("t.json", "A"); }},
+      {"focus_count", NONE, [] { qorel_focus_count(); }},
+      {"focus_default", NONE, [] { qorel_focus_default(); }},
+      {"focus_index", NONE, [] { qorel_focus_index(); }},
+      {"focus_set", NONE, [] { qorel_focus_set(2); }},
+      {"tv_columns", NONE, [] { qorel_tv_columns(); }},
+      {"tv_rows", NONE, [] { qorel_tv_rows(); }},
+      {"focus_field L", SHARED, [] { qorel_focus_field(1, "text"); }},
+      {"focus_field T", TV, [] { qorel_focus_field(1, "row"); }},
+      {"focus_child_page", TV, [] { qorel_focus_child_page(1); }},
+      {"focus_find", NONE, [] { qorel_focus_find("A"); }},
+      {"focus_parent", NONE, [] { qorel_focus_parent(1); }},
+      {"focus_move", NONE, [] { qorel_focus_move(0, "down"); }},
+      {"focus_unreachable_count", NONE, [] { qorel_focus_unreachable_count(); }},
+      {"focus_unreachable", TV,
+       [] {
+         T.default_focus = -1;        // nothing is reached from no start
+         qorel_focus_unreachable(1);  // not the mark, item 0
+       }},
+      {"nav_push", NONE, [] { qorel_nav_push("t.json", "", "A"); }},
+      {"nav_depth", NONE, [] { qorel_nav_depth(); }},
+      {"nav_clear", NONE, [] { qorel_nav_clear(); }},
+      {"nav_field", TV,
+       [] {
+         qorel_nav_push("t.json", "", "A");
+         qorel_nav_field(0, "page");
+       }},
+      {"focus_root", TV, [] { qorel_focus_root(); }},
+      {"focus_enter", TV, [] { qorel_focus_enter(1); }},
+      {"focus_back", NONE, [] { qorel_focus_back(); }, true},
+      {"nav_back", NONE, [] { qorel_nav_back(); }, true},
+      {"focus_json", TV, [] { qorel_focus_json(); }},
+      {"action_count", NONE, [] { qorel_action_count(); }},
+      {"action_find", NONE, [] { qorel_action_find("confirm"); }},
+      {"action_field", TV, [] { qorel_action_field(0, "name"); }},
+      {"action_from_virtual_key", NONE, [] { qorel_action_from_virtual_key(13); }},
+      {"action_from_android_keycode", NONE, [] { qorel_action_from_android_keycode(23); }},
+      {"action_from_linux_keycode", NONE, [] { qorel_action_from_linux_keycode(28); }},
+      {"action_from_cec", NONE, [] { qorel_action_from_cec(0); }},
+      {"action_from_key", NONE, [] { qorel_action_from_key("keyboard", "Enter"); }},
+      {"action_key_name", NONE, [] { qorel_action_key_name("keyboard", "confirm"); }},
+      {"action_key_name cec", TV, [] { qorel_action_key_name("cec", "confirm"); }},
+      {"focus_apply", NONE, [] { qorel_focus_apply("nav_down"); }},
+      {"focus_apply confirm", TV, [] { qorel_focus_apply("confirm"); }},
+      {"tv_layout_json", NONE, [] { qorel_tv_layout_json(); }},
+      {"action_json", NONE, [] { qorel_action_json(); }},
+      {"set_memory_limit", NONE, [] { qorel_set_memory_limit(0); }},
+      {"memory_limit", NONE, [] { qorel_memory_limit(); }},
+      {"memory_used", NONE, [] { qorel_memory_used(); }},
+      {"memory_peak", NONE, [] { qorel_memory_peak(); }},
+      {"memory_reset_peak", NONE, [] { qorel_memory_reset_peak(); }},
+      {"set_explain", NONE, [] { qorel_set_explain(0); }},
+      {"hidden_count", NONE, [] { qorel_hidden_count(); }},
+      {"hidden_field", SHARED,
+       [] {
+         qorel_set_platform("iOS");
+         qorel_add_template("h.json", R"({"Settings":[{"Key":"S","Items":[{"Key":"i"},
+             {"Key":"h","Extension":{"iOS":{"Enabled":"False"}}}]}]})");
+         qorel_render("h.json", nullptr);
+         qorel_hidden_field(0, "path");
+       }},
+      {"page_title", SHARED, [] { qorel_page_title(); }},
+      {"schema_json", NONE, [] { qorel_schema_json("ffqo"); }},
+  };
+  for (const auto &c : calls) {
+    SCOPED_TRACE(c.call);
+    buffers_state();
+    if (c.entered) ASSERT_EQ(qorel_focus_enter(1), 0);
+    const char *tv = qorel_focus_field(0, "path");
+    const std::string tv_mark = tv;
+    const char *shared = qorel_translate(kSharedMark);
+    ASSERT_STREQ(shared, kSharedMark);
+    c.run();
+    EXPECT_EQ(tv_mark != tv, (c.writes & TV) != 0) << "TV buffer";
+    EXPECT_EQ(strcmp(shared, kSharedMark) != 0, (c.writes & SHARED) != 0) << "shared buffer";
+  }
+  qorel_cleanup();
 }
 
 // ---- Failures of 1.2 name what failed -------------------------------------------
