@@ -86,6 +86,15 @@
  *
  * FIELD NAMES are exact (case matters) unless a function says it folds ASCII
  * case; an unknown name gives NULL. Each field function lists its names.
+ *
+ * UNKNOWN NAMES elsewhere: a setter answers 1 and changes nothing
+ * (qorel_set_platform, qorel_set_form_factor), except qorel_set_language,
+ * which sets the language anyway; a render, parse or focus build answers 1
+ * ("no template named ...", "page '...' not found in ..."); a lookup answers
+ * -1 (qorel_action_find, qorel_focus_find, qorel_focus_move's direction,
+ * qorel_focus_apply's action) or NULL (qorel_entry_text, the key maps); a test
+ * answers 0 (qorel_has_template, qorel_has_feature_flag,
+ * qorel_eval_global_flag); qorel_translate answers the key itself.
  */
 #ifndef QOREL_H
 #define QOREL_H

@@ -279,6 +279,55 @@ TEST_F(Contract, PageTitleIsInTheSharedBuffer) {
   EXPECT_STREQ(key, "root");
 }
 
+// ---- Unknown names ----------------------------------------------------------------
+
+TEST_F(Contract, UnknownNamesGetTheAnswersTheHeaderGives) {
+  ASSERT_EQ(tv_add_and_build("t.json", tv_nested_template()), 0);
+  ASSERT_EQ(qorel_set_language("de"), 1);  // the table has none: set anyway
+  ASSERT_STREQ(qorel_language(), "de");
+  const struct {
+    const char *call;
+    std::string (*run)();
+    std::string answer;
+  } cases[] = {
+      {"set_platform", [] { return std::to_string(qorel_set_platform("ios")); }, "1"},
+      {"set_form_factor", [] { return std::to_string(qorel_set_form_factor("watch")); }, "1"},
+      {"render", [] { return std::to_string(qorel_render("none.json", nullptr)); }, "1"},
+      {"render's page", [] { return std::to_string(qorel_render("t.json", "Z")); }, "1"},
+      {"parse_template", [] { return std::to_string(qorel_parse_template("none.json")); }, "1"},
+      {"focus_build", [] { return std::to_string(qorel_focus_build("none.json", nullptr)); }, "1"},
+      {"action_find", [] { return std::to_string(qorel_action_find("jump")); }, "-1"},
+      {"focus_find", [] { return std::to_string(qorel_focus_find("Z")); }, "-1"},
+      {"focus_move", [] { return std::to_string(qorel_focus_move(0, "sideways")); }, "-1"},
+      {"focus_apply", [] { return std::to_string(qorel_focus_apply("jump")); }, "-1"},
+      {"entry_text", [] { return text(qorel_entry_text("none.json")); }, "<NULL>"},
+      {"action_from_key family", [] { return text(qorel_action_from_key("remote", "up")); },
+       "<NULL>"},
+      {"action_from_key key", [] { return text(qorel_action_from_key("keyboard", "Jump")); },
+       "<NULL>"},
+      {"action_key_name family", [] { return text(qorel_action_key_name("remote", "confirm")); },
+       "<NULL>"},
+      {"action_key_name action", [] { return text(qorel_action_key_name("cec", "jump")); },
+       "<NULL>"},
+      {"node_field", [] { return text(qorel_node_field(0, "Kind")); }, "<NULL>"},
+      {"node_field_is_null", [] { return std::to_string(qorel_node_field_is_null(0, "Kind")); },
+       "-1"},
+      {"focus_field", [] { return text(qorel_focus_field(0, "Key")); }, "<NULL>"},
+      {"action_field", [] { return text(qorel_action_field(0, "Name")); }, "<NULL>"},
+      {"has_template", [] { return std::to_string(qorel_has_template("none.json")); }, "0"},
+      {"has_feature_flag", [] { return std::to_string(qorel_has_feature_flag("Beta:On")); }, "0"},
+      {"eval_global_flag", [] { return std::to_string(qorel_eval_global_flag("Beta")); }, "0"},
+      {"translate", [] { return text(qorel_translate("no.such.key")); }, "no.such.key"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(c.run(), c.answer);
+  }
+  EXPECT_EQ(qorel_node_count(), 0) << "the failed renders";
+  EXPECT_STREQ(qorel_form_factor(), "desktop") << "unchanged";
+  EXPECT_EQ(G.ctx.platform, 0) << "still UWP";
+}
+
 // ---- Which calls write which buffer ----------------------------------------------------
 
 enum Writes { NONE = 0, SHARED = 1, TV = 2 };
