@@ -316,10 +316,14 @@ QOREL_API int qorel_set_tv_safe_inset(int inset);
 
 /* ---- Focus list -------------------------------------------------------
  * The items of a rendered page's own level (depth 0), in its sections,
- * laid out in a grid of rows; items whose platform extension says
- * Focusable false and types ending in "PreProcess" are left out. A
- * successful render by the host discards the list, as do the column, row
- * and form-factor setters.
+ * laid out in a grid of rows. An item is left out when its extension for the
+ * current platform has a Focusable other than true (ASCII case folded, white
+ * space trimmed; absent or empty keeps it) or its Type ends in "PreProcess".
+ * The default item is the first with DefaultFocus true, else the first.
+ * Automatic columns are 1, or on a page whose group has UseGrid true its iOS
+ * SuggestColumnCount when that is 1 to 32, else 5. A successful render by
+ * the host discards the list, as do the column and row setters and an
+ * accepted form factor.
  *
  * Focus fields (qorel_focus_field); L: shared buffer, T: TV buffer:
  *   L "key", "type", "display", "text", "subtitle", "placeholder",
@@ -340,7 +344,7 @@ QOREL_API int qorel_focus_default(void);
 QOREL_API int qorel_focus_index(void);
 /* Focuses item index; 0, or 1 when not built or out of range. */
 QOREL_API int qorel_focus_set(int index);
-/* Effective column count. */
+/* Column count: the built list's, else the setting (1 when automatic). */
 QOREL_API int qorel_tv_columns(void);
 /* Effective rows per page. */
 QOREL_API int qorel_tv_rows(void);

@@ -328,6 +328,64 @@ TEST_F(Contract, UnknownNamesGetTheAnswersTheHeaderGives) {
   EXPECT_EQ(G.ctx.platform, 0) << "still UWP";
 }
 
+// ---- Focus list ----------------------------------------------------------------------
+
+// Which items the list keeps, which it focuses first, and its columns.
+TEST_F(Contract, FocusListKeepsFocusesAndLaysOutAsTheHeaderSays) {
+  const struct {
+    const char *extra;  // members of the second of three items
+    bool kept;
+  } items[] = {
+      {R"("Extension":{"UWP":{"Focusable":"false"}})", false},
+      {R"("Extension":{"UWP":{"Focusable":"no"}})", false},
+      {R"("Extension":{"UWP":{"Focusable":1}})", false},
+      {R"("Extension":{"UWP":{"Focusable":" TRUE "}})", true},
+      {R"("Extension":{"UWP":{"Focusable":""}})", true},
+      {R"("Extension":{"iOS":{"Focusable":"false"}})", true},  // another platform's
+      {R"("Type":"ListPreProcess")", false},
+      {R"("Type":"Preprocess")", true},
+  };
+  for (const auto &it : items) {
+    SCOPED_TRACE(it.extra);
+    const std::string page =
+        tv_page({tv_setting("S", {tv_item("a"), tv_item("b", it.extra), tv_item("c")})});
+    ASSERT_EQ(tv_add_and_build("f.json", page), 0);
+    EXPECT_EQ(qorel_focus_count(), it.kept ? 3 : 2);
+  }
+  const std::string two_defaults = tv_page({tv_setting(
+      "S", {tv_item("a"), tv_item("b", R"("Extension":{"UWP":{"DefaultFocus":"true"}})"),
+            tv_item("c", R"("Extension":{"UWP":{"DefaultFocus":"true"}})")})});
+  ASSERT_EQ(tv_add_and_build("f.json", two_defaults), 0);
+  EXPECT_EQ(qorel_focus_default(), 1);
+  ASSERT_EQ(tv_add_and_build("f.json", tv_page({tv_setting("S", tv_items("a", 3))})), 0);
+  EXPECT_EQ(qorel_focus_default(), 0) << "none marked: the first";
+
+  const struct {
+    const char *group;  // members of the page's group
+    int setting, cols;
+  } grids[] = {
+      {R"("Key":"g")", 0, 1},
+      {R"("UseGrid":"true")", 0, 5},
+      {R"("UseGrid":"true","Extension":{"iOS":{"SuggestColumnCount":"3"}})", 0, 3},
+      {R"("UseGrid":"true","Extension":{"iOS":{"SuggestColumnCount":"33"}})", 0, 5},
+      {R"("UseGrid":"true","Extension":{"UWP":{"SuggestColumnCount":"3"}})", 0, 5},
+      {R"("Key":"g")", 4, 4},
+  };
+  for (const auto &g : grids) {
+    SCOPED_TRACE(g.group);
+    ASSERT_EQ(qorel_set_tv_columns(g.setting), 0);
+    ASSERT_EQ(tv_add_and_build("f.json", tv_page({tv_setting("S", tv_items("a", 8))}, g.group)), 0);
+    EXPECT_EQ(qorel_tv_columns(), g.cols);
+  }
+  ASSERT_EQ(qorel_set_tv_columns(0), 0);
+  EXPECT_EQ(qorel_tv_columns(), 1) << "not built: the setting, 1 when automatic";
+  ASSERT_EQ(tv_add_and_build("f.json", tv_page({tv_setting("S", tv_items("a", 3))})), 0);
+  EXPECT_EQ(qorel_set_form_factor("watch"), 1);
+  EXPECT_EQ(qorel_focus_count(), 3) << "a refused form factor keeps the list";
+  EXPECT_EQ(qorel_set_form_factor("desktop"), 0);
+  EXPECT_EQ(qorel_focus_count(), 0) << "an accepted one, the same as before, discards it";
+}
+
 // ---- Which calls write which buffer ----------------------------------------------------
 
 enum Writes { NONE = 0, SHARED = 1, TV = 2 };

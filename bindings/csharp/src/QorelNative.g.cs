@@ -524,7 +524,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_focus_set(int index);
 
-        /// <summary>Effective column count.</summary>
+        /// <summary>Column count: the built list's, else the setting (1 when automatic).</summary>
         public static int TvColumns()
         {
             lock (Sync) return qorel_tv_columns();

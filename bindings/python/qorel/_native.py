@@ -719,7 +719,7 @@ _lib.qorel_tv_columns.restype = ctypes.c_int
 
 
 def tv_columns():
-    """Effective column count."""
+    """Column count: the built list's, else the setting (1 when automatic)."""
     with SYNC:
         return _lib.qorel_tv_columns()
 

@@ -405,7 +405,7 @@ static jint j_qorel_focus_set(JNIEnv *env, jclass cls, jint index) {
   return qorel_focus_set(index);
 }
 
-/* Effective column count. */
+/* Column count: the built list's, else the setting (1 when automatic). */
 static jint j_qorel_tv_columns(JNIEnv *env, jclass cls) {
   return qorel_tv_columns();
 }

@@ -412,7 +412,7 @@ public final class QorelNative {
 
   private static native int qorel_focus_set(int index);
 
-  /** Effective column count. */
+  /** Column count: the built list's, else the setting (1 when automatic). */
   public static synchronized int tvColumns() {
     return qorel_tv_columns();
   }
