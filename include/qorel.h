@@ -382,11 +382,11 @@ QOREL_API int qorel_nav_depth(void);
 QOREL_API void qorel_nav_clear(void);
 /* One field of frame index (TV buffer), or NULL. */
 QOREL_API const char *qorel_nav_field(int index, const char *name);
-/* Template at the bottom of the navigation (TV buffer). */
+/* Bottom frame's template, else the last built one, "" before any (TV buffer); NULL no memory. */
 QOREL_API const char *qorel_focus_root(void);
-/* Enters the sub-page of item index; 0, 1 nothing to enter, -1, or the build's status. */
+/* Enters item index's sub-page; 0, 1 none to enter, -1 not built or bad index, or build status. */
 QOREL_API int qorel_focus_enter(int index);
-/* Goes back one page restoring the focus; 0, 1 empty stack, -1, or the build's status. */
+/* Goes back a page restoring the focus; 0, 1 empty stack, or build status (the frame goes). */
 QOREL_API int qorel_focus_back(void);
 /* Same as qorel_focus_back. */
 QOREL_API int qorel_nav_back(void);

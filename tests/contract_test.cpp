@@ -386,6 +386,23 @@ TEST_F(Contract, FocusListKeepsFocusesAndLaysOutAsTheHeaderSays) {
   EXPECT_EQ(qorel_focus_count(), 0) << "an accepted one, the same as before, discards it";
 }
 
+// ---- Navigation ------------------------------------------------------------------------
+
+TEST_F(Contract, NavigationAnswersAsTheHeaderSays) {
+  EXPECT_STREQ(qorel_focus_root(), "") << "nothing built";
+  EXPECT_EQ(qorel_focus_enter(0), -1) << "not built";
+  EXPECT_EQ(qorel_focus_back(), 1) << "empty stack";
+  ASSERT_EQ(tv_add_and_build("t.json", tv_nested_template()), 0);
+  EXPECT_STREQ(qorel_focus_root(), "t.json") << "no frame: the built template";
+  EXPECT_EQ(qorel_focus_enter(3), -1) << "bad index";
+  EXPECT_EQ(qorel_focus_enter(0), 1) << "plain opens no sub-page";
+  ASSERT_EQ(qorel_nav_push("other.json", nullptr, nullptr), 1);
+  EXPECT_STREQ(qorel_focus_root(), "other.json") << "the bottom frame's";
+  EXPECT_STREQ(qorel_nav_field(0, "page"), "") << "NULL stored empty";
+  EXPECT_EQ(qorel_focus_back(), 1) << "the frame names no stored template";
+  EXPECT_EQ(qorel_nav_depth(), 0) << "a failed back still takes the frame";
+}
+
 // ---- Which calls write which buffer ----------------------------------------------------
 
 enum Writes { NONE = 0, SHARED = 1, TV = 2 };

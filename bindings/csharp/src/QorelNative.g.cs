@@ -641,7 +641,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_nav_field(int index, byte[] name);
 
-        /// <summary>Template at the bottom of the navigation (TV buffer).</summary>
+        /// <summary>Bottom frame's template, else the last built one, "" before any (TV buffer); NULL no memory.</summary>
         public static string FocusRoot()
         {
             lock (Sync) return Utf8.Out(qorel_focus_root());
@@ -650,7 +650,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_focus_root();
 
-        /// <summary>Enters the sub-page of item index; 0, 1 nothing to enter, -1, or the build's status.</summary>
+        /// <summary>Enters item index's sub-page; 0, 1 none to enter, -1 not built or bad index, or build status.</summary>
         public static Status FocusEnter(int index)
         {
             lock (Sync) return (Status)qorel_focus_enter(index);
@@ -659,7 +659,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_focus_enter(int index);
 
-        /// <summary>Goes back one page restoring the focus; 0, 1 empty stack, -1, or the build's status.</summary>
+        /// <summary>Goes back a page restoring the focus; 0, 1 empty stack, or build status (the frame goes).</summary>
         public static Status FocusBack()
         {
             lock (Sync) return (Status)qorel_focus_back();

@@ -849,7 +849,7 @@ _lib.qorel_focus_root.restype = ctypes.c_void_p
 
 
 def focus_root():
-    """Template at the bottom of the navigation (TV buffer)."""
+    """Bottom frame's template, else the last built one, "" before any (TV buffer); NULL no memory."""
     with SYNC:
         return _out(_lib.qorel_focus_root())
 
@@ -859,7 +859,7 @@ _lib.qorel_focus_enter.restype = ctypes.c_int
 
 
 def focus_enter(index):
-    """Enters the sub-page of item index; 0, 1 nothing to enter, -1, or the build's status."""
+    """Enters item index's sub-page; 0, 1 none to enter, -1 not built or bad index, or build status."""
     with SYNC:
         return Status(_lib.qorel_focus_enter(int(index)))
 
@@ -869,7 +869,7 @@ _lib.qorel_focus_back.restype = ctypes.c_int
 
 
 def focus_back():
-    """Goes back one page restoring the focus; 0, 1 empty stack, -1, or the build's status."""
+    """Goes back a page restoring the focus; 0, 1 empty stack, or build status (the frame goes)."""
     with SYNC:
         return Status(_lib.qorel_focus_back())
 

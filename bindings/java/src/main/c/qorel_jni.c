@@ -495,17 +495,17 @@ static jbyteArray j_qorel_nav_field(JNIEnv *env, jclass cls, jint index, jbyteAr
   return r;
 }
 
-/* Template at the bottom of the navigation (TV buffer). */
+/* Bottom frame's template, else the last built one, "" before any (TV buffer); NULL no memory. */
 static jbyteArray j_qorel_focus_root(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_focus_root());
 }
 
-/* Enters the sub-page of item index; 0, 1 nothing to enter, -1, or the build's status. */
+/* Enters item index's sub-page; 0, 1 none to enter, -1 not built or bad index, or build status. */
 static jint j_qorel_focus_enter(JNIEnv *env, jclass cls, jint index) {
   return qorel_focus_enter(index);
 }
 
-/* Goes back one page restoring the focus; 0, 1 empty stack, -1, or the build's status. */
+/* Goes back a page restoring the focus; 0, 1 empty stack, or build status (the frame goes). */
 static jint j_qorel_focus_back(JNIEnv *env, jclass cls) {
   return qorel_focus_back();
 }

@@ -503,21 +503,21 @@ public final class QorelNative {
 
   private static native byte[] qorel_nav_field(int index, byte[] name);
 
-  /** Template at the bottom of the navigation (TV buffer). */
+  /** Bottom frame's template, else the last built one, "" before any (TV buffer); NULL no memory. */
   public static synchronized String focusRoot() {
     return Utf8.out(qorel_focus_root());
   }
 
   private static native byte[] qorel_focus_root();
 
-  /** Enters the sub-page of item index; 0, 1 nothing to enter, -1, or the build's status. */
+  /** Enters item index's sub-page; 0, 1 none to enter, -1 not built or bad index, or build status. */
   public static synchronized Status focusEnter(int index) {
     return Status.of(qorel_focus_enter(index));
   }
 
   private static native int qorel_focus_enter(int index);
 
-  /** Goes back one page restoring the focus; 0, 1 empty stack, -1, or the build's status. */
+  /** Goes back a page restoring the focus; 0, 1 empty stack, or build status (the frame goes). */
   public static synchronized Status focusBack() {
     return Status.of(qorel_focus_back());
   }
