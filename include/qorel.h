@@ -386,7 +386,7 @@ QOREL_API const char *qorel_nav_field(int index, const char *name);
 QOREL_API const char *qorel_focus_root(void);
 /* Enters item index's sub-page; 0, 1 none to enter, -1 not built or bad index, or build status. */
 QOREL_API int qorel_focus_enter(int index);
-/* Goes back a page restoring the focus; 0, 1 empty stack, or build status (the frame goes). */
+/* Goes back a page restoring focus; 0, 1 empty stack, -1, or build status (the frame goes). */
 QOREL_API int qorel_focus_back(void);
 /* Same as qorel_focus_back. */
 QOREL_API int qorel_nav_back(void);

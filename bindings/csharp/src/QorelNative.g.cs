@@ -659,7 +659,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_focus_enter(int index);
 
-        /// <summary>Goes back a page restoring the focus; 0, 1 empty stack, or build status (the frame goes).</summary>
+        /// <summary>Goes back a page restoring focus; 0, 1 empty stack, -1, or build status (the frame goes).</summary>
         public static Status FocusBack()
         {
             lock (Sync) return (Status)qorel_focus_back();

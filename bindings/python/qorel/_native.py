@@ -869,7 +869,7 @@ _lib.qorel_focus_back.restype = ctypes.c_int
 
 
 def focus_back():
-    """Goes back a page restoring the focus; 0, 1 empty stack, or build status (the frame goes)."""
+    """Goes back a page restoring focus; 0, 1 empty stack, -1, or build status (the frame goes)."""
     with SYNC:
         return Status(_lib.qorel_focus_back())
 

@@ -505,7 +505,7 @@ static jint j_qorel_focus_enter(JNIEnv *env, jclass cls, jint index) {
   return qorel_focus_enter(index);
 }
 
-/* Goes back a page restoring the focus; 0, 1 empty stack, or build status (the frame goes). */
+/* Goes back a page restoring focus; 0, 1 empty stack, -1, or build status (the frame goes). */
 static jint j_qorel_focus_back(JNIEnv *env, jclass cls) {
   return qorel_focus_back();
 }

@@ -517,7 +517,7 @@ public final class QorelNative {
 
   private static native int qorel_focus_enter(int index);
 
-  /** Goes back a page restoring the focus; 0, 1 empty stack, or build status (the frame goes). */
+  /** Goes back a page restoring focus; 0, 1 empty stack, -1, or build status (the frame goes). */
   public static synchronized Status focusBack() {
     return Status.of(qorel_focus_back());
   }
