@@ -474,7 +474,8 @@ QOREL_API void qorel_memory_reset_peak(void);
  * plat-edition, min-version, max-version, global-flag, runtime-flag),
  * "member" (e.g. tvOS.MinVersion), "value" (that member's text) and
  * "reason" (e.g. tvOS.MinVersion 2.4 > version 2.3); any other name is read
- * from the item as by qorel_node_field. */
+ * from the item as qorel_node_value_field reads a value (the object and
+ * member fields, so not "kind"). */
 
 /* Non-zero keeps the hidden items of later renders, 0 (the default) stops; always 0. */
 QOREL_API int qorel_set_explain(int on);
