@@ -8,10 +8,11 @@
 #include "commands.h"
 
 int main(int argc, char **argv) {
-  CLI::App app{"qorel " + std::string(qorel_version()) +
+  // The release, as the packages name it; qorel_version() names the 1.1 interface.
+  CLI::App app{"qorel " + std::string(qorel_library_version()) +
                    ": settings pages from template bundles, with TV focus navigation",
                "qorel"};
-  app.set_version_flag("--version", std::string(qorel_version()));
+  app.set_version_flag("--version", std::string(qorel_library_version()));
   app.require_subcommand(1);
   // One option syntax everywhere: on Windows CLI11 would also read "/x" as an
   // option, and with it a path such as /data/bundle.json.
