@@ -9,7 +9,7 @@ SUDO=$(need_root)
 
 DEBS=(build-essential cmake pkg-config zlib1g-dev libgtest-dev libgmock-dev
       libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14 libcli11-dev
-      valgrind tmux chromium python3-jsonschema unicode-data)
+      valgrind tmux chromium python3-jsonschema unicode-data bash-completion man-db)
 
 missing=()
 for p in "${DEBS[@]}"; do

@@ -105,7 +105,8 @@ def main(root, cmake, cc, cxx):
             for line, want in (("qorel re", ["render"]), ("qorel tv b.json --fam", ["--family"]),
                                ("qorel tv --family c", ["cec"]),
                                ("qorel render b --platform tv", ["tvOS"]),
-                               ("qorel pack -", ["--help", "-o", "--output", "--zlib"]),
+                               ("qorel pack -", ["--help", "-o", "--output", "--zlib", "--force",
+                                               "--memory-limit"]),
                                ("qorel schema s", ["strings"]),
                                ("qorel matrix b t --plat", ["--platforms"]),
                                ("qorel diff a b --pl", [])):
