@@ -34,7 +34,7 @@ def mapped(root):
 
 def rendered(page):
     env = dict(os.environ, MANWIDTH="100")
-    proc = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, env=env)
+    proc = subprocess.run(["man", "--warnings=w", "-l", page], capture_output=True, env=env)
     return re.sub(r".\x08", "", proc.stdout.decode()), proc.stderr.decode()
 
 

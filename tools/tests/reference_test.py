@@ -41,7 +41,7 @@ def interface(qorel, sub):
 
 def rendered(page):
     env = dict(os.environ, MANWIDTH="200", MAN_KEEP_FORMATTING="0")
-    proc = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, env=env)
+    proc = subprocess.run(["man", "--warnings=w", "-l", page], capture_output=True, env=env)
     text = re.sub(r".\x08", "", proc.stdout.decode())
     return text.replace("\u2010", "-").replace("\u2011", "-"), proc.stderr.decode()
 
