@@ -178,14 +178,19 @@ def lines(text):
     return "\n".join(("\\&" + l if l[:1] in ".'" else l) for l in text.split("\n"))
 
 
+# How a manual page says where a text of each kind lives.
+WHERE = {
+    "shared buffer": "{which} text lives in the shared buffer, valid until {until}.",
+    "TV buffer": "{which} text lives in the TV buffer, valid until {until}.",
+    "own text": "{which} text is the function's own, valid until {until}.",
+    "static": "{which} text is static, valid for {until}.",
+    "fixed array": "{which} text is a fixed array: {until}.",
+}
+
+
 def where(part):
     which = f"For {part['which']}, the" if part["which"] else "The"
-    if part["kind"] == "own text":
-        return f"{which} text is the function's own, valid until {part['until']}."
-    if part["kind"] in ("static", "fixed array"):
-        return f"{which} text is {part['kind']}: valid for {part['until']}." \
-            if part["kind"] == "static" else f"{which} text is a fixed array: {part['until']}."
-    return f"{which} text lives in the {part['kind']}, valid until {part['until']}."
+    return WHERE[part["kind"]].format(which=which, until=part["until"])
 
 
 def man_page(f, siblings, version):

@@ -209,7 +209,7 @@ def man_page(table, prose_path, version):
 
 # ---- bash ----------------------------------------------------------------------
 
-def value_action(option, command):
+def value_action(option):
     words = choices(option)
     if words:
         return f'COMPREPLY=($(compgen -W "{" ".join(words)}" -- "$cur"))'
@@ -234,7 +234,7 @@ def bash_completion(table):
         for o in c["options"]:
             if not o["positional"] and o["takes_value"]:
                 for n in names(o):
-                    values.setdefault(value_action(o, c), []).append(f'"{c["name"]} {n}"')
+                    values.setdefault(value_action(o), []).append(f'"{c["name"]} {n}"')
     top = [n for o in table["options"] for n in o["long"]]
     out = ["# bash completion for qorel(1), generated from the tool's command table.",
            "_qorel() {",
