@@ -53,9 +53,9 @@
  *    qorel_language, qorel_translate, qorel_version_normalized, the node and
  *    value fields (qorel_node_field_is_null reads one too), the focus fields
  *    marked L, the hidden-item fields and qorel_page_title of 1.2, and
- *    qorel_result_json, which
- *    leaves the buffer as reading every node field in turn would (its
- *    contents and its null flag). Every other call leaves it alone.
+ *    qorel_result_json, which leaves the buffer as reading every node field
+ *    in turn would (its contents and its null flag). Every other call leaves
+ *    it alone.
  *  - "TV buffer": one buffer for the TV texts, overwritten by the next of:
  *    qorel_form_factor, the focus fields marked T, qorel_focus_child_page,
  *    qorel_focus_unreachable, qorel_nav_field, qorel_focus_root,
@@ -175,12 +175,15 @@ enum qorel_apply_result {
 QOREL_API int qorel_init(void);
 /* Frees everything, TV state too (also when only TV functions ran); a second call does nothing. */
 QOREL_API void qorel_cleanup(void);
+/* Returns: static. */
 /* "1.1.1" (static). */
 QOREL_API const char *qorel_version(void);
+/* Returns: fixed array. */
 /* The last failure's text (a fixed array; "" after init or cleanup, not cleared by success). */
 QOREL_API const char *qorel_last_error(void);
 /* Number of warnings of the last load, parse or render, and of a "strings.json" added since. */
 QOREL_API int qorel_warning_count(void);
+/* Returns: shared buffer. */
 /* Warning index (shared buffer), NULL when out of range. */
 QOREL_API const char *qorel_warning(int index);
 
@@ -194,12 +197,15 @@ QOREL_API int qorel_load_bundle_file(const char *path);
 QOREL_API int qorel_add_template(const char *name, const char *json);
 /* Number of stored entries. */
 QOREL_API int qorel_entry_count(void);
+/* Returns: shared buffer. */
 /* Name of entry index (shared buffer), NULL when out of range. */
 QOREL_API const char *qorel_entry_name(int index);
+/* Returns: shared buffer. */
 /* Whole text of the named entry (shared buffer; may hold zero bytes), NULL when absent. */
 QOREL_API const char *qorel_entry_text(const char *name);
 /* Number of entries whose name ends with ".json". */
 QOREL_API int qorel_template_count(void);
+/* Returns: shared buffer. */
 /* Name of the index-th ".json" entry (shared buffer), NULL when none. */
 QOREL_API const char *qorel_template_name(int index);
 /* 1 when an entry of exactly that name is stored, else 0 (also for NULL). */
@@ -211,12 +217,15 @@ QOREL_API int qorel_parse_template(const char *name);
 
 /* Sets the language, also one the table lacks: 0 it has it, 1 it lacks it, -1 empty/NULL/memory. */
 QOREL_API int qorel_set_language(const char *language);
+/* Returns: shared buffer. */
 /* Current language, "en" by default (shared buffer); NULL only when none could be allocated. */
 QOREL_API const char *qorel_language(void);
 /* Number of languages in the strings table. */
 QOREL_API int qorel_language_count(void);
+/* Returns: shared buffer. */
 /* Name of language index (shared buffer), NULL when out of range. */
 QOREL_API const char *qorel_language_name(int index);
+/* Returns: shared buffer. */
 /* Text of key in the language, its part before "-", en-US, en, else key; "" for NULL (shared). */
 QOREL_API const char *qorel_translate(const char *key);
 
@@ -260,6 +269,7 @@ QOREL_API int qorel_eval_global_flag(const char *name);
 
 /* 0 for a valid version, 1 otherwise (NULL included). */
 QOREL_API int qorel_version_parse(const char *text);
+/* Returns: shared buffer. */
 /* Last qorel_version_parse result as "a.b.c.d" ("2.5.-1.-1" for 2.5; shared), "" after failure. */
 QOREL_API const char *qorel_version_normalized(void);
 /* -1, 0 or 1 ("2.5" vs "2.5.0" is -1); -2 when either is NULL or invalid. */
@@ -301,14 +311,17 @@ QOREL_API int qorel_render_section(const char *template_name, const char *page,
                                    const char *section);
 /* Number of nodes of the last render. */
 QOREL_API int qorel_node_count(void);
+/* Returns: shared buffer. */
 /* One field of node index (shared buffer), NULL for a bad index or name. */
 QOREL_API const char *qorel_node_field(int index, const char *name);
 /* 1 when the field is absent, 0 when present, -1 when not a field or a bad index. */
 QOREL_API int qorel_node_field_is_null(int index, const char *name);
 /* Number of Values elements of node index; -1 for a bad index. */
 QOREL_API int qorel_node_value_count(int index);
+/* Returns: shared buffer. */
 /* One field of value element value_index of node index (shared buffer), or NULL. */
 QOREL_API const char *qorel_node_value_field(int index, int value_index, const char *name);
+/* Returns: own text, until its next call, the next render or qorel_cleanup. */
 /* The last render as a JSON array, "[]" with no nodes (own text; see TEXTS), NULL no memory. */
 QOREL_API const char *qorel_result_json(void);
 
@@ -316,6 +329,7 @@ QOREL_API const char *qorel_result_json(void);
 
 /* "handheld", "desktop" or "tv" (any case); 0, 1 unknown, -1 NULL. */
 QOREL_API int qorel_set_form_factor(const char *name);
+/* Returns: TV buffer. */
 /* Current form factor name, "desktop" by default (TV buffer), NULL when no memory. */
 QOREL_API const char *qorel_form_factor(void);
 /* Column count, 0 or negative for automatic (the default); always 0. */
@@ -359,8 +373,10 @@ QOREL_API int qorel_focus_set(int index);
 QOREL_API int qorel_tv_columns(void);
 /* Effective rows per page. */
 QOREL_API int qorel_tv_rows(void);
+/* Returns: shared buffer for the fields marked L; TV buffer for the fields marked T. */
 /* Field of focus item index (L: shared, T: TV buffer), NULL for a bad index or name. */
 QOREL_API const char *qorel_focus_field(int index, const char *name);
+/* Returns: TV buffer. */
 /* Page path of the item's sub-page (TV buffer; empty when none), NULL for a bad index. */
 QOREL_API const char *qorel_focus_child_page(int index);
 /* Index of the item with exactly that path, -1 for none. */
@@ -376,6 +392,7 @@ QOREL_API int qorel_focus_parent(int index);
 QOREL_API int qorel_focus_move(int index, const char *direction);
 /* Number of items not reachable from the default focus; -1 no memory. */
 QOREL_API int qorel_focus_unreachable_count(void);
+/* Returns: TV buffer. */
 /* Path of the i-th unreachable item (TV buffer), NULL when out of range. */
 QOREL_API const char *qorel_focus_unreachable(int i);
 
@@ -391,8 +408,10 @@ QOREL_API int qorel_nav_push(const char *template_name, const char *page, const 
 QOREL_API int qorel_nav_depth(void);
 /* Removes every frame and the last restored focus. */
 QOREL_API void qorel_nav_clear(void);
+/* Returns: TV buffer. */
 /* One field of frame index (TV buffer), or NULL. */
 QOREL_API const char *qorel_nav_field(int index, const char *name);
+/* Returns: TV buffer. */
 /* Bottom frame's template, else the last built one, "" before any (TV buffer); NULL no memory. */
 QOREL_API const char *qorel_focus_root(void);
 /* Enters item index's sub-page; 0, 1 none to enter, -1 not built or bad index, or build status. */
@@ -401,6 +420,8 @@ QOREL_API int qorel_focus_enter(int index);
 QOREL_API int qorel_focus_back(void);
 /* Same as qorel_focus_back. */
 QOREL_API int qorel_nav_back(void);
+/* Returns: own text, until its next call, a discarded focus list (a successful render, a
+ * focus build, a column, row or form-factor setting) or qorel_cleanup. */
 /* The focus state as JSON (own text; form name via the TV buffer), NULL while not built. */
 QOREL_API const char *qorel_focus_json(void);
 
@@ -415,24 +436,35 @@ QOREL_API const char *qorel_focus_json(void);
 QOREL_API int qorel_action_count(void);
 /* Index of the action of that name (ASCII case folded), -1 for none. */
 QOREL_API int qorel_action_find(const char *name);
+/* Returns: TV buffer. */
 /* "name", "legacy", "direction", "family" or "description" of action index (TV buffer), or NULL. */
 QOREL_API const char *qorel_action_field(int index, const char *field);
+/* Returns: static. */
 /* Action of a Windows virtual-key code (static), or NULL. */
 QOREL_API const char *qorel_action_from_virtual_key(int code);
+/* Returns: static. */
 /* Action of an Android key code (static), or NULL. */
 QOREL_API const char *qorel_action_from_android_keycode(int code);
+/* Returns: static. */
 /* Action of a Linux input key code (static), or NULL. */
 QOREL_API const char *qorel_action_from_linux_keycode(int code);
+/* Returns: static. */
 /* Action of an HDMI-CEC user-control code (static), or NULL. */
 QOREL_API const char *qorel_action_from_cec(int code);
+/* Returns: static. */
 /* Action of a key name or number within a family (static), or NULL. */
 QOREL_API const char *qorel_action_from_key(const char *family, const char *key);
+/* Returns: static for the families but "cec"; TV buffer for "cec". */
 /* Key of a family for an action (static; TV buffer for "cec"), or NULL. */
 QOREL_API const char *qorel_action_key_name(const char *family, const char *action);
 /* Applies an action to the focus; a QOREL_APPLY_ result (-1 for an unknown action). */
 QOREL_API int qorel_focus_apply(const char *action);
+/* Returns: own text, until its next call, a discarded focus list (a successful render, a
+ * focus build, a column, row or form-factor setting) or qorel_cleanup. */
 /* The grid layout as JSON (own text), NULL when no memory. */
 QOREL_API const char *qorel_tv_layout_json(void);
+/* Returns: own text, until its next call, a discarded focus list (a successful render, a
+ * focus build, a column, row or form-factor setting) or qorel_cleanup. */
 /* The action catalogue as JSON (own text), NULL when no memory. */
 QOREL_API const char *qorel_action_json(void);
 
@@ -446,6 +478,7 @@ QOREL_API const char *qorel_action_json(void);
  * host was built with; it touches no state, so it may be called at any
  * time, as qorel_version may. */
 
+/* Returns: static. */
 /* The release, "MAJOR.MINOR.PATCH" as the QOREL_VERSION_ macros give it, "1.2.0" (static). */
 QOREL_API const char *qorel_library_version(void);
 
@@ -492,6 +525,7 @@ QOREL_API void qorel_memory_reset_peak(void);
 QOREL_API int qorel_set_explain(int on);
 /* Number of items the last render hid (0 unless explain was on for it). */
 QOREL_API int qorel_hidden_count(void);
+/* Returns: shared buffer. */
 /* A field of hidden item index (shared buffer); NULL for a bad index or name, or no memory. */
 QOREL_API const char *qorel_hidden_field(int index, const char *name);
 
@@ -500,6 +534,7 @@ QOREL_API const char *qorel_hidden_field(int index, const char *name);
  * text, translated as an item's "text" is (the Key through the strings
  * table, else DisplayName, else the Key). */
 
+/* Returns: shared buffer. */
 /* Title of the last rendered page (shared buffer); NULL when there is none, or no memory. */
 QOREL_API const char *qorel_page_title(void);
 
@@ -512,6 +547,7 @@ QOREL_API const char *qorel_page_title(void);
  * that is none of the three gives NULL with "unknown schema ...", lack of
  * memory NULL with "out of memory". */
 
+/* Returns: own text, until its next call or qorel_cleanup. */
 /* The schema named which (text kept until the next call); NULL with the last error set. */
 QOREL_API const char *qorel_schema_json(const char *which);
 
@@ -561,10 +597,13 @@ QOREL_API int qorel_focus_rebuild(void);
 
 /* Sets "ltr" (the default), "rtl" or "auto"; 0, 1 unknown mode, -1 NULL. */
 QOREL_API int qorel_set_tv_direction(const char *mode);
+/* Returns: TV buffer. */
 /* The direction in effect, "ltr" or "rtl" (TV buffer), NULL when no memory. */
 QOREL_API const char *qorel_tv_direction(void);
+/* Returns: own text, until its next call or qorel_cleanup. */
 /* qorel_focus_json with "dir" first (own text; replaces that view's text too), or NULL. */
 QOREL_API const char *qorel_focus_json_dir(void);
+/* Returns: own text, until its next call or qorel_cleanup. */
 /* qorel_tv_layout_json with "dir" first (own text; replaces that view's text too), or NULL. */
 QOREL_API const char *qorel_tv_layout_json_dir(void);
 
@@ -581,8 +620,10 @@ QOREL_API const char *qorel_tv_layout_json_dir(void);
  * sections") and qorel.separator (", "), in English when absent. A NULL
  * writes the last error. */
 
+/* Returns: TV buffer. */
 /* Label of item index, focus coming from item from (-1 none; TV buffer), or NULL. */
 QOREL_API const char *qorel_focus_speech(int index, int from);
+/* Returns: TV buffer. */
 /* Announcement of the built page (TV buffer), NULL when none is built or no memory. */
 QOREL_API const char *qorel_page_announcement(void);
 
@@ -604,6 +645,7 @@ QOREL_API const char *qorel_page_announcement(void);
 
 /* Searches; the number of results, -1 NULL query, unknown or broken template, no memory. */
 QOREL_API int qorel_search(const char *template_name, const char *query);
+/* Returns: TV buffer. */
 /* Field of result index: template, page, item, text, section, rank (own text), or NULL. */
 QOREL_API const char *qorel_search_field(int index, const char *name);
 

@@ -9,7 +9,8 @@ SUDO=$(need_root)
 
 DEBS=(build-essential cmake pkg-config zlib1g-dev libgtest-dev libgmock-dev
       libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14 libcli11-dev
-      valgrind tmux chromium neovim python3-jsonschema unicode-data)
+      valgrind tmux chromium neovim python3-jsonschema unicode-data
+      bash-completion man-db)
 # npm fetches the SARIF validator below; any Node.js that brings npm will do.
 command -v npm >/dev/null 2>&1 || DEBS+=(nodejs npm)
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "reference.h"
 
 int main(int argc, char **argv) {
   // The release, as the packages name it; qorel_version() names the 1.1 interface.
@@ -22,6 +23,7 @@ int main(int argc, char **argv) {
       qt::make_tv(app),     qt::make_pack(app),  qt::make_unpack(app), qt::make_preview(app),
       qt::make_schema(app), qt::make_pages(app), qt::make_matrix(app), qt::make_diff(app),
       qt::make_search(app), qt::make_lsp(app)};
+  if (argc == 2 && std::string(argv[1]) == qt::kReferenceFlag) return qt::print_reference(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {
