@@ -23,9 +23,11 @@ PLATFORMS = ["UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"]
 VERSIONS = [None, "0.5", "5.0.3"]
 # Items whose members --fix rewrites; every other item must render as before.
 FIXED = {"lower", "boolean", "short", "unquoted", "typo", "deep"}
-# Findings it must leave: no fix, two fixes alike, or the name already there.
+# Findings it must leave: no fix, two names as near, the name already there,
+# or two slips of one name.
 LEFT = {("keep_text", "enabled-text"), ("keep_ambiguous", "unknown-platform"),
-        ("keep_taken", "unknown-member"), ("deep", "enabled-true")}
+        ("keep_taken", "unknown-member"), ("keep_twice", "unknown-member"),
+        ("deep", "enabled-true")}
 
 
 def qorel(opts, args, cwd=None):
