@@ -512,13 +512,24 @@ def py_call_arg(a, data_name):
             "u64": f"int({n})"}[a.kind]
 
 
+def py_hint(a):
+    return {"int": "int", "switch": "bool", "text": "Text", "data": "Optional[bytes]",
+            "length": "int", "u64": "int"}[a.kind]
+
+
+def py_return_hint(f):
+    if f.ret in ("void", "const char *", "uint64_t"):
+        return {"void": "None", "const char *": "Optional[str]", "uint64_t": "int"}[f.ret]
+    return {STATUS: "Status", APPLY: "ApplyResult", BOOL: "bool", NUMBER: "int"}[f.result]
+
+
 def py_restype(f):
     return {"void": "None", "const char *": "ctypes.c_void_p",
             "uint64_t": "ctypes.c_uint64"}.get(f.ret, "ctypes.c_int")
 
 
 def py_function(f):
-    vis = [py_arg_name(a) for a in f.visible_args()]
+    vis = [f"{py_arg_name(a)}: {py_hint(a)}" for a in f.visible_args()]
     data = next((py_arg_name(a) for a in f.args if a.kind == "data"), None)
     call = f"_lib.{f.name}({', '.join(py_call_arg(a, data) for a in f.args)})"
     if f.ret == "void":
@@ -536,7 +547,7 @@ def py_function(f):
         f"_lib.{f.name}.restype = {py_restype(f)}",
         "",
         "",
-        f"def {f.name[len('qorel_'):]}({', '.join(vis)}):",
+        f"def {f.name[len('qorel_'):]}({', '.join(vis)}) -> {py_return_hint(f)}:",
         f'    """{f.doc}"""',
         "    with SYNC:",
         f"        {body}",
@@ -564,29 +575,33 @@ def python(funcs):
         "bytes that are not UTF-8 survive as surrogate escapes); ints that are",
         'statuses come back as enums. Calls are serialised on SYNC."""',
         "import ctypes",
+        "from typing import Optional, Union",
         "",
         "from ._loader import SYNC, Status, ApplyResult, load",
+        "",
+        "# A text argument: str (encoded as UTF-8), bytes as they are, or None for NULL.",
+        "Text = Union[str, bytes, None]",
         "",
         "_lib = load()",
         "",
         "",
-        "def _in(text):",
+        "def _in(text: Text) -> Optional[bytes]:",
         "    if text is None:",
         "        return None",
         "    return text.encode('utf-8', 'surrogateescape') if isinstance(text, str) else bytes(text)",
         "",
         "",
-        "def _out(pointer):",
+        "def _out(pointer: Optional[int]) -> Optional[str]:",
         "    if pointer is None:",
         "        return None",
         "    return ctypes.string_at(pointer).decode('utf-8', 'surrogateescape')",
         "",
         "",
-        "def _data(data):",
+        "def _data(data: Optional[bytes]) -> Optional[bytes]:",
         "    return None if data is None else bytes(data)",
         "",
         "",
-        "def _length(data):",
+        "def _length(data: Optional[bytes]) -> int:",
         "    return 0 if data is None else len(data)",
         "",
         "",

@@ -46,9 +46,10 @@
  *    qorel_action_field, qorel_action_key_name for "cec", qorel_focus_json
  *    (it writes the form name there), qorel_focus_enter /
  *    qorel_focus_apply with a confirm action (they look up the sub-page),
- *    and in 1.2 qorel_tv_direction, qorel_focus_speech,
- *    qorel_page_announcement and qorel_search_field. Every other call leaves
- *    it alone.
+ *    and in 1.2 qorel_tv_direction, qorel_focus_speech and
+ *    qorel_page_announcement. Every other call leaves it alone.
+ *  - search results (1.2, qorel_search_field): each field is a text of its
+ *    own, valid until the next qorel_search or qorel_cleanup / qorel_init.
  *  - JSON views (qorel_result_json, qorel_focus_json, qorel_tv_layout_json,
  *    qorel_action_json, and in 1.2 qorel_schema_json, qorel_focus_json_dir
  *    and qorel_tv_layout_json_dir): each keeps its own text until its own
@@ -64,6 +65,16 @@
  *    change at the next failure.
  *  - "static": valid for the life of the process.
  * A returned text may be passed straight back as an argument to any call.
+ * Two or three at once may be too (to qorel_add_template, qorel_set_flag,
+ * qorel_version_compare, qorel_render, qorel_render_section,
+ * qorel_focus_build, qorel_nav_push, qorel_action_from_key,
+ * qorel_action_key_name, and in 1.2 qorel_focus_open and qorel_search)
+ * while each is still valid: one text twice, or texts of different places
+ * above, each read after anything that rewrites the other's place. Two texts
+ * of one place are one text, since reading the second rewrote the first
+ * (two node fields, or qorel_focus_root and a focus field marked T): copy
+ * the first. The fields of a search result are texts of their own, so all
+ * of one result go to qorel_focus_open at once.
  *
  * FIELD NAMES are exact (case matters) unless a function says it folds ASCII
  * case; an unknown name gives NULL. Each field function lists its names.
@@ -453,10 +464,14 @@ QOREL_API const char *qorel_schema_json(const char *which);
  * on the way from the template's root: the navigation stack then holds one
  * frame per parent, each restoring focus on the item that leads down, and
  * replaces the stack that was there. Pages and the item are named by their
- * keys ("audio/output" and "volume"). The link is checked first: when a page
- * or the item is not a focusable, visible item, the result is 1 and nothing
- * changes; -1 for a NULL or empty template name, one that does not parse, or
- * no memory (the page shown before is built again). */
+ * keys ("audio/output" and "volume"): a page by the first item of its key
+ * with a sub-page, as a render finds it, and the item by the first visible,
+ * focusable item of its key. The link is checked first: when a page is not
+ * opened by a focusable, visible item (an empty key opens none) or the item
+ * is not one, the result is 1 and nothing changes; -1 for a NULL or empty
+ * template name, one that does not parse, or no memory (the page shown
+ * before is built again). The texts are copied first. Every failure writes
+ * the last error. */
 
 /* Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1. */
 QOREL_API int qorel_focus_open(const char *template_name, const char *page, const char *item);
@@ -470,7 +485,8 @@ QOREL_API int qorel_focus_open(const char *template_name, const char *page, cons
  * fallback on, the frames entered from then on remember their page's order,
  * so that going back to an item that is gone focuses its neighbour too.
  * qorel_focus_rebuild gives 1 when no page was ever built or none on the
- * stack builds, -1 when memory runs out, else the status of the build. */
+ * stack builds, -1 when memory runs out, else the status of the build; each
+ * failure writes the last error. */
 
 /* Turns the neighbour fallback of going back on (1) or off (0, the default); always 0. */
 QOREL_API int qorel_set_focus_fallback(int on);
@@ -482,8 +498,10 @@ QOREL_API int qorel_focus_rebuild(void);
  * current language: a script subtag decides when there is one (Arab, Hebr,
  * Thaa, Syrc, Nkoo, Adlm, Rohg are right to left), else the primary subtag
  * (ar, arc, ckb, dv, fa, he, iw, ji, ks, mzn, nqo, pnb, ps, sd, syr, ug, ur,
- * yi). Up, down, page and first/last moves are unchanged. The 1.1 views keep
- * their texts; the _dir views are the same objects with "dir" first. */
+ * yi). A script subtag is four ASCII letters: "ar-1996" goes by "ar". Up,
+ * down, page and first/last moves are unchanged. The 1.1 views keep their
+ * texts; the _dir views are the same objects with "dir" first. Each failure
+ * (a non-zero status or NULL) writes the last error. */
 
 /* Sets "ltr" (the default), "rtl" or "auto"; 0, 1 unknown mode, -1 NULL. */
 QOREL_API int qorel_set_tv_direction(const char *mode);
@@ -504,7 +522,8 @@ QOREL_API const char *qorel_tv_layout_json_dir(void);
  * words are the strings-table keys qorel.role.button, .switch, .list, .link,
  * .subpage, qorel.state.on, .off, qorel.position ("{index} of {count}"),
  * qorel.page.section ("1 section"), qorel.page.sections ("{count}
- * sections") and qorel.separator (", "), in English when absent. */
+ * sections") and qorel.separator (", "), in English when absent. A NULL
+ * writes the last error. */
 
 /* Label of item index, focus coming from item from (-1 none; TV buffer), or NULL. */
 QOREL_API const char *qorel_focus_speech(int index, int from);
@@ -517,12 +536,19 @@ QOREL_API const char *qorel_page_announcement(void);
  * key or keywords (the strings-table text of "<key>.keywords") contain the
  * query, ignoring case and accents in all of Unicode. Results are ranked:
  * 0 the whole text, 1 the start of a word, 2 anywhere; in page order within
- * a rank. Each result is a deep link: qorel_focus_open(template, page, item).
- * Nothing shown changes; the results live until the next search. */
+ * a rank. Each result is a deep link that qorel_focus_open opens on that
+ * very item: where a key repeats on a page, only the item a link by the key
+ * reaches is a result, and pages no page path reaches are left out: under a
+ * key with "/", or under a key whose first item with a sub-page (the one a
+ * page path names) is hidden or not focusable.
+ * Nothing shown changes; the results, each field a text of its own, live
+ * until the next search or qorel_cleanup / qorel_init. The texts are copied
+ * first. A -1 or a NULL writes the last error; a search of every template
+ * that skips one that does not parse leaves it. */
 
 /* Searches; the number of results, -1 NULL query, unknown or broken template, no memory. */
 QOREL_API int qorel_search(const char *template_name, const char *query);
-/* Field of result index: template, page, item, text, section, rank (TV buffer), or NULL. */
+/* Field of result index: template, page, item, text, section, rank (own text), or NULL. */
 QOREL_API const char *qorel_search_field(int index, const char *name);
 
 #ifdef __cplusplus

@@ -818,7 +818,8 @@ Vals run_nav_push() {
 // ---- The opt-in TV features -------------------------------------------------------------
 
 Vals run_focus_open() {
-  return {status(qorel_focus_open("main.json", "advanced/cache", "size"), {kBefore, kOom})};
+  // The 1.2 calls always say why they failed.
+  return {status(qorel_focus_open("main.json", "advanced/cache", "size"), {kOom})};
 }
 
 // Focus on the "logs" item of the advanced page, one frame below it.
@@ -832,7 +833,7 @@ void rebuild_advanced_on_logs() {
   qorel_focus_set(1);
 }
 Vals run_focus_rebuild() {
-  return {status(qorel_focus_rebuild(), {kBefore, kOom})};
+  return {status(qorel_focus_rebuild(), {kOom})};
 }
 
 void tv_root_with_fallback() {
@@ -845,7 +846,7 @@ void tv_root_with_fallback() {
 Vals run_search() {
   int n = qorel_search(nullptr, "a");
   // A parse that runs out of memory says so in the last error.
-  std::vector<std::string> errs = {kBefore};
+  std::vector<std::string> errs = {kOom};
   for (const char *t : {"strings.json", "main.json", "fonts.json", "ffqo.json", "other.json"})
     errs.push_back(std::string(t) + " is not a SetttingsGroup template (out of memory)");
   return {status(n, errs), or_null(qorel_search_field(n - 1, "text")),

@@ -25,8 +25,15 @@ void lazy_init(void) {
   if (!G.initialized) state_init();
 }
 
+static uint64_t s_errors;
+
+uint64_t error_count(void) {
+  return s_errors;
+}
+
 /* Formats aside first: an argument may be the old message itself. */
 void set_err(const char *fmt, ...) {
+  s_errors++;
   char msg[ERR_SIZE] = "";
   va_list ap;
   va_start(ap, fmt);

@@ -111,7 +111,8 @@ class Linter {
     checked_.push_back(name);
     ++report.checked;
     if (!qorel_has_template(name.c_str())) {
-      add({name, 0, "", ""}, Severity::Error, "missing-entry", "no entry of that name", "", false);
+      add({name, 0, "", ""}, Severity::Error, "missing-entry", "no entry of that name",
+          "check the name: `qorel ls` lists the entries", false);
       ++report.refused;
       return;
     }
@@ -125,13 +126,16 @@ class Linter {
       f.severity = Severity::Warning;
       f.id = "zero-byte";
       f.message = "the text holds a zero byte; lint sees only the part before it";
+      f.hint = "remove the zero byte";
     }
     parser_warnings();
     if (rc != 0) {
       ++report.refused;
+      unparsed_.insert(name);
       if (!syntax_error)
         add({name, 0, "", ""}, Severity::Error, ffqo_ ? "broken-ffqo" : "refused",
-            str(qorel_last_error()), "", false);
+            str(qorel_last_error()), "write the template as one JSON object: { \"Settings\": [ ] }",
+            false);
       return;
     }
     if (!ffqo_ && source_) page_checks(*source_);
@@ -143,16 +147,18 @@ class Linter {
     std::string text = str(qorel_entry_text("strings.json"));
     JsonRead read = read_json(text, Dialect::Strings);
     if (!read.root) {
-      add({entry_, read.error.pos, "", ""}, Severity::Error, "broken-strings",
-          "strings.json is not valid JSON (" + read.error.message + "): no text is translated", "",
-          true);
+      size_t place = syntax_error_place(text, read.error.pos);
+      add({entry_, place, "", ""}, Severity::Error, "broken-strings",
+          "strings.json is not valid JSON (" + unclosed(place, read.error) + read.error.message +
+              "): no text is translated",
+          syntax_hint(text, place, read.error.pos, read.error.message), true);
       return;
     }
     if (!read.root->is_object()) {
       add({entry_, 0, "", ""}, Severity::Error, "broken-strings",
           std::string("strings.json is ") + type_noun(*read.root) +
               ", not an object of languages: no text is translated",
-          "", true);
+          "write it as { \"en\": { \"key\": \"text\" } }", true);
       return;
     }
     translations(*read.root);
@@ -161,6 +167,28 @@ class Linter {
   void bundle_checks() {
     type_near_misses();
     short_max_versions();
+  }
+
+  // The checks of lint_checks.cpp; what they say of a strings.json member
+  // replaces its unused-string note.
+  void device_findings() {
+    CheckInput in;
+    for (const auto &name : checked_)
+      if (name != "ffqo.json" && !unparsed_.count(name) && qorel_has_template(name.c_str()))
+        in.templates.push_back(name);
+    for (const auto &[k, w] : used_keys_) in.used_keys.emplace(k, w.pos);
+    in.all_keys_known = every_template_checked();
+    std::set<size_t> superseded;
+    for (auto &f : device_checks(in)) {
+      if (f.entry == "strings.json") superseded.insert(f.pos);
+      const LineMap &map = line_map(f.entry);
+      f.line = map.line(f.pos);
+      f.column = map.column(f.pos);
+      report.findings.push_back(std::move(f));
+    }
+    std::erase_if(report.findings, [&](const Finding &f) {
+      return f.id == "unused-string" && f.entry == "strings.json" && superseded.count(f.pos);
+    });
   }
 
   // Findings by entry, in the order checked, then by place.
@@ -186,6 +214,7 @@ class Linter {
   std::map<std::string, std::vector<TypeUse>> types_;
   std::map<std::string, Where> used_keys_;  // translation keys, first use
   std::vector<MaxVersionUse> max_versions_;
+  std::set<std::string> unparsed_;  // checked templates the engine refuses
   int widest_version_ = 3;
 
   Finding &add(const Where &w, Severity s, const std::string &id, const std::string &message,
@@ -219,6 +248,15 @@ class Linter {
     return {entry_, pos, path, key};
   }
 
+  // Names the string that runs on when the error lies past its line.
+  std::string unclosed(size_t place, const JsonError &error) {
+    if (place == error.pos) return "";
+    const LineMap &map = line_map(entry_);
+    return "this string is not closed on its line; the reader stopped at line " +
+           std::to_string(map.line(error.pos)) + ", column " +
+           std::to_string(map.column(error.pos)) + ": ";
+  }
+
   // ---- JSON ----------------------------------------------------------------
 
   // Reads the entry as the parser does; true when it is not JSON.
@@ -227,8 +265,10 @@ class Linter {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return false;  // refused as empty
     JsonRead read = read_json(text, Dialect::Template);
     if (!read.root) {
-      add(at(read.error.pos, "", ""), Severity::Error, ffqo_ ? "broken-ffqo" : "json-syntax",
-          "not valid JSON: " + read.error.message, "", true);
+      size_t place = syntax_error_place(text, read.error.pos);
+      add(at(place, "", ""), Severity::Error, ffqo_ ? "broken-ffqo" : "json-syntax",
+          "not valid JSON: " + unclosed(place, read.error) + read.error.message,
+          syntax_hint(text, place, read.error.pos, read.error.message), true);
       return true;
     }
     size_t rest = text.find_first_not_of(std::string(" \t\r\n\0", 5), read.end);
@@ -244,7 +284,7 @@ class Linter {
       add(at(0, "", ""), Severity::Error, "no-schema",
           "the library gave no template schema (" + str(qorel_last_error()) +
               "); members were not checked",
-          "", false);
+          "run lint with a library that has qorel_schema_json (1.2)", false);
     return false;
   }
 
@@ -255,7 +295,8 @@ class Linter {
       for (const char *c : kCoveredWarnings) covered = covered || w.find(c) != std::string::npos;
       if (covered) continue;
       if (w.starts_with("template: ")) w.erase(0, 10);
-      add({entry_, 0, "", ""}, Severity::Warning, "parser-warning", w, "", false);
+      add({entry_, 0, "", ""}, Severity::Warning, "parser-warning", w,
+          "change the member it names; the engine goes on without it", false);
     }
   }
 
@@ -275,7 +316,8 @@ class Linter {
       Where w = at(m.pos, mpath, key);
       if (m.name.starts_with("$")) {
         add(w, Severity::Note, "metadata-member",
-            code(m.name) + " is skipped (names starting with $ are metadata)", "");
+            code(m.name) + " is skipped (names starting with $ are metadata)",
+            "drop the $ if the engine is meant to read it");
         continue;
       }
       const SchemaMember *row = find_member(kind, m.name);
@@ -420,7 +462,7 @@ class Linter {
           add(w, Severity::Warning, "wrong-type",
               code(row.name) + " is " + type_noun(v) +
                   ", not an object; the engine reads it as null",
-              "");
+              "give it an object { }, or remove it");
         return;
       case MemberType::List:
         if (v.is_array())
@@ -429,7 +471,7 @@ class Linter {
           add(w, Severity::Warning, "wrong-type",
               code(row.name) + " is " + type_noun(v) +
                   ", not an array; the engine reads it as null (no elements)",
-              v.is_object() ? "wrap it in [ ]" : "");
+              v.is_object() ? "wrap it in [ ]" : "give it a list [ ], or remove it");
         return;
     }
   }
@@ -444,10 +486,11 @@ class Linter {
         add(at(e.pos, path, w.key), Severity::Warning, "wrong-type",
             "element of " + code(row.name) + " is " + type_noun(e) +
                 ", not an object; it is kept as null",
-            "");
+            "write the element as an object { }");
       } else if (row.name != "Values") {
         add(at(e.pos, path, w.key), Severity::Warning, "null-element",
-            "null element of " + code(row.name) + "; rendering skips it with a warning", "");
+            "null element of " + code(row.name) + "; rendering skips it with a warning",
+            "remove the null");
       }
     }
   }
@@ -553,7 +596,7 @@ class Linter {
         add(w, Severity::Note, "enabled-true",
             code(platform + ".Enabled") + " \"True\" does nothing: " + platform +
                 " acts only on \"False\"",
-            "");
+            "remove it, or write \"False\" to hide the item there");
       return;
     }
     bool boolean = v.kind == JsonValue::Kind::Bool;
@@ -595,6 +638,8 @@ class Linter {
     if (platform == "Common") return;
     auto min = obj.scalar("MinVersion"), max = obj.scalar("MaxVersion");
     if (!min || !max || version_components(*min) == 0 || version_components(*max) == 0) return;
+    // Upside down, it is a finding of its own (min-above-max).
+    if (qorel_version_compare(min->c_str(), max->c_str()) > 0) return;
     const JsonMember *m = nullptr;
     for (const auto &member : obj.members)
       if (iequal(member.name, "MinVersion")) m = &member;
@@ -632,7 +677,8 @@ class Linter {
       if (!seen.emplace(*k, i).second)
         add(at(v.pos, path + ".Values[" + std::to_string(i) + "]", key), Severity::Warning,
             "duplicate-key",
-            "value Key " + in_quotes(*k) + " is also Values[" + std::to_string(seen[*k]) + "]", "");
+            "value Key " + in_quotes(*k) + " is also Values[" + std::to_string(seen[*k]) + "]",
+            "give each value of an item its own Key");
       keys.push_back(*k);
     }
     auto def = item.scalar("DefaultValue");
@@ -648,7 +694,7 @@ class Linter {
     for (const auto &k : keys) list += (list.empty() ? "" : ", ") + k;
     add(at(m->pos, join_path(path, m->name), key), Severity::Warning, "default-not-in-values",
         "DefaultValue " + in_quotes(*def) + " is none of the Values' keys (" + list + ")",
-        near.empty() ? "" : "did you mean " + code(near) + "?");
+        near.empty() ? "use one of those keys" : "did you mean " + code(near) + "?");
   }
 
   // Items of every Setting of one page: Keys repeated, sub-pages no path reaches.
@@ -743,16 +789,7 @@ class Linter {
 
   // Items of the page itself on the platform, in the default context.
   int items_shown(const std::string &page, const char *platform) {
-    qorel_set_platform(platform);
-    qorel_set_device(nullptr);
-    qorel_set_edition(nullptr);
-    qorel_set_app_version(nullptr);
-    qorel_clear_flags();
-    qorel_clear_global_flags();
-    if (qorel_has_template("ffqo.json")) qorel_use_bundle_feature_flags();
-    qorel_set_global_flags_enabled(1);
-    qorel_set_max_depth(0);
-    qorel_set_clean_empty(1);
+    lint_context(platform);
     if (qorel_render(entry_.c_str(), page.c_str()) != 0) return -1;
     int shown = 0;
     for (int i = 0; i < qorel_node_count(); ++i)
@@ -771,7 +808,7 @@ class Linter {
         add(at(lang.pos, lang.name, ""), Severity::Warning, "broken-strings",
             "language " + in_quotes(lang.name) + " is " + type_noun(lang.value) +
                 ", not an object of texts; it is ignored",
-            "");
+            "write it as " + in_quotes(lang.name) + ": { \"key\": \"text\" }");
         continue;
       }
       if (!lang_pos.count(lang.name)) langs.push_back(lang.name);
@@ -791,13 +828,16 @@ class Linter {
     for (const auto &[k, pos] : key_pos)
       if (!used_keys_.count(k))
         add(at(pos, "", ""), Severity::Note, "unused-string",
-            "translation key " + in_quotes(k) + " is used by no template", "");
+            "translation key " + in_quotes(k) + " is used by no template",
+            "remove it from strings.json, or give an item that Key");
   }
 
   // Keys of templates left unchecked, or of the files beside a single
   // template (which share its strings.json), are unknown here.
   bool every_template_checked() const {
     if (loaded_single_template()) return false;
+    for (const auto &name : unparsed_)
+      if (name != "ffqo.json") return false;
     for (const auto &name : template_names())
       if (std::find(checked_.begin(), checked_.end(), name) == checked_.end()) return false;
     return true;
@@ -833,7 +873,7 @@ class Linter {
 void collect_pages(const JsonValue &group, const std::string &path, const std::string &member,
                    size_t pos, int depth, std::vector<PageRef> &out) {
   if (depth > kParseDepth) return;
-  PageRef page{path, member, pos, 0};
+  PageRef page{path, member, pos, 0, &group};
   size_t at = out.size();
   out.push_back(page);
   const JsonValue *settings = group.get("Settings");
@@ -863,6 +903,19 @@ void collect_pages(const JsonValue &group, const std::string &path, const std::s
 }
 
 }  // namespace
+
+void lint_context(const char *platform) {
+  qorel_set_platform(platform);
+  qorel_set_device(nullptr);
+  qorel_set_edition(nullptr);
+  qorel_set_app_version(nullptr);
+  qorel_clear_flags();
+  qorel_clear_global_flags();
+  if (qorel_has_template("ffqo.json")) qorel_use_bundle_feature_flags();
+  qorel_set_global_flags_enabled(1);
+  qorel_set_max_depth(0);
+  qorel_set_clean_empty(1);
+}
 
 std::vector<std::string> template_names() {
   std::vector<std::string> names;
@@ -949,6 +1002,7 @@ LintReport lint_loaded(const std::vector<std::string> &names,
   }
   lint.strings();
   lint.bundle_checks();
+  lint.device_findings();
   lint.finish();
   return std::move(lint.report);
 }

@@ -6,6 +6,7 @@
 #define QOREL_TOOL_LINT_H
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -63,9 +64,10 @@ void print_finding(const Finding &f, std::ostream &out);
 // A sub-page a page path can reach, in document order ("" is the root).
 struct PageRef {
   std::string path;
-  std::string member;  // member path of its Group ("" for the root)
-  size_t pos = 0;      // where that member stands
-  int items = 0;       // item objects in the template's page
+  std::string member;                // member path of its Group ("" for the root)
+  size_t pos = 0;                    // where that member stands
+  int items = 0;                     // item objects in the template's page
+  const JsonValue *group = nullptr;  // the page's group in the tree it was found in
 };
 std::vector<PageRef> reachable_pages(const JsonValue &root);
 
@@ -73,6 +75,31 @@ std::vector<PageRef> reachable_pages(const JsonValue &root);
 size_t edit_distance(std::string_view a, std::string_view b);
 // The candidate nearest to `name` within a typo's reach, or "".
 std::string nearest(std::string_view name, const std::vector<std::string> &candidates);
+
+// Sets the context lint judges a page in: the platform, nothing else set
+// but the bundle's feature flags, sub-pages not expanded.
+void lint_context(const char *platform);
+
+// ---- checks of what devices show (lint_checks.cpp) ------------------------
+
+// What lint read of the bundle, for the checks below.
+struct CheckInput {
+  std::vector<std::string> templates;       // checked templates the engine parses, ffqo.json aside
+  std::map<std::string, size_t> used_keys;  // translation keys of the templates, first use
+  bool all_keys_known = false;              // every template was checked and parses
+};
+
+// Findings on feature flags, TV grids, focus and sub-pages, version ranges,
+// strings.json's structure and the JSON the engine tolerates; their line and
+// column are left to the caller.
+std::vector<Finding> device_checks(const CheckInput &in);
+
+// A syntax error's place as an author looks for it: the opening quote of a
+// string that runs past its line up to `pos`, else `pos` itself.
+size_t syntax_error_place(std::string_view text, size_t pos);
+// What to do about the reader's error at `place` (from syntax_error_place).
+std::string syntax_hint(std::string_view text, size_t place, size_t pos,
+                        const std::string &message);
 
 // ---- fixes (lint_fix.cpp) ----------------------------------------------------
 

@@ -24,10 +24,10 @@ VERSIONS = [None, "0.5", "5.0.3"]
 # Items whose members --fix rewrites; every other item must render as before.
 FIXED = {"lower", "boolean", "short", "unquoted", "typo", "deep"}
 # Findings it must leave: no fix, two names as near, the name already there,
-# or two slips of one name.
+# two slips of one name, or the comments the fixture holds on purpose.
 LEFT = {("keep_text", "enabled-text"), ("keep_ambiguous", "unknown-platform"),
         ("keep_taken", "unknown-member"), ("keep_twice", "unknown-member"),
-        ("deep", "enabled-true")}
+        ("deep", "enabled-true"), ("", "json-comment")}
 
 
 def qorel(opts, args, cwd=None):

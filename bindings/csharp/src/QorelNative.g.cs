@@ -974,7 +974,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_search(byte[] template_name, byte[] query);
 
-        /// <summary>Field of result index: template, page, item, text, section, rank (TV buffer), or NULL.</summary>
+        /// <summary>Field of result index: template, page, item, text, section, rank (own text), or NULL.</summary>
         public static string SearchField(int index, string name)
         {
             lock (Sync) return Utf8.Out(qorel_search_field(index, Utf8.In(name)));

@@ -5,29 +5,33 @@ Texts go in as UTF-8 and come back as str copied at once (None for NULL;
 bytes that are not UTF-8 survive as surrogate escapes); ints that are
 statuses come back as enums. Calls are serialised on SYNC."""
 import ctypes
+from typing import Optional, Union
 
 from ._loader import SYNC, Status, ApplyResult, load
+
+# A text argument: str (encoded as UTF-8), bytes as they are, or None for NULL.
+Text = Union[str, bytes, None]
 
 _lib = load()
 
 
-def _in(text):
+def _in(text: Text) -> Optional[bytes]:
     if text is None:
         return None
     return text.encode('utf-8', 'surrogateescape') if isinstance(text, str) else bytes(text)
 
 
-def _out(pointer):
+def _out(pointer: Optional[int]) -> Optional[str]:
     if pointer is None:
         return None
     return ctypes.string_at(pointer).decode('utf-8', 'surrogateescape')
 
 
-def _data(data):
+def _data(data: Optional[bytes]) -> Optional[bytes]:
     return None if data is None else bytes(data)
 
 
-def _length(data):
+def _length(data: Optional[bytes]) -> int:
     return 0 if data is None else len(data)
 
 
@@ -147,7 +151,7 @@ _lib.qorel_init.argtypes = []
 _lib.qorel_init.restype = ctypes.c_int
 
 
-def init():
+def init() -> Status:
     """Full reset (cleanup, then defaults); always 0."""
     with SYNC:
         return Status(_lib.qorel_init())
@@ -157,7 +161,7 @@ _lib.qorel_cleanup.argtypes = []
 _lib.qorel_cleanup.restype = None
 
 
-def cleanup():
+def cleanup() -> None:
     """Frees everything, TV state included; nothing when not initialised."""
     with SYNC:
         _lib.qorel_cleanup()
@@ -167,7 +171,7 @@ _lib.qorel_version.argtypes = []
 _lib.qorel_version.restype = ctypes.c_void_p
 
 
-def version():
+def version() -> Optional[str]:
     """"1.1.1" (static)."""
     with SYNC:
         return _out(_lib.qorel_version())
@@ -177,7 +181,7 @@ _lib.qorel_last_error.argtypes = []
 _lib.qorel_last_error.restype = ctypes.c_void_p
 
 
-def last_error():
+def last_error() -> Optional[str]:
     """The last failure's text (a fixed array of the library; not cleared by success)."""
     with SYNC:
         return _out(_lib.qorel_last_error())
@@ -187,7 +191,7 @@ _lib.qorel_warning_count.argtypes = []
 _lib.qorel_warning_count.restype = ctypes.c_int
 
 
-def warning_count():
+def warning_count() -> int:
     """Number of warnings of the last load, parse or render."""
     with SYNC:
         return _lib.qorel_warning_count()
@@ -197,7 +201,7 @@ _lib.qorel_warning.argtypes = [ctypes.c_int]
 _lib.qorel_warning.restype = ctypes.c_void_p
 
 
-def warning(index):
+def warning(index: int) -> Optional[str]:
     """Warning index (shared buffer), NULL when out of range."""
     with SYNC:
         return _out(_lib.qorel_warning(int(index)))
@@ -207,7 +211,7 @@ _lib.qorel_load_bundle_bytes.argtypes = [ctypes.c_char_p, ctypes.c_uint64]
 _lib.qorel_load_bundle_bytes.restype = ctypes.c_int
 
 
-def load_bundle_bytes(data):
+def load_bundle_bytes(data: Optional[bytes]) -> Status:
     """Loads a bundle (JSON object of named JSON texts, plain or zlib); status."""
     with SYNC:
         return Status(_lib.qorel_load_bundle_bytes(_data(data), _length(data)))
@@ -217,7 +221,7 @@ _lib.qorel_load_bundle_file.argtypes = [ctypes.c_char_p]
 _lib.qorel_load_bundle_file.restype = ctypes.c_int
 
 
-def load_bundle_file(path):
+def load_bundle_file(path: Text) -> Status:
     """Loads a bundle file; status."""
     with SYNC:
         return Status(_lib.qorel_load_bundle_file(_in(path)))
@@ -227,7 +231,7 @@ _lib.qorel_add_template.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
 _lib.qorel_add_template.restype = ctypes.c_int
 
 
-def add_template(name, json):
+def add_template(name: Text, json: Text) -> Status:
     """Adds or replaces one entry (text not checked until parsed); status."""
     with SYNC:
         return Status(_lib.qorel_add_template(_in(name), _in(json)))
@@ -237,7 +241,7 @@ _lib.qorel_entry_count.argtypes = []
 _lib.qorel_entry_count.restype = ctypes.c_int
 
 
-def entry_count():
+def entry_count() -> int:
     """Number of stored entries."""
     with SYNC:
         return _lib.qorel_entry_count()
@@ -247,7 +251,7 @@ _lib.qorel_entry_name.argtypes = [ctypes.c_int]
 _lib.qorel_entry_name.restype = ctypes.c_void_p
 
 
-def entry_name(index):
+def entry_name(index: int) -> Optional[str]:
     """Name of entry index (shared buffer), NULL when out of range."""
     with SYNC:
         return _out(_lib.qorel_entry_name(int(index)))
@@ -257,7 +261,7 @@ _lib.qorel_entry_text.argtypes = [ctypes.c_char_p]
 _lib.qorel_entry_text.restype = ctypes.c_void_p
 
 
-def entry_text(name):
+def entry_text(name: Text) -> Optional[str]:
     """Whole text of the named entry (shared buffer; may hold zero bytes), NULL when absent."""
     with SYNC:
         return _out(_lib.qorel_entry_text(_in(name)))
@@ -267,7 +271,7 @@ _lib.qorel_template_count.argtypes = []
 _lib.qorel_template_count.restype = ctypes.c_int
 
 
-def template_count():
+def template_count() -> int:
     """Number of entries whose name ends with ".json"."""
     with SYNC:
         return _lib.qorel_template_count()
@@ -277,7 +281,7 @@ _lib.qorel_template_name.argtypes = [ctypes.c_int]
 _lib.qorel_template_name.restype = ctypes.c_void_p
 
 
-def template_name(index):
+def template_name(index: int) -> Optional[str]:
     """Name of the index-th ".json" entry (shared buffer), NULL when none."""
     with SYNC:
         return _out(_lib.qorel_template_name(int(index)))
@@ -287,7 +291,7 @@ _lib.qorel_has_template.argtypes = [ctypes.c_char_p]
 _lib.qorel_has_template.restype = ctypes.c_int
 
 
-def has_template(name):
+def has_template(name: Text) -> bool:
     """1 when an entry of exactly that name is stored, else 0."""
     with SYNC:
         return _lib.qorel_has_template(_in(name)) != 0
@@ -297,7 +301,7 @@ _lib.qorel_parse_template.argtypes = [ctypes.c_char_p]
 _lib.qorel_parse_template.restype = ctypes.c_int
 
 
-def parse_template(name):
+def parse_template(name: Text) -> Status:
     """Parses the named template now (cached); 0 parsed, -1 does not parse, 1 no such entry."""
     with SYNC:
         return Status(_lib.qorel_parse_template(_in(name)))
@@ -307,7 +311,7 @@ _lib.qorel_set_language.argtypes = [ctypes.c_char_p]
 _lib.qorel_set_language.restype = ctypes.c_int
 
 
-def set_language(language):
+def set_language(language: Text) -> Status:
     """Sets the language: 0 when the strings table has it, 1 when not, -1 empty/NULL or no memory."""
     with SYNC:
         return Status(_lib.qorel_set_language(_in(language)))
@@ -317,7 +321,7 @@ _lib.qorel_language.argtypes = []
 _lib.qorel_language.restype = ctypes.c_void_p
 
 
-def language():
+def language() -> Optional[str]:
     """Current language (shared buffer); NULL only when none could be allocated."""
     with SYNC:
         return _out(_lib.qorel_language())
@@ -327,7 +331,7 @@ _lib.qorel_language_count.argtypes = []
 _lib.qorel_language_count.restype = ctypes.c_int
 
 
-def language_count():
+def language_count() -> int:
     """Number of languages in the strings table."""
     with SYNC:
         return _lib.qorel_language_count()
@@ -337,7 +341,7 @@ _lib.qorel_language_name.argtypes = [ctypes.c_int]
 _lib.qorel_language_name.restype = ctypes.c_void_p
 
 
-def language_name(index):
+def language_name(index: int) -> Optional[str]:
     """Name of language index (shared buffer), NULL when out of range."""
     with SYNC:
         return _out(_lib.qorel_language_name(int(index)))
@@ -347,7 +351,7 @@ _lib.qorel_translate.argtypes = [ctypes.c_char_p]
 _lib.qorel_translate.restype = ctypes.c_void_p
 
 
-def translate(key):
+def translate(key: Text) -> Optional[str]:
     """Text of key through the fallback chain, else the key itself (shared buffer)."""
     with SYNC:
         return _out(_lib.qorel_translate(_in(key)))
@@ -357,7 +361,7 @@ _lib.qorel_set_platform.argtypes = [ctypes.c_char_p]
 _lib.qorel_set_platform.restype = ctypes.c_int
 
 
-def set_platform(platform):
+def set_platform(platform: Text) -> Status:
     """"UWP", "iOS", "tvOS", "Droid" or "SkiaMacOS" (exact); 0, 1 unknown, -1 NULL."""
     with SYNC:
         return Status(_lib.qorel_set_platform(_in(platform)))
@@ -367,7 +371,7 @@ _lib.qorel_set_device.argtypes = [ctypes.c_char_p]
 _lib.qorel_set_device.restype = ctypes.c_int
 
 
-def set_device(device):
+def set_device(device: Text) -> Status:
     """Device name (NULL clears); 0, -1 no memory."""
     with SYNC:
         return Status(_lib.qorel_set_device(_in(device)))
@@ -377,7 +381,7 @@ _lib.qorel_set_edition.argtypes = [ctypes.c_char_p]
 _lib.qorel_set_edition.restype = ctypes.c_int
 
 
-def set_edition(edition):
+def set_edition(edition: Text) -> Status:
     """Edition name (NULL clears); 0, -1 no memory."""
     with SYNC:
         return Status(_lib.qorel_set_edition(_in(edition)))
@@ -387,7 +391,7 @@ _lib.qorel_set_app_version.argtypes = [ctypes.c_char_p]
 _lib.qorel_set_app_version.restype = ctypes.c_int
 
 
-def set_app_version(version):
+def set_app_version(version: Text) -> Status:
     """Application version text (NULL clears); 0, -1 no memory."""
     with SYNC:
         return Status(_lib.qorel_set_app_version(_in(version)))
@@ -397,7 +401,7 @@ _lib.qorel_set_flag.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
 _lib.qorel_set_flag.restype = ctypes.c_int
 
 
-def set_flag(name, value):
+def set_flag(name: Text, value: Text) -> Status:
     """Sets (or with value NULL removes) a runtime flag; 0, 1 not set, -1 NULL name or no memory."""
     with SYNC:
         return Status(_lib.qorel_set_flag(_in(name), _in(value)))
@@ -407,7 +411,7 @@ _lib.qorel_clear_flags.argtypes = []
 _lib.qorel_clear_flags.restype = None
 
 
-def clear_flags():
+def clear_flags() -> None:
     """Removes every runtime flag."""
     with SYNC:
         _lib.qorel_clear_flags()
@@ -417,7 +421,7 @@ _lib.qorel_flag_count.argtypes = []
 _lib.qorel_flag_count.restype = ctypes.c_int
 
 
-def flag_count():
+def flag_count() -> int:
     """Number of runtime flags."""
     with SYNC:
         return _lib.qorel_flag_count()
@@ -427,7 +431,7 @@ _lib.qorel_set_global_flags_enabled.argtypes = [ctypes.c_int]
 _lib.qorel_set_global_flags_enabled.restype = ctypes.c_int
 
 
-def set_global_flags_enabled(enabled):
+def set_global_flags_enabled(enabled: bool) -> Status:
     """Switches the global flags on (non-zero) or off (0); always 0."""
     with SYNC:
         return Status(_lib.qorel_set_global_flags_enabled(1 if enabled else 0))
@@ -437,7 +441,7 @@ _lib.qorel_set_global_flag.argtypes = [ctypes.c_char_p, ctypes.c_int]
 _lib.qorel_set_global_flag.restype = ctypes.c_int
 
 
-def set_global_flag(name, on):
+def set_global_flag(name: Text, on: bool) -> Status:
     """Adds (on non-zero) or removes (on 0) a global flag; 0, -1 NULL name or no memory."""
     with SYNC:
         return Status(_lib.qorel_set_global_flag(_in(name), 1 if on else 0))
@@ -447,7 +451,7 @@ _lib.qorel_clear_global_flags.argtypes = []
 _lib.qorel_clear_global_flags.restype = None
 
 
-def clear_global_flags():
+def clear_global_flags() -> None:
     """Removes every global flag."""
     with SYNC:
         _lib.qorel_clear_global_flags()
@@ -457,7 +461,7 @@ _lib.qorel_set_clean_empty.argtypes = [ctypes.c_int]
 _lib.qorel_set_clean_empty.restype = ctypes.c_int
 
 
-def set_clean_empty(on):
+def set_clean_empty(on: bool) -> Status:
     """Leaves out sections without visible items (non-zero, the default); always 0."""
     with SYNC:
         return Status(_lib.qorel_set_clean_empty(1 if on else 0))
@@ -467,7 +471,7 @@ _lib.qorel_set_max_depth.argtypes = [ctypes.c_int]
 _lib.qorel_set_max_depth.restype = ctypes.c_int
 
 
-def set_max_depth(depth):
+def set_max_depth(depth: int) -> Status:
     """Sub-page levels expanded inline, negative for no limit; always 0."""
     with SYNC:
         return Status(_lib.qorel_set_max_depth(int(depth)))
@@ -477,7 +481,7 @@ _lib.qorel_use_bundle_feature_flags.argtypes = []
 _lib.qorel_use_bundle_feature_flags.restype = ctypes.c_int
 
 
-def use_bundle_feature_flags():
+def use_bundle_feature_flags() -> int:
     """Sets the global flags of "ffqo.json": how many it set, 0 without it, -1 if it does not parse."""
     with SYNC:
         return _lib.qorel_use_bundle_feature_flags()
@@ -487,7 +491,7 @@ _lib.qorel_has_feature_flag.argtypes = [ctypes.c_char_p]
 _lib.qorel_has_feature_flag.restype = ctypes.c_int
 
 
-def has_feature_flag(name_value):
+def has_feature_flag(name_value: Text) -> bool:
     """1 when "name:value" matches a runtime flag exactly, else 0."""
     with SYNC:
         return _lib.qorel_has_feature_flag(_in(name_value)) != 0
@@ -497,7 +501,7 @@ _lib.qorel_eval_global_flag.argtypes = [ctypes.c_char_p]
 _lib.qorel_eval_global_flag.restype = ctypes.c_int
 
 
-def eval_global_flag(name):
+def eval_global_flag(name: Text) -> bool:
     """1 when global flags are on and name is one of them, else 0."""
     with SYNC:
         return _lib.qorel_eval_global_flag(_in(name)) != 0
@@ -507,7 +511,7 @@ _lib.qorel_version_parse.argtypes = [ctypes.c_char_p]
 _lib.qorel_version_parse.restype = ctypes.c_int
 
 
-def version_parse(text):
+def version_parse(text: Text) -> Status:
     """0 for a valid version (2 to 4 dot-separated integers), 1 otherwise."""
     with SYNC:
         return Status(_lib.qorel_version_parse(_in(text)))
@@ -517,7 +521,7 @@ _lib.qorel_version_normalized.argtypes = []
 _lib.qorel_version_normalized.restype = ctypes.c_void_p
 
 
-def version_normalized():
+def version_normalized() -> Optional[str]:
     """Last qorel_version_parse result as "a.b.c.d" (shared buffer), empty after a failure."""
     with SYNC:
         return _out(_lib.qorel_version_normalized())
@@ -527,7 +531,7 @@ _lib.qorel_version_compare.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
 _lib.qorel_version_compare.restype = ctypes.c_int
 
 
-def version_compare(a, b):
+def version_compare(a: Text, b: Text) -> int:
     """-1, 0 or 1; -2 when either is NULL or invalid."""
     with SYNC:
         return _lib.qorel_version_compare(_in(a), _in(b))
@@ -537,7 +541,7 @@ _lib.qorel_render.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
 _lib.qorel_render.restype = ctypes.c_int
 
 
-def render(template_name, page):
+def render(template_name: Text, page: Text) -> Status:
     """Renders a page ("key/key" path, NULL or "" for the root); status."""
     with SYNC:
         return Status(_lib.qorel_render(_in(template_name), _in(page)))
@@ -547,7 +551,7 @@ _lib.qorel_render_section.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c
 _lib.qorel_render_section.restype = ctypes.c_int
 
 
-def render_section(template_name, page, section):
+def render_section(template_name: Text, page: Text, section: Text) -> Status:
     """Renders only the page's settings whose Key equals section; status."""
     with SYNC:
         return Status(_lib.qorel_render_section(_in(template_name), _in(page), _in(section)))
@@ -557,7 +561,7 @@ _lib.qorel_node_count.argtypes = []
 _lib.qorel_node_count.restype = ctypes.c_int
 
 
-def node_count():
+def node_count() -> int:
     """Number of nodes of the last render."""
     with SYNC:
         return _lib.qorel_node_count()
@@ -567,7 +571,7 @@ _lib.qorel_node_field.argtypes = [ctypes.c_int, ctypes.c_char_p]
 _lib.qorel_node_field.restype = ctypes.c_void_p
 
 
-def node_field(index, name):
+def node_field(index: int, name: Text) -> Optional[str]:
     """One field of node index (shared buffer), NULL for a bad index or name."""
     with SYNC:
         return _out(_lib.qorel_node_field(int(index), _in(name)))
@@ -577,7 +581,7 @@ _lib.qorel_node_field_is_null.argtypes = [ctypes.c_int, ctypes.c_char_p]
 _lib.qorel_node_field_is_null.restype = ctypes.c_int
 
 
-def node_field_is_null(index, name):
+def node_field_is_null(index: int, name: Text) -> int:
     """1 when the field is absent, 0 when present, -1 when not a field."""
     with SYNC:
         return _lib.qorel_node_field_is_null(int(index), _in(name))
@@ -587,7 +591,7 @@ _lib.qorel_node_value_count.argtypes = [ctypes.c_int]
 _lib.qorel_node_value_count.restype = ctypes.c_int
 
 
-def node_value_count(index):
+def node_value_count(index: int) -> int:
     """Number of Values elements of node index; -1 for a bad index."""
     with SYNC:
         return _lib.qorel_node_value_count(int(index))
@@ -597,7 +601,7 @@ _lib.qorel_node_value_field.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_cha
 _lib.qorel_node_value_field.restype = ctypes.c_void_p
 
 
-def node_value_field(index, value_index, name):
+def node_value_field(index: int, value_index: int, name: Text) -> Optional[str]:
     """One field of value element value_index of node index (shared buffer), or NULL."""
     with SYNC:
         return _out(_lib.qorel_node_value_field(int(index), int(value_index), _in(name)))
@@ -607,7 +611,7 @@ _lib.qorel_result_json.argtypes = []
 _lib.qorel_result_json.restype = ctypes.c_void_p
 
 
-def result_json():
+def result_json() -> Optional[str]:
     """The last render as a JSON array (own text; see TEXTS above), NULL on failure."""
     with SYNC:
         return _out(_lib.qorel_result_json())
@@ -617,7 +621,7 @@ _lib.qorel_set_form_factor.argtypes = [ctypes.c_char_p]
 _lib.qorel_set_form_factor.restype = ctypes.c_int
 
 
-def set_form_factor(name):
+def set_form_factor(name: Text) -> Status:
     """"handheld", "desktop" or "tv" (any case); 0, 1 unknown, -1 NULL."""
     with SYNC:
         return Status(_lib.qorel_set_form_factor(_in(name)))
@@ -627,7 +631,7 @@ _lib.qorel_form_factor.argtypes = []
 _lib.qorel_form_factor.restype = ctypes.c_void_p
 
 
-def form_factor():
+def form_factor() -> Optional[str]:
     """Current form factor name (TV buffer)."""
     with SYNC:
         return _out(_lib.qorel_form_factor())
@@ -637,7 +641,7 @@ _lib.qorel_set_tv_columns.argtypes = [ctypes.c_int]
 _lib.qorel_set_tv_columns.restype = ctypes.c_int
 
 
-def set_tv_columns(columns):
+def set_tv_columns(columns: int) -> Status:
     """Column count, 0 or negative for automatic; always 0."""
     with SYNC:
         return Status(_lib.qorel_set_tv_columns(int(columns)))
@@ -647,7 +651,7 @@ _lib.qorel_set_tv_rows.argtypes = [ctypes.c_int]
 _lib.qorel_set_tv_rows.restype = ctypes.c_int
 
 
-def set_tv_rows(rows):
+def set_tv_rows(rows: int) -> Status:
     """Rows per page, 0 or negative for 10; always 0."""
     with SYNC:
         return Status(_lib.qorel_set_tv_rows(int(rows)))
@@ -657,7 +661,7 @@ _lib.qorel_set_tv_safe_inset.argtypes = [ctypes.c_int]
 _lib.qorel_set_tv_safe_inset.restype = ctypes.c_int
 
 
-def set_tv_safe_inset(inset):
+def set_tv_safe_inset(inset: int) -> Status:
     """Safe-area inset, clamped to 0..25; always 0."""
     with SYNC:
         return Status(_lib.qorel_set_tv_safe_inset(int(inset)))
@@ -667,7 +671,7 @@ _lib.qorel_focus_build.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
 _lib.qorel_focus_build.restype = ctypes.c_int
 
 
-def focus_build(template_name, page):
+def focus_build(template_name: Text, page: Text) -> Status:
     """Renders the page and builds its focus grid; 0, -1, or the render's status."""
     with SYNC:
         return Status(_lib.qorel_focus_build(_in(template_name), _in(page)))
@@ -677,7 +681,7 @@ _lib.qorel_focus_count.argtypes = []
 _lib.qorel_focus_count.restype = ctypes.c_int
 
 
-def focus_count():
+def focus_count() -> int:
     """Number of focus items (0 while not built)."""
     with SYNC:
         return _lib.qorel_focus_count()
@@ -687,7 +691,7 @@ _lib.qorel_focus_default.argtypes = []
 _lib.qorel_focus_default.restype = ctypes.c_int
 
 
-def focus_default():
+def focus_default() -> int:
     """Index of the default item, -1 for none."""
     with SYNC:
         return _lib.qorel_focus_default()
@@ -697,7 +701,7 @@ _lib.qorel_focus_index.argtypes = []
 _lib.qorel_focus_index.restype = ctypes.c_int
 
 
-def focus_index():
+def focus_index() -> int:
     """Index of the focused item, -1 for none."""
     with SYNC:
         return _lib.qorel_focus_index()
@@ -707,7 +711,7 @@ _lib.qorel_focus_set.argtypes = [ctypes.c_int]
 _lib.qorel_focus_set.restype = ctypes.c_int
 
 
-def focus_set(index):
+def focus_set(index: int) -> Status:
     """Focuses item index; 0, or 1 when not built or out of range."""
     with SYNC:
         return Status(_lib.qorel_focus_set(int(index)))
@@ -717,7 +721,7 @@ _lib.qorel_tv_columns.argtypes = []
 _lib.qorel_tv_columns.restype = ctypes.c_int
 
 
-def tv_columns():
+def tv_columns() -> int:
     """Effective column count."""
     with SYNC:
         return _lib.qorel_tv_columns()
@@ -727,7 +731,7 @@ _lib.qorel_tv_rows.argtypes = []
 _lib.qorel_tv_rows.restype = ctypes.c_int
 
 
-def tv_rows():
+def tv_rows() -> int:
     """Effective rows per page."""
     with SYNC:
         return _lib.qorel_tv_rows()
@@ -737,7 +741,7 @@ _lib.qorel_focus_field.argtypes = [ctypes.c_int, ctypes.c_char_p]
 _lib.qorel_focus_field.restype = ctypes.c_void_p
 
 
-def focus_field(index, name):
+def focus_field(index: int, name: Text) -> Optional[str]:
     """Field of focus item index (L: shared, T: TV buffer), NULL for a bad index or name."""
     with SYNC:
         return _out(_lib.qorel_focus_field(int(index), _in(name)))
@@ -747,7 +751,7 @@ _lib.qorel_focus_child_page.argtypes = [ctypes.c_int]
 _lib.qorel_focus_child_page.restype = ctypes.c_void_p
 
 
-def focus_child_page(index):
+def focus_child_page(index: int) -> Optional[str]:
     """Page path of the item's sub-page (TV buffer; empty when none), NULL for a bad index."""
     with SYNC:
         return _out(_lib.qorel_focus_child_page(int(index)))
@@ -757,7 +761,7 @@ _lib.qorel_focus_find.argtypes = [ctypes.c_char_p]
 _lib.qorel_focus_find.restype = ctypes.c_int
 
 
-def focus_find(path):
+def focus_find(path: Text) -> int:
     """Index of the item with exactly that path, -1 for none."""
     with SYNC:
         return _lib.qorel_focus_find(_in(path))
@@ -767,7 +771,7 @@ _lib.qorel_focus_parent.argtypes = [ctypes.c_int]
 _lib.qorel_focus_parent.restype = ctypes.c_int
 
 
-def focus_parent(index):
+def focus_parent(index: int) -> int:
     """Index of the item whose path is this item's path up to its last "/", -1 for none."""
     with SYNC:
         return _lib.qorel_focus_parent(int(index))
@@ -777,7 +781,7 @@ _lib.qorel_focus_move.argtypes = [ctypes.c_int, ctypes.c_char_p]
 _lib.qorel_focus_move.restype = ctypes.c_int
 
 
-def focus_move(index, direction):
+def focus_move(index: int, direction: Text) -> int:
     """Item a move reaches (up down left right pageup pagedown first last), -1 for none."""
     with SYNC:
         return _lib.qorel_focus_move(int(index), _in(direction))
@@ -787,7 +791,7 @@ _lib.qorel_focus_unreachable_count.argtypes = []
 _lib.qorel_focus_unreachable_count.restype = ctypes.c_int
 
 
-def focus_unreachable_count():
+def focus_unreachable_count() -> int:
     """Number of items not reachable from the default focus; -1 no memory."""
     with SYNC:
         return _lib.qorel_focus_unreachable_count()
@@ -797,7 +801,7 @@ _lib.qorel_focus_unreachable.argtypes = [ctypes.c_int]
 _lib.qorel_focus_unreachable.restype = ctypes.c_void_p
 
 
-def focus_unreachable(i):
+def focus_unreachable(i: int) -> Optional[str]:
     """Path of the i-th unreachable item (TV buffer), NULL when out of range."""
     with SYNC:
         return _out(_lib.qorel_focus_unreachable(int(i)))
@@ -807,7 +811,7 @@ _lib.qorel_nav_push.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_
 _lib.qorel_nav_push.restype = ctypes.c_int
 
 
-def nav_push(template_name, page, focus_path):
+def nav_push(template_name: Text, page: Text, focus_path: Text) -> int:
     """Pushes a frame (NULL texts stored empty); the new depth, or -1 no memory."""
     with SYNC:
         return _lib.qorel_nav_push(_in(template_name), _in(page), _in(focus_path))
@@ -817,7 +821,7 @@ _lib.qorel_nav_depth.argtypes = []
 _lib.qorel_nav_depth.restype = ctypes.c_int
 
 
-def nav_depth():
+def nav_depth() -> int:
     """Number of frames."""
     with SYNC:
         return _lib.qorel_nav_depth()
@@ -827,7 +831,7 @@ _lib.qorel_nav_clear.argtypes = []
 _lib.qorel_nav_clear.restype = None
 
 
-def nav_clear():
+def nav_clear() -> None:
     """Removes every frame and the last restored focus."""
     with SYNC:
         _lib.qorel_nav_clear()
@@ -837,7 +841,7 @@ _lib.qorel_nav_field.argtypes = [ctypes.c_int, ctypes.c_char_p]
 _lib.qorel_nav_field.restype = ctypes.c_void_p
 
 
-def nav_field(index, name):
+def nav_field(index: int, name: Text) -> Optional[str]:
     """One field of frame index (TV buffer), or NULL."""
     with SYNC:
         return _out(_lib.qorel_nav_field(int(index), _in(name)))
@@ -847,7 +851,7 @@ _lib.qorel_focus_root.argtypes = []
 _lib.qorel_focus_root.restype = ctypes.c_void_p
 
 
-def focus_root():
+def focus_root() -> Optional[str]:
     """Template at the bottom of the navigation (TV buffer)."""
     with SYNC:
         return _out(_lib.qorel_focus_root())
@@ -857,7 +861,7 @@ _lib.qorel_focus_enter.argtypes = [ctypes.c_int]
 _lib.qorel_focus_enter.restype = ctypes.c_int
 
 
-def focus_enter(index):
+def focus_enter(index: int) -> Status:
     """Enters the sub-page of item index; 0, 1 nothing to enter, -1, or the build's status."""
     with SYNC:
         return Status(_lib.qorel_focus_enter(int(index)))
@@ -867,7 +871,7 @@ _lib.qorel_focus_back.argtypes = []
 _lib.qorel_focus_back.restype = ctypes.c_int
 
 
-def focus_back():
+def focus_back() -> Status:
     """Goes back one page restoring the focus; 0, 1 empty stack, -1, or the build's status."""
     with SYNC:
         return Status(_lib.qorel_focus_back())
@@ -877,7 +881,7 @@ _lib.qorel_nav_back.argtypes = []
 _lib.qorel_nav_back.restype = ctypes.c_int
 
 
-def nav_back():
+def nav_back() -> Status:
     """Same as qorel_focus_back."""
     with SYNC:
         return Status(_lib.qorel_nav_back())
@@ -887,7 +891,7 @@ _lib.qorel_focus_json.argtypes = []
 _lib.qorel_focus_json.restype = ctypes.c_void_p
 
 
-def focus_json():
+def focus_json() -> Optional[str]:
     """The focus state as JSON (own text; form name via the TV buffer), NULL while not built."""
     with SYNC:
         return _out(_lib.qorel_focus_json())
@@ -897,7 +901,7 @@ _lib.qorel_action_count.argtypes = []
 _lib.qorel_action_count.restype = ctypes.c_int
 
 
-def action_count():
+def action_count() -> int:
     """Number of catalogue actions (41)."""
     with SYNC:
         return _lib.qorel_action_count()
@@ -907,7 +911,7 @@ _lib.qorel_action_find.argtypes = [ctypes.c_char_p]
 _lib.qorel_action_find.restype = ctypes.c_int
 
 
-def action_find(name):
+def action_find(name: Text) -> int:
     """Index of the action of that name (ASCII case folded), -1 for none."""
     with SYNC:
         return _lib.qorel_action_find(_in(name))
@@ -917,7 +921,7 @@ _lib.qorel_action_field.argtypes = [ctypes.c_int, ctypes.c_char_p]
 _lib.qorel_action_field.restype = ctypes.c_void_p
 
 
-def action_field(index, field):
+def action_field(index: int, field: Text) -> Optional[str]:
     """"name", "legacy", "direction", "family" or "description" of action index (TV buffer), or NULL."""
     with SYNC:
         return _out(_lib.qorel_action_field(int(index), _in(field)))
@@ -927,7 +931,7 @@ _lib.qorel_action_from_virtual_key.argtypes = [ctypes.c_int]
 _lib.qorel_action_from_virtual_key.restype = ctypes.c_void_p
 
 
-def action_from_virtual_key(code):
+def action_from_virtual_key(code: int) -> Optional[str]:
     """Action of a Windows virtual-key code (static), or NULL."""
     with SYNC:
         return _out(_lib.qorel_action_from_virtual_key(int(code)))
@@ -937,7 +941,7 @@ _lib.qorel_action_from_android_keycode.argtypes = [ctypes.c_int]
 _lib.qorel_action_from_android_keycode.restype = ctypes.c_void_p
 
 
-def action_from_android_keycode(code):
+def action_from_android_keycode(code: int) -> Optional[str]:
     """Action of an Android key code (static), or NULL."""
     with SYNC:
         return _out(_lib.qorel_action_from_android_keycode(int(code)))
@@ -947,7 +951,7 @@ _lib.qorel_action_from_linux_keycode.argtypes = [ctypes.c_int]
 _lib.qorel_action_from_linux_keycode.restype = ctypes.c_void_p
 
 
-def action_from_linux_keycode(code):
+def action_from_linux_keycode(code: int) -> Optional[str]:
     """Action of a Linux input key code (static), or NULL."""
     with SYNC:
         return _out(_lib.qorel_action_from_linux_keycode(int(code)))
@@ -957,7 +961,7 @@ _lib.qorel_action_from_cec.argtypes = [ctypes.c_int]
 _lib.qorel_action_from_cec.restype = ctypes.c_void_p
 
 
-def action_from_cec(code):
+def action_from_cec(code: int) -> Optional[str]:
     """Action of an HDMI-CEC user-control code (static), or NULL."""
     with SYNC:
         return _out(_lib.qorel_action_from_cec(int(code)))
@@ -967,7 +971,7 @@ _lib.qorel_action_from_key.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
 _lib.qorel_action_from_key.restype = ctypes.c_void_p
 
 
-def action_from_key(family, key):
+def action_from_key(family: Text, key: Text) -> Optional[str]:
     """Action of a key name or number within a family (static), or NULL."""
     with SYNC:
         return _out(_lib.qorel_action_from_key(_in(family), _in(key)))
@@ -977,7 +981,7 @@ _lib.qorel_action_key_name.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
 _lib.qorel_action_key_name.restype = ctypes.c_void_p
 
 
-def action_key_name(family, action):
+def action_key_name(family: Text, action: Text) -> Optional[str]:
     """Key of a family for an action (static; TV buffer for "cec"), or NULL."""
     with SYNC:
         return _out(_lib.qorel_action_key_name(_in(family), _in(action)))
@@ -987,7 +991,7 @@ _lib.qorel_focus_apply.argtypes = [ctypes.c_char_p]
 _lib.qorel_focus_apply.restype = ctypes.c_int
 
 
-def focus_apply(action):
+def focus_apply(action: Text) -> ApplyResult:
     """Applies an action to the focus; a QOREL_APPLY_ result (-1 for an unknown action)."""
     with SYNC:
         return ApplyResult(_lib.qorel_focus_apply(_in(action)))
@@ -997,7 +1001,7 @@ _lib.qorel_tv_layout_json.argtypes = []
 _lib.qorel_tv_layout_json.restype = ctypes.c_void_p
 
 
-def tv_layout_json():
+def tv_layout_json() -> Optional[str]:
     """The grid layout as JSON (own text), NULL when no memory."""
     with SYNC:
         return _out(_lib.qorel_tv_layout_json())
@@ -1007,7 +1011,7 @@ _lib.qorel_action_json.argtypes = []
 _lib.qorel_action_json.restype = ctypes.c_void_p
 
 
-def action_json():
+def action_json() -> Optional[str]:
     """The action catalogue as JSON (own text), NULL when no memory."""
     with SYNC:
         return _out(_lib.qorel_action_json())
@@ -1017,7 +1021,7 @@ _lib.qorel_set_memory_limit.argtypes = [ctypes.c_uint64]
 _lib.qorel_set_memory_limit.restype = ctypes.c_int
 
 
-def set_memory_limit(bytes):
+def set_memory_limit(bytes: int) -> Status:
     """Sets the limit in bytes, 0 for none (the default); always 0."""
     with SYNC:
         return Status(_lib.qorel_set_memory_limit(int(bytes)))
@@ -1027,7 +1031,7 @@ _lib.qorel_memory_limit.argtypes = []
 _lib.qorel_memory_limit.restype = ctypes.c_uint64
 
 
-def memory_limit():
+def memory_limit() -> int:
     """The limit in bytes, 0 for none."""
     with SYNC:
         return int(_lib.qorel_memory_limit())
@@ -1037,7 +1041,7 @@ _lib.qorel_memory_used.argtypes = []
 _lib.qorel_memory_used.restype = ctypes.c_uint64
 
 
-def memory_used():
+def memory_used() -> int:
     """Bytes the library holds now."""
     with SYNC:
         return int(_lib.qorel_memory_used())
@@ -1047,7 +1051,7 @@ _lib.qorel_memory_peak.argtypes = []
 _lib.qorel_memory_peak.restype = ctypes.c_uint64
 
 
-def memory_peak():
+def memory_peak() -> int:
     """The most bytes held since the start or the last qorel_memory_reset_peak."""
     with SYNC:
         return int(_lib.qorel_memory_peak())
@@ -1057,7 +1061,7 @@ _lib.qorel_memory_reset_peak.argtypes = []
 _lib.qorel_memory_reset_peak.restype = None
 
 
-def memory_reset_peak():
+def memory_reset_peak() -> None:
     """Sets the peak to the bytes held now, to measure one step."""
     with SYNC:
         _lib.qorel_memory_reset_peak()
@@ -1067,7 +1071,7 @@ _lib.qorel_set_explain.argtypes = [ctypes.c_int]
 _lib.qorel_set_explain.restype = ctypes.c_int
 
 
-def set_explain(on):
+def set_explain(on: bool) -> Status:
     """Non-zero keeps the hidden items of later renders, 0 (the default) stops; always 0."""
     with SYNC:
         return Status(_lib.qorel_set_explain(1 if on else 0))
@@ -1077,7 +1081,7 @@ _lib.qorel_hidden_count.argtypes = []
 _lib.qorel_hidden_count.restype = ctypes.c_int
 
 
-def hidden_count():
+def hidden_count() -> int:
     """Number of items the last render hid (0 unless explain was on for it)."""
     with SYNC:
         return _lib.qorel_hidden_count()
@@ -1087,7 +1091,7 @@ _lib.qorel_hidden_field.argtypes = [ctypes.c_int, ctypes.c_char_p]
 _lib.qorel_hidden_field.restype = ctypes.c_void_p
 
 
-def hidden_field(index, name):
+def hidden_field(index: int, name: Text) -> Optional[str]:
     """A field of hidden item index (shared buffer), or NULL for a bad index or name."""
     with SYNC:
         return _out(_lib.qorel_hidden_field(int(index), _in(name)))
@@ -1097,7 +1101,7 @@ _lib.qorel_page_title.argtypes = []
 _lib.qorel_page_title.restype = ctypes.c_void_p
 
 
-def page_title():
+def page_title() -> Optional[str]:
     """Title of the last rendered page (shared buffer), NULL before a render or a store change."""
     with SYNC:
         return _out(_lib.qorel_page_title())
@@ -1107,7 +1111,7 @@ _lib.qorel_schema_json.argtypes = [ctypes.c_char_p]
 _lib.qorel_schema_json.restype = ctypes.c_void_p
 
 
-def schema_json(which):
+def schema_json(which: Text) -> Optional[str]:
     """The schema named which (text kept until the next call); NULL with the last error set."""
     with SYNC:
         return _out(_lib.qorel_schema_json(_in(which)))
@@ -1117,7 +1121,7 @@ _lib.qorel_focus_open.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_cha
 _lib.qorel_focus_open.restype = ctypes.c_int
 
 
-def focus_open(template_name, page, item):
+def focus_open(template_name: Text, page: Text, item: Text) -> Status:
     """Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1."""
     with SYNC:
         return Status(_lib.qorel_focus_open(_in(template_name), _in(page), _in(item)))
@@ -1127,7 +1131,7 @@ _lib.qorel_set_focus_fallback.argtypes = [ctypes.c_int]
 _lib.qorel_set_focus_fallback.restype = ctypes.c_int
 
 
-def set_focus_fallback(on):
+def set_focus_fallback(on: bool) -> Status:
     """Turns the neighbour fallback of going back on (1) or off (0, the default); always 0."""
     with SYNC:
         return Status(_lib.qorel_set_focus_fallback(1 if on else 0))
@@ -1137,7 +1141,7 @@ _lib.qorel_focus_rebuild.argtypes = []
 _lib.qorel_focus_rebuild.restype = ctypes.c_int
 
 
-def focus_rebuild():
+def focus_rebuild() -> Status:
     """Rebuilds the shown page keeping stack and focus; 0, 1 nothing to rebuild, -1 no memory."""
     with SYNC:
         return Status(_lib.qorel_focus_rebuild())
@@ -1147,7 +1151,7 @@ _lib.qorel_set_tv_direction.argtypes = [ctypes.c_char_p]
 _lib.qorel_set_tv_direction.restype = ctypes.c_int
 
 
-def set_tv_direction(mode):
+def set_tv_direction(mode: Text) -> Status:
     """Sets "ltr" (the default), "rtl" or "auto"; 0, 1 unknown mode, -1 NULL."""
     with SYNC:
         return Status(_lib.qorel_set_tv_direction(_in(mode)))
@@ -1157,7 +1161,7 @@ _lib.qorel_tv_direction.argtypes = []
 _lib.qorel_tv_direction.restype = ctypes.c_void_p
 
 
-def tv_direction():
+def tv_direction() -> Optional[str]:
     """The direction in effect, "ltr" or "rtl" (TV buffer), NULL when no memory."""
     with SYNC:
         return _out(_lib.qorel_tv_direction())
@@ -1167,7 +1171,7 @@ _lib.qorel_focus_json_dir.argtypes = []
 _lib.qorel_focus_json_dir.restype = ctypes.c_void_p
 
 
-def focus_json_dir():
+def focus_json_dir() -> Optional[str]:
     """qorel_focus_json with "dir" first (own text; replaces that view's text too), or NULL."""
     with SYNC:
         return _out(_lib.qorel_focus_json_dir())
@@ -1177,7 +1181,7 @@ _lib.qorel_tv_layout_json_dir.argtypes = []
 _lib.qorel_tv_layout_json_dir.restype = ctypes.c_void_p
 
 
-def tv_layout_json_dir():
+def tv_layout_json_dir() -> Optional[str]:
     """qorel_tv_layout_json with "dir" first (own text; replaces that view's text too), or NULL."""
     with SYNC:
         return _out(_lib.qorel_tv_layout_json_dir())
@@ -1187,7 +1191,7 @@ _lib.qorel_focus_speech.argtypes = [ctypes.c_int, ctypes.c_int]
 _lib.qorel_focus_speech.restype = ctypes.c_void_p
 
 
-def focus_speech(index, from_):
+def focus_speech(index: int, from_: int) -> Optional[str]:
     """Label of item index, focus coming from item from (-1 none; TV buffer), or NULL."""
     with SYNC:
         return _out(_lib.qorel_focus_speech(int(index), int(from_)))
@@ -1197,7 +1201,7 @@ _lib.qorel_page_announcement.argtypes = []
 _lib.qorel_page_announcement.restype = ctypes.c_void_p
 
 
-def page_announcement():
+def page_announcement() -> Optional[str]:
     """Announcement of the built page (TV buffer), NULL when none is built or no memory."""
     with SYNC:
         return _out(_lib.qorel_page_announcement())
@@ -1207,7 +1211,7 @@ _lib.qorel_search.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
 _lib.qorel_search.restype = ctypes.c_int
 
 
-def search(template_name, query):
+def search(template_name: Text, query: Text) -> int:
     """Searches; the number of results, -1 NULL query, unknown or broken template, no memory."""
     with SYNC:
         return _lib.qorel_search(_in(template_name), _in(query))
@@ -1217,7 +1221,7 @@ _lib.qorel_search_field.argtypes = [ctypes.c_int, ctypes.c_char_p]
 _lib.qorel_search_field.restype = ctypes.c_void_p
 
 
-def search_field(index, name):
-    """Field of result index: template, page, item, text, section, rank (TV buffer), or NULL."""
+def search_field(index: int, name: Text) -> Optional[str]:
+    """Field of result index: template, page, item, text, section, rank (own text), or NULL."""
     with SYNC:
         return _out(_lib.qorel_search_field(int(index), _in(name)))

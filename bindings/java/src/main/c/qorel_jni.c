@@ -733,7 +733,7 @@ static jint j_qorel_search(JNIEnv *env, jclass cls, jbyteArray template_name, jb
   return r;
 }
 
-/* Field of result index: template, page, item, text, section, rank (TV buffer), or NULL. */
+/* Field of result index: template, page, item, text, section, rank (own text), or NULL. */
 static jbyteArray j_qorel_search_field(JNIEnv *env, jclass cls, jint index, jbyteArray name) {
   char *c_name = NULL;
   jbyteArray r = NULL;

@@ -762,7 +762,7 @@ public final class QorelNative {
 
   private static native int qorel_search(byte[] templateName, byte[] query);
 
-  /** Field of result index: template, page, item, text, section, rank (TV buffer), or NULL. */
+  /** Field of result index: template, page, item, text, section, rank (own text), or NULL. */
   public static synchronized String searchField(int index, String name) {
     return Utf8.out(qorel_search_field(index, Utf8.in(name)));
   }
