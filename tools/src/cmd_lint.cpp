@@ -76,25 +76,27 @@ LintReport lint_input(const LintOptions &o) {
   return lint_loaded(names, [&](size_t i, const std::string &n) { progress.show(i, n); });
 }
 
-// Makes the fixes, says where, and lints what they left.
-bool fix_and_lint_again(const LintOptions &o, LintReport &r) {
+// Makes the fixes, says where, and lints what they left; `failed` tells
+// that some could not be made. False when the fixed input no longer loads.
+bool fix_and_lint_again(const LintOptions &o, LintReport &r, bool &failed) {
   std::vector<FixedFile> done;
   std::string error;
-  bool ok = write_fixes(o.bundle, r, done, error);
+  failed = !write_fixes(o.bundle, r, done, error);
   for (const auto &f : done)
     std::cerr << "lint: fixed " << plural(static_cast<int>(f.findings), "finding") << " in "
               << f.file << "\n";
-  if (!ok) std::cerr << "qorel: lint --fix: " << error << "\n";
-  if (done.empty()) return ok;
+  if (failed) std::cerr << "qorel: lint --fix: " << error << "\n";
+  if (done.empty()) return true;
   if (!load_bundle(o.bundle, false)) return false;
   r = lint_input(o);
-  return ok;
+  return true;
 }
 
 int run_lint(const LintOptions &o) {
   if (!load_bundle(o.bundle, false)) return kProblem;
   LintReport r = lint_input(o);
-  if (o.fix && !fix_and_lint_again(o, r)) return kProblem;
+  bool fix_failed = false;
+  if (o.fix && !fix_and_lint_again(o, r, fix_failed)) return kProblem;
   if (o.json) {
     print_json(o, r);
   } else {
@@ -104,7 +106,7 @@ int run_lint(const LintOptions &o) {
               << plural(r.count(Severity::Warning), "warning") << ", "
               << plural(r.count(Severity::Note), "note") << "\n";
   }
-  if (r.count(Severity::Error) > 0) return kProblem;
+  if (fix_failed || r.count(Severity::Error) > 0) return kProblem;
   return o.strict && r.count(Severity::Warning) > 0 ? kProblem : kOk;
 }
 

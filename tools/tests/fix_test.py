@@ -156,7 +156,8 @@ def check_bundle(opts, checks, tmp, fixed_text):
     packed = read(zlib)
     proc = qorel(opts, ["lint", zlib, "--fix"])
     checks.check("fix_zlib_refused", proc.returncode == 1 and read(zlib) == packed and
-                 b"unpack" in proc.stderr, proc.stderr.decode())
+                 b"unpack" in proc.stderr and b"[short-max-version]" in proc.stdout,
+                 proc.stderr.decode())
 
 
 def main():
