@@ -543,7 +543,8 @@ QOREL_API const char *qorel_page_title(void);
  * made from the parser's own tables: "template" (object kinds as $defs, each
  * with its member names in "properties"), "strings" (strings.json) and
  * "ffqo" (ffqo.json). Member names match ignoring ASCII case, which
- * "patternProperties" spells out beside the canonical "properties". A name
+ * "patternProperties" spells out beside the canonical "properties"; a page
+ * may carry "$schema". A name
  * that is none of the three gives NULL with "unknown schema ...", lack of
  * memory NULL with "out of memory". */
 
