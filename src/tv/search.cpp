@@ -152,9 +152,22 @@ typedef struct Walk {
  * in its two low bits. */
 enum { TAKEN_AS_TARGET = 1, TAKEN_AS_PAGE = 2, TAKEN_BITS = 3 };
 
+/* One bit per fingerprint of the keys a group took, so that most keys, met
+ * once, skip the scan of the fingerprints. */
+enum { TAKEN_FILTER_WORDS = 16 };
+typedef struct TakenFilter {
+  uint64_t bits[TAKEN_FILTER_WORDS];
+} TakenFilter;
+
+static unsigned filter_bit(uint64_t h) {
+  return (unsigned)((h * 0x9E3779B97F4A7C15ull) >> 54); /* 10 bits: 1024 */
+}
+
 /* The roles the key's hash was seen in since from; hashes spare the exact
  * scan of the group for the keys not seen yet. */
-static int taken_roles(const Walk *w, int32_t from, uint64_t h) {
+static int taken_roles(const Walk *w, int32_t from, const TakenFilter *f, uint64_t h) {
+  unsigned bit = filter_bit(h);
+  if (!(f->bits[bit / 64] >> (bit % 64) & 1)) return 0;
   int taken = 0;
   for (int32_t i = from; i < w->seen_count; i++)
     if ((w->seen[i] & ~(uint64_t)TAKEN_BITS) == h) taken |= (int)(w->seen[i] & TAKEN_BITS);
@@ -172,7 +185,9 @@ static uint64_t key_print(StrSlice key) {
   return (head ^ (tail * FNV_PRIME) ^ ((uint64_t)key.len << 40)) << 2;
 }
 
-static void take(Walk *w, uint64_t h, int role) {
+static void take(Walk *w, TakenFilter *f, uint64_t h, int role) {
+  unsigned bit = filter_bit(h);
+  f->bits[bit / 64] |= (uint64_t)1 << (bit % 64);
   uint64_t *grown =
       (uint64_t *)q_grow(w->seen, w->seen_count, &w->seen_capacity, HITS_FIRST, sizeof(uint64_t));
   if (!grown) {
@@ -281,6 +296,8 @@ static void add_hit(Walk *w, StrSlice sect, StrSlice key, StrSlice text, int ran
 
 static void walk_group(Walk *w, const ModelObject *group) {
   const int32_t seen_from = w->seen_count;
+  TakenFilter filter;
+  memset(&filter, 0, sizeof filter);
   const ModelList *settings = obj_list(group, LIST_SETTINGS);
   for (int32_t i = 0; settings && i < settings->count && !w->failed; i++) {
     const ModelObject *setting = settings->items[i];
@@ -296,19 +313,19 @@ static void walk_group(Walk *w, const ModelObject *group) {
       uint64_t h = key_print(key);
       /* Every item with a sub-page takes its key, reachable or not: a page
        * path names the first of them, as a render finds it. */
-      int names_page = sub && (!(taken_roles(w, seen_from, h) & TAKEN_AS_PAGE) ||
+      int names_page = sub && (!(taken_roles(w, seen_from, &filter, h) & TAKEN_AS_PAGE) ||
                                sub_page_item(group, key.ptr, key.len) == item);
-      if (sub) take(w, h, TAKEN_AS_PAGE);
+      if (sub) take(w, &filter, h, TAKEN_AS_PAGE);
       if (w->failed || !item_focusable(item)) continue;
       StrSlice text = tv_text_slice(item);
       int rank = item_rank(w, text, key);
       /* A link by the key focuses the first focusable item of it. */
-      if (rank >= 0 && (!(taken_roles(w, seen_from, h) & TAKEN_AS_TARGET) ||
+      if (rank >= 0 && (!(taken_roles(w, seen_from, &filter, h) & TAKEN_AS_TARGET) ||
                         link_item(group, key.ptr, key.len) == item)) {
         if (!sect_read++) sect = tv_text_slice(setting);
         add_hit(w, sect, key, text, rank);
       }
-      take(w, h, TAKEN_AS_TARGET);
+      take(w, &filter, h, TAKEN_AS_TARGET);
       /* No page path holds a key with "/" in it. */
       if (!names_page || w->failed || memchr(key.ptr, '/', key.len)) continue;
       size_t keep = w->page.len;
