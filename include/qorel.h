@@ -70,11 +70,13 @@
  * qorel_focus_build, qorel_nav_push, qorel_action_from_key,
  * qorel_action_key_name, and in 1.2 qorel_focus_open and qorel_search)
  * while each is still valid: one text twice, or texts of different places
- * above, each read after anything that rewrites the other's place. Two texts
- * of one place are one text, since reading the second rewrote the first
- * (two node fields, or qorel_focus_root and a focus field marked T): copy
- * the first. The fields of a search result are texts of their own, so all
- * of one result go to qorel_focus_open at once.
+ * above when reading the later left the earlier's place alone
+ * (qorel_result_json rewrites the shared buffer, qorel_focus_json the TV
+ * buffer, a _dir view its 1.1 view). Two texts of one place are one text,
+ * since reading the second rewrote the first (two node fields, or
+ * qorel_focus_root and a focus field marked T): copy the first. The fields
+ * of a search result are texts of their own, so all of one result go to
+ * qorel_focus_open at once.
  *
  * FIELD NAMES are exact (case matters) unless a function says it folds ASCII
  * case; an unknown name gives NULL. Each field function lists its names.
