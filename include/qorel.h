@@ -470,9 +470,9 @@ QOREL_API const char *qorel_schema_json(const char *which);
  * focusable item of its key. The link is checked first: when a page is not
  * opened by a focusable, visible item (an empty key opens none) or the item
  * is not one, the result is 1 and nothing changes; -1 for a NULL or empty
- * template name, one that does not parse, or no memory (the page shown
- * before is built again). The texts are copied first. Every failure writes
- * the last error. */
+ * template name, one that does not parse, or no memory (the shown focus
+ * list, its render and the stack are then put back as they were). The texts
+ * are copied first. Every failure writes the last error. */
 
 /* Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1. */
 QOREL_API int qorel_focus_open(const char *template_name, const char *page, const char *item);
