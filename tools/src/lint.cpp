@@ -97,6 +97,7 @@ struct MaxVersionUse {
   Where where;
   std::string text;
   int components = 0;
+  std::optional<FixEdit> value;  // the span of its value, for the padded text
 };
 
 // Everything one lint run collects across the entries of the bundle.
@@ -110,13 +111,14 @@ class Linter {
     checked_.push_back(name);
     ++report.checked;
     if (!qorel_has_template(name.c_str())) {
-      add({name, 0, "", ""}, Severity::Error, "missing-entry", "no entry of that name", "", false);
+      add({name, 0, "", ""}, Severity::Error, "missing-entry", "no entry of that name",
+          "check the name: `qorel ls` lists the entries", false);
       ++report.refused;
       return;
     }
-    std::string text = str(qorel_entry_text(name.c_str()));
+    text_ = str(qorel_entry_text(name.c_str()));
     size_t before = report.findings.size();
-    bool syntax_error = read_template(text);
+    bool syntax_error = read_template(text_);
     int rc = qorel_parse_template(name.c_str());
     if (syntax_error && rc == 0) {
       // The engine read more than the C string the tool is handed: a zero byte.
@@ -124,13 +126,16 @@ class Linter {
       f.severity = Severity::Warning;
       f.id = "zero-byte";
       f.message = "the text holds a zero byte; lint sees only the part before it";
+      f.hint = "remove the zero byte";
     }
     parser_warnings();
     if (rc != 0) {
       ++report.refused;
+      unparsed_.insert(name);
       if (!syntax_error)
         add({name, 0, "", ""}, Severity::Error, ffqo_ ? "broken-ffqo" : "refused",
-            str(qorel_last_error()), "", false);
+            str(qorel_last_error()), "write the template as one JSON object: { \"Settings\": [ ] }",
+            false);
       return;
     }
     if (!ffqo_ && source_) page_checks(*source_);
@@ -142,16 +147,18 @@ class Linter {
     std::string text = str(qorel_entry_text("strings.json"));
     JsonRead read = read_json(text, Dialect::Strings);
     if (!read.root) {
-      add({entry_, read.error.pos, "", ""}, Severity::Error, "broken-strings",
-          "strings.json is not valid JSON (" + read.error.message + "): no text is translated", "",
-          true);
+      size_t place = syntax_error_place(text, read.error.pos);
+      add({entry_, place, "", ""}, Severity::Error, "broken-strings",
+          "strings.json is not valid JSON (" + unclosed(place, read.error) + read.error.message +
+              "): no text is translated",
+          syntax_hint(text, place, read.error.pos, read.error.message), true);
       return;
     }
     if (!read.root->is_object()) {
       add({entry_, 0, "", ""}, Severity::Error, "broken-strings",
           std::string("strings.json is ") + type_noun(*read.root) +
               ", not an object of languages: no text is translated",
-          "", true);
+          "write it as { \"en\": { \"key\": \"text\" } }", true);
       return;
     }
     translations(*read.root);
@@ -160,6 +167,28 @@ class Linter {
   void bundle_checks() {
     type_near_misses();
     short_max_versions();
+  }
+
+  // The checks of lint_checks.cpp; what they say of a strings.json member
+  // replaces its unused-string note.
+  void device_findings() {
+    CheckInput in;
+    for (const auto &name : checked_)
+      if (name != "ffqo.json" && !unparsed_.count(name) && qorel_has_template(name.c_str()))
+        in.templates.push_back(name);
+    for (const auto &[k, w] : used_keys_) in.used_keys.emplace(k, w.pos);
+    in.all_keys_known = every_template_checked();
+    std::set<size_t> superseded;
+    for (auto &f : device_checks(in)) {
+      if (f.entry == "strings.json") superseded.insert(f.pos);
+      const LineMap &map = line_map(f.entry);
+      f.line = map.line(f.pos);
+      f.column = map.column(f.pos);
+      report.findings.push_back(std::move(f));
+    }
+    std::erase_if(report.findings, [&](const Finding &f) {
+      return f.id == "unused-string" && f.entry == "strings.json" && superseded.count(f.pos);
+    });
   }
 
   // Findings by entry, in the order checked, then by place.
@@ -176,6 +205,7 @@ class Linter {
 
  private:
   std::string entry_;
+  std::string text_;  // the entry's text, for the spans of fix edits
   std::vector<std::string> checked_;
   bool ffqo_ = false;
   std::optional<LineMap> lines_;
@@ -184,10 +214,11 @@ class Linter {
   std::map<std::string, std::vector<TypeUse>> types_;
   std::map<std::string, Where> used_keys_;  // translation keys, first use
   std::vector<MaxVersionUse> max_versions_;
+  std::set<std::string> unparsed_;  // checked templates the engine refuses
   int widest_version_ = 3;
 
-  void add(const Where &w, Severity s, const std::string &id, const std::string &message,
-           const std::string &hint, bool has_pos = true) {
+  Finding &add(const Where &w, Severity s, const std::string &id, const std::string &message,
+               const std::string &hint, bool has_pos = true) {
     Finding f;
     f.entry = w.entry;
     f.has_pos = has_pos;
@@ -204,6 +235,7 @@ class Linter {
       f.column = map.column(w.pos);
     }
     report.findings.push_back(std::move(f));
+    return report.findings.back();
   }
 
   const LineMap &line_map(const std::string &entry) {
@@ -216,6 +248,15 @@ class Linter {
     return {entry_, pos, path, key};
   }
 
+  // Names the string that runs on when the error lies past its line.
+  std::string unclosed(size_t place, const JsonError &error) {
+    if (place == error.pos) return "";
+    const LineMap &map = line_map(entry_);
+    return "this string is not closed on its line; the reader stopped at line " +
+           std::to_string(map.line(error.pos)) + ", column " +
+           std::to_string(map.column(error.pos)) + ": ";
+  }
+
   // ---- JSON ----------------------------------------------------------------
 
   // Reads the entry as the parser does; true when it is not JSON.
@@ -224,8 +265,10 @@ class Linter {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return false;  // refused as empty
     JsonRead read = read_json(text, Dialect::Template);
     if (!read.root) {
-      add(at(read.error.pos, "", ""), Severity::Error, ffqo_ ? "broken-ffqo" : "json-syntax",
-          "not valid JSON: " + read.error.message, "", true);
+      size_t place = syntax_error_place(text, read.error.pos);
+      add(at(place, "", ""), Severity::Error, ffqo_ ? "broken-ffqo" : "json-syntax",
+          "not valid JSON: " + unclosed(place, read.error) + read.error.message,
+          syntax_hint(text, place, read.error.pos, read.error.message), true);
       return true;
     }
     size_t rest = text.find_first_not_of(std::string(" \t\r\n\0", 5), read.end);
@@ -241,7 +284,7 @@ class Linter {
       add(at(0, "", ""), Severity::Error, "no-schema",
           "the library gave no template schema (" + str(qorel_last_error()) +
               "); members were not checked",
-          "", false);
+          "run lint with a library that has qorel_schema_json (1.2)", false);
     return false;
   }
 
@@ -252,7 +295,8 @@ class Linter {
       for (const char *c : kCoveredWarnings) covered = covered || w.find(c) != std::string::npos;
       if (covered) continue;
       if (w.starts_with("template: ")) w.erase(0, 10);
-      add({entry_, 0, "", ""}, Severity::Warning, "parser-warning", w, "", false);
+      add({entry_, 0, "", ""}, Severity::Warning, "parser-warning", w,
+          "change the member it names; the engine goes on without it", false);
     }
   }
 
@@ -272,12 +316,13 @@ class Linter {
       Where w = at(m.pos, mpath, key);
       if (m.name.starts_with("$")) {
         add(w, Severity::Note, "metadata-member",
-            code(m.name) + " is skipped (names starting with $ are metadata)", "");
+            code(m.name) + " is skipped (names starting with $ are metadata)",
+            "drop the $ if the engine is meant to read it");
         continue;
       }
       const SchemaMember *row = find_member(kind, m.name);
       if (row == nullptr) {
-        unknown(m, kind, w, platform);
+        unknown(obj, m, kind, w, platform);
         continue;
       }
       bool next_judged = judged && (kind == ObjKind::Item || kind == ObjKind::Extension);
@@ -319,11 +364,12 @@ class Linter {
   }
 
   // A member the kind's table does not name.
-  void unknown(const JsonMember &m, ObjKind kind, const Where &w, const std::string &platform) {
+  void unknown(const JsonValue &obj, const JsonMember &m, ObjKind kind, const Where &w,
+               const std::string &platform) {
     std::vector<std::string> names;
     for (const auto &row : members_of(kind)) names.push_back(row.name);
     if (kind == ObjKind::Extension && (m.value.is_object() || m.value.is_array()))
-      return unknown_platform(m, w);
+      return unknown_platform(obj, m, w);
     if (kind == ObjKind::Dict) return;
     std::string elsewhere = read_elsewhere(m.name, kind);
     if (!elsewhere.empty()) {
@@ -339,27 +385,42 @@ class Linter {
       // member the engine reads is a mistake worth naming.
       if (near.empty()) return;
       if (m.value.is_object() || m.value.is_array()) return;
-      add(w, Severity::Warning, "unknown-member",
-          code(m.name) + " is kept as a custom member of " + kind_noun(kind) +
-              (platform.empty() ? "" : " (" + platform + ")") + ", which the engine does not read",
-          "did you mean " + code(near) + "?");
+      Finding &f = add(w, Severity::Warning, "unknown-member",
+                       code(m.name) + " is kept as a custom member of " + kind_noun(kind) +
+                           (platform.empty() ? "" : " (" + platform + ")") +
+                           ", which the engine does not read",
+                       "did you mean " + code(near) + "?");
+      rename_fix(f, obj, m, near, names);
       return;
     }
     std::string list;
     for (const auto &n : names) list += (list.empty() ? "" : ", ") + n;
-    add(w, Severity::Warning, "unknown-member",
-        code(m.name) + " is not a member of " + kind_noun(kind) + "; it is ignored",
-        near.empty() ? "members here: " + list : "did you mean " + code(near) + "?");
+    Finding &f = add(w, Severity::Warning, "unknown-member",
+                     code(m.name) + " is not a member of " + kind_noun(kind) + "; it is ignored",
+                     near.empty() ? "members here: " + list : "did you mean " + code(near) + "?");
+    rename_fix(f, obj, m, near, names);
   }
 
-  void unknown_platform(const JsonMember &m, const Where &w) {
+  // Renames a misspelled member when one name alone is that near, and the
+  // object neither has that name already nor another slip of it (either
+  // would make it given twice).
+  void rename_fix(Finding &f, const JsonValue &obj, const JsonMember &m, const std::string &near,
+                  const std::vector<std::string> &names) {
+    if (!only_nearest(m.name, near, names) || obj.get(near) != nullptr) return;
+    for (const auto &other : obj.members)
+      if (&other != &m && nearest(other.name, names) == near) return;
+    if (auto e = rename_member(text_, m.pos, near)) f.fix.push_back(*e);
+  }
+
+  void unknown_platform(const JsonValue &obj, const JsonMember &m, const Where &w) {
     std::vector<std::string> platforms = platform_names();
     std::string near = nearest(m.name, platforms);
     std::string list;
     for (const auto &p : platforms) list += (list.empty() ? "" : ", ") + p;
-    add(w, Severity::Warning, "unknown-platform",
-        code(m.name) + " is not a platform; its object is dropped",
-        near.empty() ? "platforms: " + list : "did you mean " + code(near) + "?");
+    Finding &f = add(w, Severity::Warning, "unknown-platform",
+                     code(m.name) + " is not a platform; its object is dropped",
+                     near.empty() ? "platforms: " + list : "did you mean " + code(near) + "?");
+    rename_fix(f, obj, m, near, platforms);
   }
 
   // Where the engine reads a name that is out of place here, or "".
@@ -401,7 +462,7 @@ class Linter {
           add(w, Severity::Warning, "wrong-type",
               code(row.name) + " is " + type_noun(v) +
                   ", not an object; the engine reads it as null",
-              "");
+              "give it an object { }, or remove it");
         return;
       case MemberType::List:
         if (v.is_array())
@@ -410,7 +471,7 @@ class Linter {
           add(w, Severity::Warning, "wrong-type",
               code(row.name) + " is " + type_noun(v) +
                   ", not an array; the engine reads it as null (no elements)",
-              v.is_object() ? "wrap it in [ ]" : "");
+              v.is_object() ? "wrap it in [ ]" : "give it a list [ ], or remove it");
         return;
     }
   }
@@ -425,10 +486,11 @@ class Linter {
         add(at(e.pos, path, w.key), Severity::Warning, "wrong-type",
             "element of " + code(row.name) + " is " + type_noun(e) +
                 ", not an object; it is kept as null",
-            "");
+            "write the element as an object { }");
       } else if (row.name != "Values") {
         add(at(e.pos, path, w.key), Severity::Warning, "null-element",
-            "null element of " + code(row.name) + "; rendering skips it with a warning", "");
+            "null element of " + code(row.name) + "; rendering skips it with a warning",
+            "remove the null");
       }
     }
   }
@@ -534,7 +596,7 @@ class Linter {
         add(w, Severity::Note, "enabled-true",
             code(platform + ".Enabled") + " \"True\" does nothing: " + platform +
                 " acts only on \"False\"",
-            "");
+            "remove it, or write \"False\" to hide the item there");
       return;
     }
     bool boolean = v.kind == JsonValue::Kind::Bool;
@@ -551,8 +613,10 @@ class Linter {
             : "it does nothing: " + acts;
     std::string fix =
         near ? (iequal(t, "true") ? "\"True\"" : "\"False\"") : "\"True\" or \"False\"";
-    add(w, Severity::Warning, id, code(platform + ".Enabled") + " is " + what + "; " + effect,
-        "write " + fix);
+    Finding &f = add(w, Severity::Warning, id,
+                     code(platform + ".Enabled") + " is " + what + "; " + effect, "write " + fix);
+    if (near)
+      if (auto e = replace_value(text_, w.pos, fix)) f.fix.push_back(*e);
   }
 
   void version_text(const std::string &name, const JsonValue &v, const Where &w) {
@@ -565,7 +629,8 @@ class Linter {
       return;
     }
     widest_version_ = std::max(widest_version_, n);
-    if (name == "MaxVersion") max_versions_.push_back({w, v.text, n});
+    if (name == "MaxVersion")
+      max_versions_.push_back({w, v.text, n, replace_value(text_, w.pos, "")});
   }
 
   void version_pair(const JsonValue &obj, const std::string &path, const std::string &key,
@@ -573,6 +638,8 @@ class Linter {
     if (platform == "Common") return;
     auto min = obj.scalar("MinVersion"), max = obj.scalar("MaxVersion");
     if (!min || !max || version_components(*min) == 0 || version_components(*max) == 0) return;
+    // Upside down, it is a finding of its own (min-above-max).
+    if (qorel_version_compare(min->c_str(), max->c_str()) > 0) return;
     const JsonMember *m = nullptr;
     for (const auto &member : obj.members)
       if (iequal(member.name, "MinVersion")) m = &member;
@@ -587,11 +654,12 @@ class Linter {
       if (use.components >= widest_version_) continue;
       std::string full = use.text;
       for (int i = use.components; i < widest_version_; ++i) full += ".2147483647";
-      add(use.where, Severity::Warning, "short-max-version",
-          "MaxVersion " + use.text + " has " + std::to_string(use.components) +
-              " parts: missing parts count as -1, so " + use.text + ".0 and every later " +
-              use.text + ".x is hidden",
-          "write " + full + " to include them");
+      Finding &f = add(use.where, Severity::Warning, "short-max-version",
+                       "MaxVersion " + use.text + " has " + std::to_string(use.components) +
+                           " parts: missing parts count as -1, so " + use.text +
+                           ".0 and every later " + use.text + ".x is hidden",
+                       "write " + full + " to include them");
+      if (use.value) f.fix.push_back({use.value->offset, use.value->length, json_quote(full)});
     }
   }
 
@@ -609,7 +677,8 @@ class Linter {
       if (!seen.emplace(*k, i).second)
         add(at(v.pos, path + ".Values[" + std::to_string(i) + "]", key), Severity::Warning,
             "duplicate-key",
-            "value Key " + in_quotes(*k) + " is also Values[" + std::to_string(seen[*k]) + "]", "");
+            "value Key " + in_quotes(*k) + " is also Values[" + std::to_string(seen[*k]) + "]",
+            "give each value of an item its own Key");
       keys.push_back(*k);
     }
     auto def = item.scalar("DefaultValue");
@@ -625,7 +694,7 @@ class Linter {
     for (const auto &k : keys) list += (list.empty() ? "" : ", ") + k;
     add(at(m->pos, join_path(path, m->name), key), Severity::Warning, "default-not-in-values",
         "DefaultValue " + in_quotes(*def) + " is none of the Values' keys (" + list + ")",
-        near.empty() ? "" : "did you mean " + code(near) + "?");
+        near.empty() ? "use one of those keys" : "did you mean " + code(near) + "?");
   }
 
   // Items of every Setting of one page: Keys repeated, sub-pages no path reaches.
@@ -720,16 +789,7 @@ class Linter {
 
   // Items of the page itself on the platform, in the default context.
   int items_shown(const std::string &page, const char *platform) {
-    qorel_set_platform(platform);
-    qorel_set_device(nullptr);
-    qorel_set_edition(nullptr);
-    qorel_set_app_version(nullptr);
-    qorel_clear_flags();
-    qorel_clear_global_flags();
-    if (qorel_has_template("ffqo.json")) qorel_use_bundle_feature_flags();
-    qorel_set_global_flags_enabled(1);
-    qorel_set_max_depth(0);
-    qorel_set_clean_empty(1);
+    lint_context(platform);
     if (qorel_render(entry_.c_str(), page.c_str()) != 0) return -1;
     int shown = 0;
     for (int i = 0; i < qorel_node_count(); ++i)
@@ -748,7 +808,7 @@ class Linter {
         add(at(lang.pos, lang.name, ""), Severity::Warning, "broken-strings",
             "language " + in_quotes(lang.name) + " is " + type_noun(lang.value) +
                 ", not an object of texts; it is ignored",
-            "");
+            "write it as " + in_quotes(lang.name) + ": { \"key\": \"text\" }");
         continue;
       }
       if (!lang_pos.count(lang.name)) langs.push_back(lang.name);
@@ -768,13 +828,16 @@ class Linter {
     for (const auto &[k, pos] : key_pos)
       if (!used_keys_.count(k))
         add(at(pos, "", ""), Severity::Note, "unused-string",
-            "translation key " + in_quotes(k) + " is used by no template", "");
+            "translation key " + in_quotes(k) + " is used by no template",
+            "remove it from strings.json, or give an item that Key");
   }
 
   // Keys of templates left unchecked, or of the files beside a single
   // template (which share its strings.json), are unknown here.
   bool every_template_checked() const {
     if (loaded_single_template()) return false;
+    for (const auto &name : unparsed_)
+      if (name != "ffqo.json") return false;
     for (const auto &name : template_names())
       if (std::find(checked_.begin(), checked_.end(), name) == checked_.end()) return false;
     return true;
@@ -810,7 +873,7 @@ class Linter {
 void collect_pages(const JsonValue &group, const std::string &path, const std::string &member,
                    size_t pos, int depth, std::vector<PageRef> &out) {
   if (depth > kParseDepth) return;
-  PageRef page{path, member, pos, 0};
+  PageRef page{path, member, pos, 0, &group};
   size_t at = out.size();
   out.push_back(page);
   const JsonValue *settings = group.get("Settings");
@@ -841,6 +904,19 @@ void collect_pages(const JsonValue &group, const std::string &path, const std::s
 
 }  // namespace
 
+void lint_context(const char *platform) {
+  qorel_set_platform(platform);
+  qorel_set_device(nullptr);
+  qorel_set_edition(nullptr);
+  qorel_set_app_version(nullptr);
+  qorel_clear_flags();
+  qorel_clear_global_flags();
+  if (qorel_has_template("ffqo.json")) qorel_use_bundle_feature_flags();
+  qorel_set_global_flags_enabled(1);
+  qorel_set_max_depth(0);
+  qorel_set_clean_empty(1);
+}
+
 std::vector<std::string> template_names() {
   std::vector<std::string> names;
   for (int i = 0;; ++i) {
@@ -852,7 +928,7 @@ std::vector<std::string> template_names() {
 }
 
 void print_finding(const Finding &f, std::ostream &out) {
-  out << entry_label(f.entry);
+  out << (f.file.empty() ? entry_label(f.entry) : f.file);
   if (f.has_pos) out << ":" << f.line << ":" << f.column;
   out << ": " << severity_name(f.severity) << ": " << f.message << " [" << f.id << "]\n";
   if (!f.path.empty() || !f.key.empty()) {
@@ -926,8 +1002,39 @@ LintReport lint_loaded(const std::vector<std::string> &names,
   }
   lint.strings();
   lint.bundle_checks();
+  lint.device_findings();
   lint.finish();
   return std::move(lint.report);
+}
+
+LintReport lint_in_folder(const std::string &dir, const Entries &texts, const std::string &entry) {
+  Entries entries;
+  for (const auto &path : folder_files(dir)) {
+    std::string name = path.filename().string(), text;
+    if (read_file(path, text)) entries.emplace_back(name, std::move(text));
+  }
+  for (const auto &t : texts) {
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const auto &e) { return e.first == t.first; });
+    if (it != entries.end())
+      it->second = t.second;
+    else
+      entries.push_back(t);
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string bytes = bundle_text(entries);
+  if (qorel_load_bundle_bytes(bytes.data(), bytes.size()) != 0) {
+    LintReport r;
+    Finding f;
+    f.entry = entry;
+    f.severity = Severity::Error;
+    f.id = "refused";
+    f.message = "the folder cannot be loaded: " + str(qorel_last_error());
+    r.findings.push_back(std::move(f));
+    return r;
+  }
+  if (entry == "strings.json") return lint_loaded(template_names());
+  return lint_loaded({entry});
 }
 
 }  // namespace qt

@@ -66,6 +66,13 @@ CASES = [
     ("lint_unused_string_single", ["lint", LINT + "shared_strings/menu.json"], 0),
     ("lint_broken_tables", ["lint", LINT + "broken_tables"], 1),
     ("lint_strict", ["lint", LINT + "trailing.json", "--strict"], 1),
+    ("lint_flags", ["lint", LINT + "flags"], 0),
+    ("lint_columns", ["lint", LINT + "columns.json"], 0),
+    ("lint_focus", ["lint", LINT + "focus.json"], 0),
+    ("lint_versions", ["lint", LINT + "versions.json"], 0),
+    ("lint_lenient_json", ["lint", LINT + "lenient.json"], 0),
+    ("lint_strings_structure", ["lint", LINT + "strings_structure"], 0),
+    ("lint_unclosed_string", ["lint", LINT + "unclosed_string"], 1),
     ("lint_json_findings", ["lint", LINT + "rules.json", "--json", "--strict"], 1),
     ("pages_sample", ["pages", "examples/bundle", "settings.json", "--app-version", "2.5.0"], 0),
     ("pages_below", ["pages", SAMPLE, "settings.json", "playback"], 0),
@@ -202,6 +209,16 @@ def progress_only_on_terminal(opts, checks):
     checks.check("lint_quiet_off_terminal", quiet.stderr == b"", quiet.stderr.decode())
 
 
+def every_finding_has_a_hint(opts, checks):
+    """Each finding on every lint fixture says what to do."""
+    paths = [BROKEN, SAMPLE] + [LINT + name for name in sorted(os.listdir(LINT))]
+    bare = []
+    for path in paths:
+        report = json.loads(run(opts.qorel, ["lint", path, "--json"]).stdout)
+        bare += [f"{path}: {f['id']}" for f in report["findings"] if not f.get("hint")]
+    checks.check("lint_hints", not bare, "\n".join(bare))
+
+
 def documented_findings_exist(checks):
     """Every finding id that the template reference names is one lint reports
     on some fixture."""
@@ -244,6 +261,7 @@ def main():
     progress_only_on_terminal(opts, checks)
     deep_nesting(opts, checks)
     documented_findings_exist(checks)
+    every_finding_has_a_hint(opts, checks)
     checks.finish()
 
 
