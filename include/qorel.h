@@ -40,7 +40,9 @@
  * included) never write it; the core's functions of 1.2 (memory budget to
  * template schemas) write it whenever they fail, NULL answers included.
  * The TV functions (form factor to key maps) answer with their own codes,
- * told at each, and never write the last error, except where they render.
+ * told at each, and never write the last error, except where they render;
+ * the TV functions of 1.2 (deep links to search) write it whenever they
+ * fail, NULL answers included.
  * qorel_focus_apply answers with enum qorel_apply_result.
  *
  * TEXTS. Every returned pointer is owned by the library: never free it, and
@@ -648,7 +650,7 @@ QOREL_API const char *qorel_page_announcement(void);
 
 /* Searches; the number of results, -1 NULL query, unknown or broken template, no memory. */
 QOREL_API int qorel_search(const char *template_name, const char *query);
-/* Returns: TV buffer. */
+/* Returns: own text, until the next qorel_search, qorel_cleanup or qorel_init. */
 /* Field of result index: template, page, item, text, section, rank (own text), or NULL. */
 QOREL_API const char *qorel_search_field(int index, const char *name);
 
