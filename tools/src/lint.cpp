@@ -315,9 +315,11 @@ class Linter {
       std::string mpath = join_path(path, m.name);
       Where w = at(m.pos, mpath, key);
       if (m.name.starts_with("$")) {
-        add(w, Severity::Note, "metadata-member",
-            code(m.name) + " is skipped (names starting with $ are metadata)",
-            "drop the $ if the engine is meant to read it");
+        // A group's "$schema" attaches the schema for editors, which the schema allows.
+        if (kind != ObjKind::Group || m.name != "$schema")
+          add(w, Severity::Note, "metadata-member",
+              code(m.name) + " is skipped (names starting with $ are metadata)",
+              "drop the $ if the engine is meant to read it");
         continue;
       }
       const SchemaMember *row = find_member(kind, m.name);

@@ -149,6 +149,7 @@ bool only_nearest(std::string_view name, const std::string &near,
 // One line per finding id, for --list-rules and SARIF's rule entries.
 struct LintRule {
   const char *id;
+  Severity severity;  // its findings' usual severity, before the configuration's
   const char *summary;
   const char *help;  // what to do about it
 };

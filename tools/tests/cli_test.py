@@ -209,14 +209,32 @@ def progress_only_on_terminal(opts, checks):
     checks.check("lint_quiet_off_terminal", quiet.stderr == b"", quiet.stderr.decode())
 
 
+# Rules that no input of this build can draw: the tool's own library always
+# gives the schema.
+UNREPORTABLE = {"no-schema"}
+
+
 def every_finding_has_a_hint(opts, checks):
-    """Each finding on every lint fixture says what to do."""
-    paths = [BROKEN, SAMPLE] + [LINT + name for name in sorted(os.listdir(LINT))]
-    bare = []
-    for path in paths:
-        report = json.loads(run(opts.qorel, ["lint", path, "--json"]).stdout)
-        bare += [f"{path}: {f['id']}" for f in report["findings"] if not f.get("hint")]
+    """Each finding on every lint fixture says what to do, and the fixtures
+    draw every rule of --list-rules."""
+    with tempfile.TemporaryDirectory() as tmp:
+        # What no fixture holds: a zero byte, and nesting past the parser's depth.
+        with open(os.path.join(tmp, "zero.json"), "wb") as f:
+            f.write(b'{"Key": "a\0b", "Settings": []}')
+        with open(os.path.join(tmp, "deep.json"), "w") as f:
+            f.write('{"Settings":[{"Items":[{"Group":' * 100 + "{}" + "}]}]}" * 100)
+        runs = [[BROKEN], [BROKEN, "missing.json"], [SAMPLE], [tmp]] + [
+            [LINT + name] for name in sorted(os.listdir(LINT))]
+        bare, seen = [], set()
+        for args in runs:
+            report = json.loads(run(opts.qorel, ["lint", "--json"] + args).stdout)
+            seen |= {f["id"] for f in report["findings"]}
+            bare += [f"{args[0]}: {f['id']}" for f in report["findings"] if not f.get("hint")]
     checks.check("lint_hints", not bare, "\n".join(bare))
+    listed = {line.split()[0] for line in
+              run(opts.qorel, ["lint", "--list-rules"]).stdout.decode().splitlines()}
+    checks.check("lint_hints cover every rule", listed - UNREPORTABLE <= seen,
+                 f"drawn by no fixture: {sorted(listed - UNREPORTABLE - seen)}")
 
 
 def documented_findings_exist(checks):

@@ -227,6 +227,48 @@ def every_reported_id_is_a_rule(opts, checks):
                  f"reported but not listed: {sorted(produced - listed)}")
 
 
+def json_fixes_are_the_fix(opts, checks):
+    """The "fix" edits of the JSON output, made in the file, give what --fix writes."""
+    for name in ("rules.json", "members.json"):
+        with open(LINT + name, "rb") as f:
+            text = f.read()
+        report = json.loads(run(opts.qorel, ["lint", LINT + name, "--format", "json"]).stdout)
+        edits = sorted((e for f in report["findings"] for e in f.get("fix", [])),
+                       key=lambda e: e["offset"], reverse=True)
+        for e in edits:
+            text = (text[:e["offset"]] + e["replacement"].encode() +
+                    text[e["offset"] + e["length"]:])
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = shutil.copy(LINT + name, tmp)
+            run(opts.qorel, ["lint", copy, "--fix"])
+            with open(copy, "rb") as f:
+                fixed = f.read()
+        checks.check(f"json fix edits of {name}", edits and text == fixed,
+                     f"{len(edits)} edits\n--- edited\n{text.decode()}\n--- --fix\n{fixed.decode()}")
+
+
+def documented_findings():
+    """(id, severity) of each row of the authors' guide's findings table."""
+    with open("docs/TEMPLATES.md", encoding="utf-8") as f:
+        table = re.search(r"^<!-- findings:.*?^<!-- end of findings -->", f.read(),
+                          re.M | re.S).group(0)
+    return [(i, row.group(2)) for row in re.finditer(r"^\| (`.*?`) \| (\w+) \|", table, re.M)
+            for i in re.findall(r"`([a-z-]+)`", row.group(1))]
+
+
+def findings_table_is_the_rule_table(opts, checks):
+    """The guide's findings table (which the man page shows) names every rule
+    of --list-rules once, with its severity, and nothing else."""
+    listed = [tuple(line.split()[:2]) for line in
+              run(opts.qorel, ["lint", "--list-rules"]).stdout.decode().splitlines()]
+    documented = documented_findings()
+    checks.check("findings table ids are unique", len(documented) == len(set(documented)),
+                 sorted(documented))
+    checks.check("findings table is the rule table", sorted(documented) == sorted(listed),
+                 f"documented only: {sorted(set(documented) - set(listed))}, "
+                 f"listed only: {sorted(set(listed) - set(documented))}")
+
+
 def doc_section():
     with open("docs/TEMPLATES.md", encoding="utf-8") as f:
         text = f.read()
@@ -260,6 +302,8 @@ def main():
     github_escapes(opts, checks)
     sarif_shape(opts, checks)
     every_reported_id_is_a_rule(opts, checks)
+    findings_table_is_the_rule_table(opts, checks)
+    json_fixes_are_the_fix(opts, checks)
     documented_configuration(opts, checks)
     checks.finish()
 

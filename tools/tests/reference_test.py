@@ -150,6 +150,18 @@ def examples_run(checks, qorel, root):
                          "--- shown\n" + "\n".join(shown) + "\n--- got\n" + got)
 
 
+def findings_are_the_rules(checks, qorel, text):
+    """FINDINGS names each id of `qorel lint --list-rules` with its severity."""
+    listed = sorted(tuple(line.split()[:2]) for line in
+                    run(qorel, ["lint", "--list-rules"]).stdout.decode().splitlines())
+    part = text.split("\nFINDINGS\n", 1)[-1].split("\nSEE ALSO\n")[0]
+    shown = sorted((i, m.group(2)) for m in re.finditer(r"^ {7}([a-z, -]+) \((\w+)\)$", part, re.M)
+                   for i in m.group(1).split(", "))
+    checks.check("FINDINGS lists the rules", shown == listed,
+                 f"shown only: {sorted(set(shown) - set(listed))}, "
+                 f"listed only: {sorted(set(listed) - set(shown))}")
+
+
 def main():
     opts = arguments(__doc__)
     need("man")
@@ -167,6 +179,7 @@ def main():
         completion_cases(checks, script)
     else:
         print(f"note: {BASH_COMPLETION} missing (package bash-completion): completion not run")
+    findings_are_the_rules(checks, opts.qorel, text)
     examples_run(checks, opts.qorel, os.getcwd())
     checks.finish()
 
