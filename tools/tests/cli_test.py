@@ -14,7 +14,7 @@ import re
 import subprocess
 import tempfile
 
-from support import Checks, arguments, run
+from support import Checks, arguments, check_golden, run, transcript
 
 SAMPLE = "examples/sample.bundle.json"
 ZLIB = "examples/sample.bundle.zlib"
@@ -154,23 +154,11 @@ CASES = [
 SUBCOMMANDS = ["ls", "lint", "render", "translate", "tv", "pack", "unpack", "preview", "pages", "matrix", "diff", "search"]
 
 
-def transcript(args, proc):
-    return (f"$ {' '.join(['qorel'] + args)}\nexit {proc.returncode}\n--- stdout\n"
-            f"{proc.stdout.decode()}--- stderr\n{proc.stderr.decode()}")
-
-
 def golden_cases(opts, checks):
     for name, args, code in CASES:
         proc = run(opts.qorel, args)
-        text = transcript(args, proc)
-        path = os.path.join(GOLDEN, name + ".txt")
-        if opts.update:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-        with open(path, encoding="utf-8") as f:
-            expected = f.read()
-        checks.check(name, proc.returncode == code and text == expected,
-                     f"expected exit {code}\n--- expected\n{expected}--- got\n{text}")
+        check_golden(opts, checks, name, os.path.join(GOLDEN, name + ".txt"),
+                     transcript(args, proc), proc.returncode == code, f"expected exit {code}\n")
 
 
 def help_everywhere(opts, checks):

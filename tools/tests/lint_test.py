@@ -14,8 +14,8 @@ import re
 import shutil
 import tempfile
 
-from cli_test import BROKEN, GOLDEN, LINT, SAMPLE, transcript
-from support import Checks, arguments, run
+from cli_test import BROKEN, GOLDEN, LINT, SAMPLE
+from support import Checks, arguments, check_golden, run, transcript
 
 CONFIGURED = LINT + "configured"
 
@@ -88,15 +88,9 @@ def golden_cases(opts, checks):
                 proc = run(opts.qorel, args, input=f.read())
         else:
             proc = run(opts.qorel, args)
-        text = transcript(args + (["<", stdin] if stdin else []), proc)
-        path = os.path.join(GOLDEN, name + ".txt")
-        if opts.update:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-        with open(path, encoding="utf-8") as f:
-            expected = f.read()
-        checks.check(name, proc.returncode == code and text == expected,
-                     f"expected exit {code}\n--- expected\n{expected}--- got\n{text}")
+        check_golden(opts, checks, name, os.path.join(GOLDEN, name + ".txt"),
+                     transcript(args + (["<", stdin] if stdin else []), proc),
+                     proc.returncode == code, f"expected exit {code}\n")
 
 
 def exit_codes(opts, checks):

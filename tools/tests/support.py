@@ -28,6 +28,23 @@ def run(qorel, args, **kwargs):
     return subprocess.run([qorel] + args, capture_output=True, timeout=60, **kwargs)
 
 
+def transcript(args, proc):
+    """A run of the tool as its golden file holds it."""
+    return (f"$ {' '.join(['qorel'] + args)}\nexit {proc.returncode}\n--- stdout\n"
+            f"{proc.stdout.decode()}--- stderr\n{proc.stderr.decode()}")
+
+
+def check_golden(opts, checks, name, path, text, ok=True, detail=""):
+    """Checks `text` against the golden file `path` (rewritten first with
+    --update); `ok` is what else must hold, `detail` what to show when not."""
+    if opts.update:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+    with open(path, encoding="utf-8") as f:
+        expected = f.read()
+    checks.check(name, ok and text == expected, f"{detail}--- expected\n{expected}--- got\n{text}")
+
+
 def need(program):
     path = shutil.which(program)
     if path is None:
