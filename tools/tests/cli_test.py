@@ -14,7 +14,8 @@ import re
 import subprocess
 import tempfile
 
-from support import Checks, arguments, check_golden, run, transcript
+from support import (Checks, arguments, check_golden, listed_rules, reported_ids, run,
+                     transcript)
 
 SAMPLE = "examples/sample.bundle.json"
 ZLIB = "examples/sample.bundle.zlib"
@@ -219,8 +220,7 @@ def every_finding_has_a_hint(opts, checks):
             seen |= {f["id"] for f in report["findings"]}
             bare += [f"{args[0]}: {f['id']}" for f in report["findings"] if not f.get("hint")]
     checks.check("lint_hints", not bare, "\n".join(bare))
-    listed = {line.split()[0] for line in
-              run(opts.qorel, ["lint", "--list-rules"]).stdout.decode().splitlines()}
+    listed = {rule[0] for rule in listed_rules(opts.qorel)}
     checks.check("lint_hints cover every rule", listed - UNREPORTABLE <= seen,
                  f"drawn by no fixture: {sorted(listed - UNREPORTABLE - seen)}")
 
@@ -232,10 +232,7 @@ def documented_findings_exist(checks):
         rows = [line for line in f if line.startswith("|") and line.rstrip().endswith("` |")]
     ids = {cell.strip().strip("`") for row in rows for cell in row.rstrip(" |\n").split("|")[-1:]
            if re.fullmatch(r"\s*`[a-z]+(-[a-z]+)+`\s*", cell)}
-    produced = set()
-    for name in os.listdir(GOLDEN):
-        with open(os.path.join(GOLDEN, name), encoding="utf-8") as f:
-            produced.update(re.findall(r"\[([a-z]+(?:-[a-z]+)+)\]$", f.read(), re.M))
+    produced = reported_ids(GOLDEN)
     checks.check("documented_findings_exist", ids and ids <= produced,
                  f"documented but never reported: {sorted(ids - produced)}")
 

@@ -15,7 +15,8 @@ import shutil
 import tempfile
 
 from cli_test import BROKEN, GOLDEN, LINT, SAMPLE
-from support import Checks, arguments, check_golden, run, transcript
+from support import (Checks, arguments, check_golden, listed_rules, reported_ids, run,
+                     transcript)
 
 CONFIGURED = LINT + "configured"
 
@@ -211,12 +212,8 @@ def sarif_shape(opts, checks):
 def every_reported_id_is_a_rule(opts, checks):
     """--list-rules (and SARIF's rule entries) know every id lint reports in
     the golden transcripts."""
-    listed = {line.split()[0] for line in
-              run(opts.qorel, ["lint", "--list-rules"]).stdout.decode().splitlines()}
-    produced = set()
-    for name in os.listdir(GOLDEN):
-        with open(os.path.join(GOLDEN, name), encoding="utf-8") as f:
-            produced.update(re.findall(r"\[([a-z]+(?:-[a-z]+)+)\]$", f.read(), re.M))
+    listed = {rule[0] for rule in listed_rules(opts.qorel)}
+    produced = reported_ids(GOLDEN)
     checks.check("every_reported_id_is_a_rule", produced and produced <= listed,
                  f"reported but not listed: {sorted(produced - listed)}")
 
@@ -253,8 +250,7 @@ def documented_findings():
 def findings_table_is_the_rule_table(opts, checks):
     """The guide's findings table (which the man page shows) names every rule
     of --list-rules once, with its severity, and nothing else."""
-    listed = [tuple(line.split()[:2]) for line in
-              run(opts.qorel, ["lint", "--list-rules"]).stdout.decode().splitlines()]
+    listed = listed_rules(opts.qorel)
     documented = documented_findings()
     checks.check("findings table ids are unique", len(documented) == len(set(documented)),
                  sorted(documented))

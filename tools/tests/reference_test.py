@@ -10,7 +10,7 @@ import re
 import subprocess
 import tempfile
 
-from support import Checks, arguments, need, run
+from support import Checks, arguments, listed_rules, need, run
 
 BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
 
@@ -152,8 +152,7 @@ def examples_run(checks, qorel, root):
 
 def findings_are_the_rules(checks, qorel, text):
     """FINDINGS names each id of `qorel lint --list-rules` with its severity."""
-    listed = sorted(tuple(line.split()[:2]) for line in
-                    run(qorel, ["lint", "--list-rules"]).stdout.decode().splitlines())
+    listed = sorted(listed_rules(qorel))
     part = text.split("\nFINDINGS\n", 1)[-1].split("\nSEE ALSO\n")[0]
     shown = sorted((i, m.group(2)) for m in re.finditer(r"^ {7}([a-z, -]+) \((\w+)\)$", part, re.M)
                    for i in m.group(1).split(", "))

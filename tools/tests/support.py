@@ -2,6 +2,7 @@
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -43,6 +44,21 @@ def check_golden(opts, checks, name, path, text, ok=True, detail=""):
     with open(path, encoding="utf-8") as f:
         expected = f.read()
     checks.check(name, ok and text == expected, f"{detail}--- expected\n{expected}--- got\n{text}")
+
+
+def listed_rules(qorel):
+    """(id, severity) of each rule of `qorel lint --list-rules`."""
+    return [tuple(line.split()[:2]) for line in
+            run(qorel, ["lint", "--list-rules"]).stdout.decode().splitlines()]
+
+
+def reported_ids(golden):
+    """The finding ids that the text transcripts of the folder `golden` report."""
+    ids = set()
+    for name in os.listdir(golden):
+        with open(os.path.join(golden, name), encoding="utf-8") as f:
+            ids.update(re.findall(r"\[([a-z]+(?:-[a-z]+)+)\]$", f.read(), re.M))
+    return ids
 
 
 def need(program):
