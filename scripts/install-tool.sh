@@ -15,7 +15,7 @@ build=${BUILD_DIR:-build-tool}
 if [ "${SETUP:-1}" != 0 ]; then ./scripts/setup.sh --tool; fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQOREL_TESTS=OFF \
       -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
-cmake --build "$build" --target qorel_cli -j"$(nproc)" >/dev/null
+cmake --build "$build" --target qorel_cli qorel_reference -j"$(nproc)" >/dev/null
 for component in runtime tool; do
   cmake --install "$build" --component "$component" --strip >/dev/null
 done

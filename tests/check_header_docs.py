@@ -85,7 +85,7 @@ def drifted(root):
         ("a 1.2 function mapped to 1.1", os.path.join("src", "qorel.map"),
          lambda t: t.replace("    qorel_search;\n", "").replace("  global:\n", "  global:\n    qorel_search;\n", 1),
          "qorel_search: header 1.2, map 1.1"),
-        ("a table that misses a function", "README.md",
+        ("a table that misses a function", os.path.join("docs", "HOSTS.md"),
          lambda t: t.replace(", `qorel_page_title` |", " |"),
          "differs from the header's 'Returns:' lines"),
     ]

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks that every place a user reads the release says the project's one:
-the header's QOREL_VERSION_ macros, the Debian changelog, the man page
-footer, the C#, Java and Python package versions and, when given, what
-`qorel --version` prints.
+the header's QOREL_VERSION_ macros, the Debian changelog, the C#, Java and
+Python package versions and, when the tool is given, what `qorel --version`
+prints and the footer of the man page built beside it.
 
 Usage: check_release.py RELEASE SOURCE_DIR [QOREL_TOOL]"""
 import pathlib
@@ -34,8 +34,6 @@ def main():
     places = {
         "include/qorel.h QOREL_VERSION_*": header,
         "debian/changelog": found(root / "debian" / "changelog", r"\Aqorel \(([^)]+)\)"),
-        "tools/share/qorel.1 footer": found(root / "tools" / "share" / "qorel.1",
-                                            r'^\.TH QOREL 1 "[^"]*" "qorel ([^"]+)"'),
         "bindings/csharp/QorelSharp.csproj": found(root / "bindings" / "csharp" /
                                                    "QorelSharp.csproj", r"<Version>(.*)</Version>"),
         "bindings/csharp/src/AssemblyInfo.g.cs": found(
@@ -54,6 +52,9 @@ def main():
     if len(sys.argv) > 3:
         out = subprocess.run([sys.argv[3], "--version"], capture_output=True, text=True)
         places["qorel --version"] = out.stdout.strip()
+        # The build writes the man page beside the tool, from its command table.
+        places["qorel.1 footer"] = found(pathlib.Path(sys.argv[3]).parent / "qorel.1",
+                                         r'^\.TH QOREL 1 "[^"]*" "qorel ([^"]+)"')
     wrong = [f"{where} says {said}, the project {release}" for where, said in places.items()
              if said != release]
     if number != want:
