@@ -37,7 +37,8 @@ int main(int argc, char **argv) {
   qorel_set_language("de");
   if (qorel_render("settings.json", "audio") != 0) return fail("render");
   if (qorel_node_count() <= 0) return fail("no nodes");
-  printf("%s %s\n", qorel_node_field(0, "kind"), qorel_node_field(0, "text"));
+  printf("%s ", qorel_node_field(0, "kind")); /* one shared buffer: print before the next */
+  printf("%s\n", qorel_node_field(0, "text"));
   if (qorel_focus_build("settings.json", "audio") != 0) return fail("focus build");
   int next = qorel_focus_move(qorel_focus_default(), "down");
   if (next < 0) return fail("focus move");
