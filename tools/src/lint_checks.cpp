@@ -228,6 +228,17 @@ std::optional<std::vector<std::string>> declared_flags() {
   return names;
 }
 
+// A runtime flag is written name=value by the host but tested as name:value.
+std::string undeclared_flag_hint(const std::string &flag, const std::string &near,
+                                 const std::vector<std::string> &declared) {
+  size_t eq = flag.find('=');
+  if (eq != std::string::npos && eq > 0)
+    return "for the runtime flag " + flag + " write " +
+           in_quotes(flag.substr(0, eq) + ":" + flag.substr(eq + 1));
+  if (!near.empty()) return "did you mean " + code(near) + "?";
+  return "declare it in ffqo.json (flags there: " + list_of(declared) + ")";
+}
+
 void undeclared_flag(const std::string &entry, const ItemRef &r,
                      const std::vector<std::string> &declared, std::vector<Finding> &out) {
   Reached f = reach(*r.item, {"Extension", "FeatureFlag"}, r.path);
@@ -242,8 +253,7 @@ void undeclared_flag(const std::string &entry, const ItemRef &r,
       "feature flag " + in_quotes(flag) +
           " is declared in no ffqo.json setting: with the bundle's flags the item is hidden on "
           "every platform, unless the host sets that flag itself",
-      near.empty() ? "declare it in ffqo.json (flags there: " + list_of(declared) + ")"
-                   : "did you mean " + code(near) + "?"));
+      undeclared_flag_hint(flag, near, declared)));
 }
 
 bool valid_version(const std::string &v) {
