@@ -565,13 +565,11 @@ class Linter {
     }
     if (platform != "iOS" && (row.name == "SuggestColumnCount" || row.name == "FakeButton")) {
       add(w, Severity::Warning, "unread-member",
-          code(platform + "." + row.name) + " is not read: the TV reads only " +
-              code("iOS." + row.name) + ", on every platform",
+          code(platform + "." + row.name) + " is not what the TV reads: it takes " +
+              code("iOS." + row.name) + " on every platform",
           "move it to `iOS`, or remove it");
       return;
     }
-    if ((row.name == "Focusable" || row.name == "DefaultFocus") && platform != "Common")
-      return focus_text(platform + "." + row.name, v, w);
     if (!is_verdict_member(row.name)) return;
     if (!judged) {
       add(w, Severity::Warning, "unread-member",
@@ -597,21 +595,6 @@ class Linter {
       return;
     }
     if (row.name == "MinVersion" || row.name == "MaxVersion") version_text(row.name, v, w);
-  }
-
-  // The TV reads both as "true" in any case, blanks around it ignored, or not.
-  void focus_text(const std::string &name, const JsonValue &v, const Where &w) {
-    std::string_view t = v.text;
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    if (t.empty() || iequal(t, "true") || iequal(t, "false")) return;
-    bool focusable = name.ends_with(".Focusable");
-    add(w, Severity::Warning, "focus-text",
-        code(name) + " is the text " + in_quotes(v.text) + ", which is not \"true\": " +
-            (focusable ? "the item never takes the TV focus"
-                       : "it does nothing, the first TV focus goes elsewhere"),
-        focusable ? "write \"true\", or \"false\" to keep the focus off the item"
-                  : "write \"true\" to give the item the first focus, or remove it");
   }
 
   void enabled(const JsonValue &v, const Where &w, const std::string &platform) {

@@ -73,12 +73,23 @@ Reached reach(const JsonValue &obj, const std::vector<std::string_view> &names,
   return out;
 }
 
+// A template flag's text without the blanks the engine ignores around it.
+std::string_view flag_word(const std::string &text) {
+  size_t a = text.find_first_not_of(std::string(" \t\n\v\f\r\0", 7));
+  if (a == std::string::npos) return {};
+  size_t b = text.find_last_not_of(std::string(" \t\n\v\f\r\0", 7));
+  return std::string_view(text).substr(a, b - a + 1);
+}
+
 // A template flag's "true": that word in any case, blanks around it ignored.
 bool flag_true(const std::string &text) {
-  size_t a = text.find_first_not_of(std::string(" \t\n\v\f\r\0", 7));
-  if (a == std::string::npos) return false;
-  size_t b = text.find_last_not_of(std::string(" \t\n\v\f\r\0", 7));
-  return iequal(std::string_view(text).substr(a, b - a + 1), "true");
+  return iequal(flag_word(text), "true");
+}
+
+// A flag text other than "true" or "false", which reads as false without a word.
+bool odd_flag(const std::string &text) {
+  std::string_view w = flag_word(text);
+  return !w.empty() && !iequal(w, "true") && !iequal(w, "false");
 }
 
 Finding finding(const std::string &entry, size_t pos, const std::string &path,
@@ -279,6 +290,26 @@ void min_above_max(const std::string &entry, const ItemRef &r, std::vector<Findi
   }
 }
 
+void focus_texts(const std::string &entry, const ItemRef &r, std::vector<Finding> &out) {
+  for (const char *platform : kPlatforms)
+    for (std::string_view name : {"Focusable", "DefaultFocus"}) {
+      Reached s = reach(*r.item, {"Extension", platform, name}, r.path);
+      if (s.m == nullptr || !odd_flag(s.m->value.text)) continue;
+      bool focusable = name == "Focusable";
+      std::string effect = focusable
+                               ? "the item never takes the TV focus on " + std::string(platform)
+                               : "it does nothing, the first TV focus goes elsewhere";
+      std::string hint = focusable
+                             ? "write \"true\", or \"false\" to keep the focus off the item"
+                             : "write \"true\" to give the item the first focus, or remove it";
+      out.push_back(finding(entry, s.m->pos, s.path, r.key, Severity::Warning, "flag-text",
+                            code(std::string(platform) + "." + std::string(name)) +
+                                " is the text " + in_quotes(s.m->value.text) +
+                                ", which is not \"true\": " + effect,
+                            hint));
+    }
+}
+
 void item_checks(const std::string &entry, const JsonValue &root,
                  const std::optional<std::vector<std::string>> &declared,
                  std::vector<Finding> &out) {
@@ -287,6 +318,7 @@ void item_checks(const std::string &entry, const JsonValue &root,
   for (const auto &r : items) {
     if (declared) undeclared_flag(entry, r, *declared, out);
     min_above_max(entry, r, out);
+    focus_texts(entry, r, out);
   }
 }
 
@@ -386,6 +418,16 @@ std::string column_reading(const std::string &bare, int used) {
   return "gives " + columns;
 }
 
+void grid_text(const std::string &entry, const PageRef &page, std::vector<Finding> &out) {
+  Reached u = reach(*page.group, {"UseGrid"}, page.member);
+  if (u.m == nullptr || !odd_flag(u.m->value.text)) return;
+  out.push_back(finding(entry, u.m->pos, u.path, "", Severity::Warning, "flag-text",
+                        "`UseGrid` is the text " + in_quotes(u.m->value.text) +
+                            ", which is not \"true\": the TV shows " + page_name(page) +
+                            " as a list, not a grid",
+                        "write \"true\" for a grid, or remove it"));
+}
+
 // What the engine does with the page's column suggestion.
 void column_count(const std::string &entry, const PageRef &page, std::vector<Finding> &out) {
   const JsonValue &g = *page.group;
@@ -415,6 +457,7 @@ void page_checks(const std::string &entry, const JsonValue &root, std::vector<Fi
     unfocusable_page(entry, page, out);
     default_focus(entry, page, out);
     column_count(entry, page, out);
+    grid_text(entry, page, out);
   }
 }
 
