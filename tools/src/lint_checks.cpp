@@ -7,6 +7,7 @@
 #include <qorel.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "common.h"
@@ -527,6 +528,22 @@ void key_near_miss(const std::string &k, size_t pos, const CheckInput &in,
                         "did you mean " + code(best) + "?"));
 }
 
+// A key given twice in one language: the later text replaces the earlier one.
+void duplicate_translations(const JsonMember &lang, std::vector<Finding> &out) {
+  std::map<std::string_view, const JsonMember *> seen;
+  for (const auto &t : lang.value.members) {
+    auto [first, fresh] = seen.emplace(t.name, &t);
+    if (fresh || !is_text(t.value) || !is_text(first->second->value)) continue;
+    out.push_back(finding("strings.json", t.pos, join(lang.name, t.name), "", Severity::Warning,
+                          "duplicate-member",
+                          "translation key " + in_quotes(t.name) + " is given twice in " +
+                              in_quotes(lang.name) + "; a device set to " + in_quotes(lang.name) +
+                              " shows " + in_quotes(shown_text(lang.name, t.name)),
+                          "keep one " + in_quotes(t.name) + " in " + in_quotes(lang.name)));
+    first->second = &t;
+  }
+}
+
 void strings_checks(const CheckInput &in, std::vector<Finding> &out) {
   if (!qorel_has_template("strings.json")) return;
   JsonRead read = read_json(str(qorel_entry_text("strings.json")), Dialect::Strings);
@@ -535,6 +552,7 @@ void strings_checks(const CheckInput &in, std::vector<Finding> &out) {
   std::set<std::string> seen;
   for (const auto &lang : read.root->members) {
     if (!lang.value.is_object()) continue;
+    duplicate_translations(lang, out);
     for (const auto &t : lang.value.members) {
       if (t.value.is_object())
         nested_language(lang, t, out);
