@@ -113,25 +113,55 @@ int obj_kind_is_open(int32_t kind) {
   return kind == OBJ_EXT || kind == OBJ_PLAT || kind == OBJ_AM || kind == OBJ_DICT;
 }
 
+static const char *entry_name(const ModelObject *o, const ScalarEntry *e) {
+  if (e->name & SCALAR_ROW) return schema_of(o->kind)[e->name & ~SCALAR_ROW].name;
+  return (const char *)o->scalars + e->name;
+}
+
+static StrSlice entry_value(const ModelObject *o, const ScalarEntry *e) {
+  if (e->len == SCALAR_NULL) return ss_null();
+  StrSlice s = {(const char *)o->scalars + e->value, e->len};
+  return s;
+}
+
+const char *obj_scalar_name(const ModelObject *o, int32_t i) {
+  return entry_name(o, &o->scalars[i]);
+}
+
+StrSlice obj_scalar_value(const ModelObject *o, int32_t i) {
+  return entry_value(o, &o->scalars[i]);
+}
+
 /* The parser keeps names unique per object (folded, or byte for byte in a
  * dictionary), so the first entry that matches is the only one, and an
- * entry holding the very pointer asked for matches without a comparison. */
+ * entry holding the very pointer asked for matches without a comparison.
+ * Closed kinds store schema rows only, open kinds names of their own. */
 StrSlice obj_get(const ModelObject *o, const char *name) {
   if (!o || !name || !o->scalars) return ss_null();
   const ScalarEntry *e = o->scalars, *end = e + o->scalar_count;
+  const char *area = (const char *)o->scalars;
   if (o->kind == OBJ_DICT) {
     /* runtime names are matched byte for byte */
     for (; e < end; e++)
-      if (e->name == name || strcmp(e->name, name) == 0) return e->value;
+      if (strcmp(area + e->name, name) == 0) return entry_value(o, e);
     return ss_null();
   }
   /* First bytes that differ other than in the case bit cannot fold equal:
    * most members that do not match are passed without a call. */
   const unsigned char first = (unsigned char)name[0];
+  if (!obj_kind_is_open(o->kind)) {
+    const SchemaField *rows = schema_of(o->kind);
+    for (; e < end; e++) {
+      const char *n = rows[e->name & ~SCALAR_ROW].name;
+      if (n == name) return entry_value(o, e);
+      if ((((unsigned char)n[0] ^ first) & 0xDF) == 0 && ascii_ieq(n, name))
+        return entry_value(o, e);
+    }
+    return ss_null();
+  }
   for (; e < end; e++) {
-    if (e->name == name) return e->value;
-    if ((((unsigned char)e->name[0] ^ first) & 0xDF) == 0 && ascii_ieq(e->name, name))
-      return e->value;
+    const char *n = area + e->name;
+    if ((((unsigned char)n[0] ^ first) & 0xDF) == 0 && ascii_ieq(n, name)) return entry_value(o, e);
   }
   return ss_null();
 }
