@@ -200,6 +200,13 @@ static void *tree_alloc(Parser *p, size_t size) {
   return q;
 }
 
+/* An area that its user fills: not zeroed. */
+static void *tree_area(Parser *p, size_t size) {
+  size_t n = (size + 7) & ~(size_t)7;
+  unsigned char *q = size <= AR_BLOCK_SIZE ? tree_take(p->ps.arena, n) : NULL;
+  return q ? q : ar_alloc(p->ps.arena, size);
+}
+
 /* A 16-byte piece, for zero-filling objects with plain stores: the fill of a
  * fixed size that a memset call compiles to is several times slower here. */
 typedef struct Piece16 {
@@ -240,6 +247,17 @@ static ModelObject *tree_obj(ParseState *ps, int32_t kind) {
   return o;
 }
 
+/* Unaligned word loads, for the short names and texts of templates. */
+static uint64_t load64(const char *p) {
+  uint64_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+static uint32_t load32(const char *p) {
+  uint32_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
 /* ---- Scalar areas --------------------------------------------------------------
  * An object's entries and their texts share one area: a 4-byte header with
  * the text capacity, the entries, then the texts, NUL-terminated. The area
@@ -269,11 +287,10 @@ static size_t text_bytes(yyjson_val *v) {
   }
 }
 
-static const SchemaField *find_row(const KindInfo *info, const char *key, size_t klen);
-
 /* An upper bound of what the members of from store in o: the scalars of an
- * open kind with their names, the members under scalar rows of a closed kind
- * (an object or array there stores a null). */
+ * open kind with their names; for a closed kind, the members whose names
+ * have the length of a row (an object or array under a scalar row stores a
+ * null), no more entries than it has scalar rows. */
 static Room room_for(const Parser *p, const ModelObject *o, yyjson_val *from) {
   const KindInfo *info = kind_info(p, o);
   Room r = {0, 0};
@@ -285,9 +302,8 @@ static Room room_for(const Parser *p, const ModelObject *o, yyjson_val *from) {
     if (info->open) {
       if (yyjson_is_ctn(v)) continue;
       r.text += klen + 1;
-    } else {
-      const SchemaField *row = find_row(info, unsafe_yyjson_get_str(k), klen);
-      if (!row || row->kind != M_SCALAR) continue;
+    } else if (klen > SCHEMA_NAME_MAX || info->first_of_len[klen] < 0) {
+      continue; /* no row has a name of this length */
     }
     r.entries++;
     r.text += text_bytes(v);
@@ -324,7 +340,7 @@ static int area_grow(Parser *p, ModelObject *o, yyjson_val *from, int entry, siz
     p->ps.oom = 1;
     return 0;
   }
-  unsigned char *area = (unsigned char *)tree_alloc(p, bytes);
+  unsigned char *area = (unsigned char *)tree_area(p, bytes);
   if (!area) {
     p->ps.oom = 1;
     return 0;
@@ -351,11 +367,31 @@ static inline int area_reserve(Parser *p, ModelObject *o, yyjson_val *from, int 
   return area_fits(o, entry, text) || area_grow(p, o, from, entry, text);
 }
 
+/* n bytes from src to dst, for the short texts of templates: overlapping
+ * word loads and stores within both ranges instead of a memcpy call. */
+static void copy_short(char *dst, const char *src, size_t n) {
+  if (n > 16) {
+    memcpy(dst, src, n);
+  } else if (n >= 8) {
+    uint64_t a = load64(src), b = load64(src + n - 8);
+    memcpy(dst, &a, 8);
+    memcpy(dst + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a = load32(src), b = load32(src + n - 4);
+    memcpy(dst, &a, 4);
+    memcpy(dst + n - 4, &b, 4);
+  } else if (n) {
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
+  }
+}
+
 /* Copies n bytes and a terminator into o's area (reserved); their offset. */
 static uint32_t area_put(ModelObject *o, const char *src, size_t n) {
   uint32_t at = (uint32_t)entries_bytes(o->scalar_capacity) + o->text_used;
   char *dst = (char *)o->scalars + at;
-  if (n) memcpy(dst, src, n);
+  copy_short(dst, src, n);
   dst[n] = 0;
   o->text_used += (uint32_t)n + 1;
   return at;
@@ -636,18 +672,7 @@ static void member_list(ParseState *ps, ModelObject *o, const SchemaField *row, 
   while (!ps->oom && (e = yyjson_arr_iter_next(&it))) list_element(ps, l, row, e, depth);
 }
 
-/* n bytes at a and at b equal, for the short names of templates: a few
- * word loads instead of a memcmp call. */
-static uint64_t load64(const char *p) {
-  uint64_t v;
-  memcpy(&v, p, sizeof v);
-  return v;
-}
-static uint32_t load32(const char *p) {
-  uint32_t v;
-  memcpy(&v, p, sizeof v);
-  return v;
-}
+/* n bytes at a and at b equal: a few word loads instead of a memcmp call. */
 static int same_bytes(const char *a, const char *b, size_t n) {
   if (n >= 8) {
     if (load64(a) != load64(b) || load64(a + n - 8) != load64(b + n - 8)) return 0;
