@@ -132,10 +132,20 @@ StrSlice obj_scalar_value(const ModelObject *o, int32_t i) {
   return entry_value(o, &o->scalars[i]);
 }
 
+/* The scalar row of a closed kind that name names (the pointer of the row's
+ * own text, which the library's literals share, or its spelling in any
+ * case), or -1. Rows differ after case folding. */
+static int32_t scalar_row(const SchemaField *rows, const char *name) {
+  for (int32_t i = 0; rows[i].name; i++)
+    if (rows[i].name == name) return rows[i].kind == M_SCALAR ? i : -1;
+  for (int32_t i = 0; rows[i].name; i++)
+    if (rows[i].kind == M_SCALAR && ascii_ieq(rows[i].name, name)) return i;
+  return -1;
+}
+
 /* The parser keeps names unique per object (folded, or byte for byte in a
- * dictionary), so the first entry that matches is the only one, and an
- * entry holding the very pointer asked for matches without a comparison.
- * Closed kinds store schema rows only, open kinds names of their own. */
+ * dictionary), so the first entry that matches is the only one. Closed kinds
+ * store schema rows only, found by row; open kinds names of their own. */
 StrSlice obj_get(const ModelObject *o, const char *name) {
   if (!o || !name || !o->scalars) return ss_null();
   const ScalarEntry *e = o->scalars, *end = e + o->scalar_count;
@@ -146,19 +156,16 @@ StrSlice obj_get(const ModelObject *o, const char *name) {
       if (strcmp(area + e->name, name) == 0) return entry_value(o, e);
     return ss_null();
   }
+  if (!obj_kind_is_open(o->kind)) {
+    int32_t row = scalar_row(schema_of(o->kind), name);
+    if (row < 0) return ss_null();
+    for (; e < end; e++)
+      if (e->name == (SCALAR_ROW | (uint32_t)row)) return entry_value(o, e);
+    return ss_null();
+  }
   /* First bytes that differ other than in the case bit cannot fold equal:
    * most members that do not match are passed without a call. */
   const unsigned char first = (unsigned char)name[0];
-  if (!obj_kind_is_open(o->kind)) {
-    const SchemaField *rows = schema_of(o->kind);
-    for (; e < end; e++) {
-      const char *n = rows[e->name & ~SCALAR_ROW].name;
-      if (n == name) return entry_value(o, e);
-      if ((((unsigned char)n[0] ^ first) & 0xDF) == 0 && ascii_ieq(n, name))
-        return entry_value(o, e);
-    }
-    return ss_null();
-  }
   for (; e < end; e++) {
     const char *n = area + e->name;
     if ((((unsigned char)n[0] ^ first) & 0xDF) == 0 && ascii_ieq(n, name)) return entry_value(o, e);
