@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the C#, Java and Python bindings against a fresh build of the library
-# and runs their tests and README examples. Installs Mono, NUnit, JUnit 4 and a
-# JDK when missing; does nothing when everything is already there.
-# BUILD_DIR picks the build folder (default: build-bindings).
+# and runs their tests and the examples of the documents that use them.
+# Installs Mono, NUnit, JUnit 4, a JDK and Python's wheel builder when
+# missing; does nothing when everything is already there.
+# BUILD_DIR picks the build folder (default: build-bindings), JOBS the
+# parallelism of its build (default: 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -10,7 +12,8 @@ root=$PWD
 
 need_root() { if [ "$(id -u)" -ne 0 ]; then echo "sudo"; fi; }
 SUDO=$(need_root)
-DEBS=(mono-mcs mono-runtime nunit-console libnunit-framework2.6.3-cil junit4)
+DEBS=(mono-mcs mono-runtime nunit-console libnunit-framework2.6.3-cil junit4
+      python3-build python3-setuptools python3-wheel python3-venv)
 command -v javac >/dev/null || DEBS+=(default-jdk-headless)
 missing=()
 for p in "${DEBS[@]}"; do
@@ -32,7 +35,7 @@ python3 bindings/generate.py --check
 
 # The library, the JNI glue and the jars; the JUnit tests run under CTest.
 cmake -S bindings/java -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$dir" -j2
+cmake --build "$dir" -j"${JOBS:-2}"
 ctest --test-dir "$dir" --output-on-failure
 export LD_LIBRARY_PATH=$dir/qorel${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 
@@ -50,15 +53,21 @@ mcs -nologo -target:library -warnaserror+ -r:"$cs/QorelSharp.dll" -r:"$nunit" \
 QOREL_LIBRARY=$dir/qorel/libqorel.so.1 PYTHONPATH=$root/bindings/python \
   python3 -m unittest discover -s bindings/python/tests
 
-# The README examples, compiled and run as written, from examples/.
-first_block() { awk -v open='```'"$2" '$0 == open {f = 1; next} f && $0 == "```" {exit} f' "$1"; }
-ex=$dir/readme-examples
-mkdir -p "$ex"
-first_block bindings/csharp/README.md csharp >"$ex/Example.cs"
-mcs -nologo -warnaserror+ -r:"$cs/QorelSharp.dll" -out:"$ex/Example.exe" "$ex/Example.cs"
-cp "$cs/QorelSharp.dll" "$ex/"
-(cd examples && mono "$ex/Example.exe")
-first_block bindings/java/README.md java >"$ex/Example.java"
-javac -Xlint:all -Werror -cp "$dir/qorel.jar" -d "$ex" "$ex/Example.java"
-(cd examples && java -cp "$dir/qorel.jar:$ex" -Djava.library.path="$dir" Example)
+# The artifacts the documents' examples use (ctest's doc_* cases find them
+# here): the library, the jar with its glue, the assembly and a wheel.
+art=$dir/dist
+rm -rf "$art" && mkdir -p "$art"
+cp -P "$dir"/qorel/libqorel.so* "$dir/libqorel_jni.so" "$dir/qorel.jar" "$cs/QorelSharp.dll" "$art/"
+wheel=$dir/wheel
+rm -rf "$wheel" && cp -r bindings/python "$wheel" && mkdir -p "$wheel/qorel/_lib"
+cp "$dir/qorel/libqorel.so.1" "$wheel/qorel/_lib/"
+(cd "$wheel" && /usr/bin/python3 -m build --wheel --no-isolation --outdir "$art" >"$dir/wheel.log" 2>&1) ||
+  { cat "$dir/wheel.log"; exit 1; }
+# A package layout setuptools calls deprecated would vanish from later wheels.
+if grep -i "deprecat" "$dir/wheel.log"; then exit 1; fi
+
+# Every example of the documents that uses a binding, run as written.
+for doc in README.md docs/HOSTS.md docs/TV.md docs/TEMPLATES.md docs/TESTING.md bindings/*/README.md; do
+  python3 tests/doc_examples.py "$doc" --root "$root" --artifacts "$art" --bindings-only
+done
 echo "bindings: all tests and examples passed"

@@ -222,4 +222,121 @@ TEST(ArgAlias, ANameFromTheSharedBufferBuildsItsPage) {
   qorel_cleanup();
 }
 
+// ---- Two returned texts passed at once --------------------------------------
+
+// A returned text with the place it lives in and the places reading it
+// writes: two texts can be held together when reading the second leaves the
+// first's place alone.
+struct Source {
+  const char *name;
+  Producer produce;
+  const char *lives;
+  std::vector<std::string> writes;
+};
+
+const std::vector<Source> &sources() {
+  static const std::vector<Source> list = {
+      {"shared buffer", [] { return qorel_entry_name(0); }, "shared", {"shared"}},
+      {"TV buffer", [] { return qorel_focus_root(); }, "tv", {"tv"}},
+      {"result json", [] { return qorel_result_json(); }, "result", {"result", "shared"}},
+      {"focus json", [] { return qorel_focus_json(); }, "focus", {"focus", "tv"}},
+      {"layout json", [] { return qorel_tv_layout_json(); }, "layout", {"layout"}},
+      {"action json", [] { return qorel_action_json(); }, "action", {"action"}},
+      {"static", [] { return qorel_action_from_key("keyboard", "Up"); }, "static", {}},
+      {"last error", [] { return qorel_last_error(); }, "error", {}},
+      {"schema json", [] { return qorel_schema_json("ffqo"); }, "schema", {"schema"}},
+      {"focus json by direction",
+       [] { return qorel_focus_json_dir(); },
+       "focus dir",
+       {"focus dir", "focus", "tv"}},
+      {"layout json by direction",
+       [] { return qorel_tv_layout_json_dir(); },
+       "layout dir",
+       {"layout dir", "layout"}},
+      {"search page", [] { return qorel_search_field(0, "page"); }, "search", {}},
+      {"search item", [] { return qorel_search_field(0, "item"); }, "search", {}},
+      {"search template", [] { return qorel_search_field(0, "template"); }, "search", {}},
+  };
+  return list;
+}
+
+typedef std::function<std::string(const char *, const char *)> PairConsumer;
+
+struct PairTaker {
+  const char *name;
+  PairConsumer consume;
+};
+
+#define TAKE2(expr) [](const char *a, const char *b) { return said(expr); }
+
+// Every call that takes two or more texts, with a pair in two of its places.
+const std::vector<PairTaker> &pair_takers() {
+  static const std::vector<PairTaker> list = {
+      {"add_template", TAKE2(qorel_add_template(a, b))},
+      {"set_flag", TAKE2(qorel_set_flag(a, b))},
+      {"version_compare", TAKE2(qorel_version_compare(a, b))},
+      {"render", TAKE2(qorel_render(a, b))},
+      {"render_section template, page", TAKE2(qorel_render_section(a, b, "Top"))},
+      {"render_section page, section", TAKE2(qorel_render_section("t.json", a, b))},
+      {"render_section template, section", TAKE2(qorel_render_section(a, nullptr, b))},
+      {"focus_build", TAKE2(qorel_focus_build(a, b))},
+      {"nav_push template, page", TAKE2(qorel_nav_push(a, b, ""))},
+      {"nav_push page, focus", TAKE2(qorel_nav_push("", a, b))},
+      {"action_from_key", TAKE2(qorel_action_from_key(a, b))},
+      {"action_key_name", TAKE2(qorel_action_key_name(a, b))},
+      {"focus_open template, page", TAKE2(qorel_focus_open(a, b, nullptr))},
+      {"focus_open page, item", TAKE2(qorel_focus_open("t.json", a, b))},
+      {"focus_open template, item", TAKE2(qorel_focus_open(a, "A", b))},
+      {"search", TAKE2(qorel_search(a, b))},
+  };
+  return list;
+}
+
+void set_up_pair_state() {
+  set_up_state();
+  qorel_render("nope.json", nullptr);  // a last error to pass
+  ASSERT_EQ(qorel_search(nullptr, "x"), 1);
+}
+
+std::string run_pair(const Source &first, const Source &second, const PairTaker &c, bool copy) {
+  set_up_pair_state();
+  const char *a = first.produce();
+  const char *b = &first == &second ? a : second.produce();
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(b, nullptr);
+  if (!a || !b) return "";
+  std::string ka = a, kb = b;
+  for (const std::string &name : {ka, kb})
+    EXPECT_EQ(qorel_add_template(name.c_str(), tv_nested_template().c_str()), 0);
+  std::string out = copy ? c.consume(ka.c_str(), kb.c_str()) : c.consume(a, b);
+  out += "#" + digest();
+  qorel_cleanup();
+  return out;
+}
+
+bool held_together(const Source &first, const Source &second) {
+  if (&first == &second) return true;  // one text in both places
+  for (const std::string &w : second.writes)
+    if (w == first.lives) return false;
+  return true;
+}
+
+// Two texts from different places (or one text twice) passed at once give
+// the answers of copies, and under AddressSanitizer no call reads either
+// after freeing it. Two texts of one place are one text: the second read
+// rewrote the first, so no pair of them is tried.
+TEST(ArgAlias, EveryPairOfHeldTextsWorksAsEveryPairOfArguments) {
+  for (const Source &first : sources()) {
+    for (const Source &second : sources()) {
+      if (!held_together(first, second)) continue;
+      for (const PairTaker &c : pair_takers()) {
+        SCOPED_TRACE(std::string(first.name) + ", " + second.name + " -> " + c.name);
+        std::string copied = run_pair(first, second, c, true);
+        std::string aliased = run_pair(first, second, c, false);
+        EXPECT_EQ(aliased, copied);
+      }
+    }
+  }
+}
+
 }  // namespace

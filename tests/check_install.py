@@ -26,7 +26,7 @@ def run(cmd, **kw):
 
 
 def readme_host(root):
-    text = open(os.path.join(root, "README.md"), encoding="utf-8").read()
+    text = open(os.path.join(root, "docs", "HOSTS.md"), encoding="utf-8").read()
     section = text[text.index("## A minimal C host"):]
     return re.search(r"```c\n(.*?)```", section, re.S).group(1)
 
@@ -81,11 +81,11 @@ def main(root, cmake, cc, cxx):
             f.write(readme_host(root))
         host = os.path.join(tmp, "host")
         made = run([cc, host_c, "-o", host] + flags.stdout.split())
-        check("README's C host builds with pkg-config", made.returncode == 0, made.stderr)
+        check("the guide's C host builds with pkg-config", made.returncode == 0, made.stderr)
         if made.returncode == 0:
             ran = run([host, os.path.join(root, "examples", "sample.bundle.json")],
                       env=dict(os.environ, LD_LIBRARY_PATH=libdir))
-            check("README's C host runs on the installed library",
+            check("the guide's C host runs on the installed library",
                   ran.returncode == 0 and "item " in ran.stdout, ran.stderr)
 
         for request, want in (("1.0", True), ("1.1", True), ("1", True), ("2.0", False)):
@@ -99,13 +99,17 @@ def main(root, cmake, cc, cxx):
         check("installed tool is stripped", ".symtab" not in sections)
         man = os.path.join(prefix, "share", "man", "man1", "qorel.1")
         check("man page installed", os.path.isfile(man))
+        man3 = os.path.join(prefix, "share", "man", "man3")
+        check("function pages installed", all(os.path.isfile(os.path.join(man3, p + ".3"))
+                                              for p in ("qorel", "qorel_render", "qorel_search")))
         script = os.path.join(prefix, "share", "bash-completion", "completions", "qorel")
         check("bash completion installed", os.path.isfile(script))
         if os.path.isfile(script):
             for line, want in (("qorel re", ["render"]), ("qorel tv b.json --fam", ["--family"]),
                                ("qorel tv --family c", ["cec"]),
                                ("qorel render b --platform tv", ["tvOS"]),
-                               ("qorel pack -", ["--help", "-o", "--output", "--zlib"]),
+                               ("qorel pack -", ["--help", "-o", "--output", "--zlib", "--force",
+                                               "--memory-limit"]),
                                ("qorel schema s", ["strings"]),
                                ("qorel matrix b t --plat", ["--platforms"]),
                                ("qorel diff a b --pl", [])):

@@ -170,4 +170,45 @@ TEST_F(DeepLink, RebuildBeforeAnyBuildHasNothingToDo) {
   EXPECT_EQ(qorel_focus_json(), nullptr);
 }
 
+// ---- Links by key where keys repeat ------------------------------------------
+
+// Links that no page path can follow are refused before anything changes,
+// even when the template changed since the shown page was built (building
+// that page again would show the new one).
+TEST(DeepLinkRepeat, RefusedLinksLeaveTheShownPageAsItWas) {
+  qorel_init();
+  ASSERT_EQ(tv_add_and_build("repeat.json", tv_repeat_template()), 0);
+  ASSERT_EQ(qorel_focus_set(3), 0);
+  ASSERT_EQ(qorel_nav_push("repeat.json", "elsewhere", "somewhere"), 1);
+  std::string changed = tv_repeat_template();
+  changed.insert(changed.find("{\"Key\":\"dup\""), "{\"Key\":\"new\"},");
+  ASSERT_EQ(qorel_add_template("repeat.json", changed.c_str()), 0);
+  auto snapshot = [] {
+    std::string s = tv_str(qorel_focus_json()) + tv_str(qorel_tv_layout_json());
+    s += "|" + std::to_string(qorel_focus_index()) + "|" + std::to_string(qorel_nav_depth());
+    for (int i = 0; i <= qorel_nav_depth(); i++)
+      for (const char *f : {"template", "page", "focus_path", "popped_path"})
+        s += "|" + tv_str(qorel_nav_field(i, f));
+    return s + "|" + tv_str(qorel_focus_root());
+  };
+  const std::string before = snapshot();
+  const struct {
+    const char *page, *item;
+  } cases[] = {
+      {"/", "lost"},       // an empty key: no item can be entered by it
+      {"/", nullptr},      //
+      {"gate", "beyond"},  // "gate" names the hidden item's sub-page
+      {"gate", "secret"},  //
+      {"a/b", "inside"},   // a key with "/" is no page path
+      {"dup", nullptr},    // no "dup" has a sub-page
+      {"", "lost"},        // not on the root page
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(tv_str(c.page) + " " + tv_str(c.item));
+    EXPECT_EQ(qorel_focus_open("repeat.json", c.page, c.item), 1);
+    EXPECT_EQ(snapshot(), before);
+  }
+  qorel_cleanup();
+}
+
 }  // namespace

@@ -85,3 +85,30 @@ inline std::string tv_focused_path() {
   const char *p = i >= 0 ? qorel_focus_field(i, "path") : nullptr;
   return p ? p : "(none)";
 }
+
+// repeat.json: keys that repeat on a page, each a trap for a link by key. The
+// first "dup" is hidden, the first "nf" not focusable; both "two" are shown;
+// the first "door" has no sub-page; the first "gate", whose sub-page the page
+// path "gate" names, is hidden; "a/b" cannot be a page path; "" names nothing.
+// Every display text starts with "Item".
+inline const char *tv_repeat_template() {
+  return R"({"Key":"root","Settings":[{"Key":"s1","DisplayName":"First","Items":[
+ {"Key":"dup","DisplayName":"Item dup hidden","Extension":{"FeatureFlag":"Never:On"}},
+ {"Key":"dup","DisplayName":"Item dup shown"},
+ {"Key":"nf","DisplayName":"Item nf unfocusable","Extension":{"UWP":{"Focusable":"false"}}},
+ {"Key":"nf","DisplayName":"Item nf focusable"},
+ {"Key":"two","DisplayName":"Item two one"},
+ {"Key":"two","DisplayName":"Item two two"}]},
+ {"Key":"s2","DisplayName":"Second","Items":[
+ {"Key":"door","DisplayName":"Item door plain"},
+ {"Key":"door","DisplayName":"Item door page","Group":{"Key":"dp","Settings":[
+  {"Key":"s3","DisplayName":"Behind","Items":[{"Key":"behind","DisplayName":"Item behind"}]}]}},
+ {"Key":"gate","DisplayName":"Item gate hidden","Extension":{"FeatureFlag":"Never:On"},
+  "Group":{"Settings":[{"Key":"g1","Items":[{"Key":"secret","DisplayName":"Item secret"}]}]}},
+ {"Key":"gate","DisplayName":"Item gate shown",
+  "Group":{"Settings":[{"Key":"g2","Items":[{"Key":"beyond","DisplayName":"Item beyond"}]}]}},
+ {"Key":"a/b","DisplayName":"Item slash",
+  "Group":{"Settings":[{"Key":"g3","Items":[{"Key":"inside","DisplayName":"Item inside"}]}]}},
+ {"Key":"","DisplayName":"Item nameless",
+  "Group":{"Settings":[{"Key":"g4","Items":[{"Key":"lost","DisplayName":"Item lost"}]}]}}]}]})";
+}

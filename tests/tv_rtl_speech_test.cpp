@@ -37,10 +37,30 @@ TEST_F(TvRtl, MirrorsLeftAndRightOnlyAgainstTheLeftToRightTable) {
 TEST_F(TvRtl, AutoFollowsTheLanguage) {
   const struct {
     const char *lang, *dir;
-  } cases[] = {{"ar", "rtl"},      {"ar-EG", "rtl"}, {"he", "rtl"},      {"fa_IR", "rtl"},
-               {"ur", "rtl"},      {"yi", "rtl"},    {"az-Arab", "rtl"}, {"ku-Latn", "ltr"},
-               {"ar-Latn", "ltr"}, {"en", "ltr"},    {"de-DE", "ltr"},   {"arx", "ltr"},
-               {"AR", "rtl"}};
+  } cases[] = {{"ar", "rtl"},
+               {"ar-EG", "rtl"},
+               {"he", "rtl"},
+               {"fa_IR", "rtl"},
+               {"ur", "rtl"},
+               {"yi", "rtl"},
+               {"az-Arab", "rtl"},
+               {"ku-Latn", "ltr"},
+               {"ar-Latn", "ltr"},
+               {"en", "ltr"},
+               {"de-DE", "ltr"},
+               {"arx", "ltr"},
+               {"AR", "rtl"},
+               // Only four letters make a script: variants and regions of four
+               // characters leave the decision to the language.
+               {"ar-1996", "rtl"},
+               {"he-12ab", "rtl"},
+               {"en-1901", "ltr"},
+               {"ar-Ara1", "rtl"},
+               {"fa-Arab-IR", "rtl"},
+               {"ar-Latn-EG", "ltr"},
+               {"en-Hebr", "rtl"},
+               {"ur_arab", "rtl"},
+               {"ar-Lat", "rtl"}};
   ASSERT_EQ(qorel_set_tv_direction("auto"), 0);
   for (const auto &c : cases) {
     ASSERT_GE(qorel_set_language(c.lang), 0);

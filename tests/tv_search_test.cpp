@@ -1,4 +1,5 @@
 // Search over every reachable page: folding, ranking, context and links.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,108 @@ TEST_F(Search, LeavesTheShownPageAndItsTextsAlone) {
   EXPECT_STREQ(text, "Proxy");
   EXPECT_EQ(tv_str(qorel_focus_json()), json);
   EXPECT_EQ(qorel_node_count() > 0, true);
+}
+
+// The focused item's texts, to compare with the result that named it.
+std::string focused_texts() {
+  int i = qorel_focus_index();
+  if (i < 0) return "(none)";
+  int node = std::stoi(tv_str(qorel_focus_field(i, "index")));
+  std::string text = tv_str(qorel_focus_field(i, "text"));
+  return text + "|" + tv_str(qorel_node_field(node, "section_text"));
+}
+
+// Each result, its three fields passed straight to the link, opens on the
+// very item it names, with one frame per page on the way.
+void expect_every_result_opens(const char *templ, const char *query) {
+  int n = qorel_search(templ, query);
+  ASSERT_GT(n, 0) << query;
+  for (int i = 0; i < n; i++) {
+    const char *t = qorel_search_field(i, "template"), *page = qorel_search_field(i, "page"),
+               *item = qorel_search_field(i, "item");
+    const std::string want =
+        tv_str(qorel_search_field(i, "text")) + "|" + tv_str(qorel_search_field(i, "section"));
+    SCOPED_TRACE(tv_str(t) + " " + tv_str(page) + " " + tv_str(item));
+    ASSERT_EQ(qorel_focus_open(t, page, item), 0);
+    EXPECT_EQ(focused_texts(), want);
+    EXPECT_EQ(tv_focused_path(), item);
+    const std::string p = page;
+    EXPECT_EQ(qorel_nav_depth(), p.empty() ? 0 : 1 + std::count(p.begin(), p.end(), '/'));
+  }
+}
+
+TEST(SearchLinks, EveryResultOfTheSampleBundleOpensOnItsItem) {
+  qorel_init();
+  ASSERT_EQ(qorel_load_bundle_file(source_path("examples/sample.bundle.json").c_str()), 0);
+  for (const char *q : {"a", "e", "i", "o", "u", "n", "r", "s", "t"}) {
+    SCOPED_TRACE(q);
+    expect_every_result_opens(nullptr, q);
+  }
+  qorel_cleanup();
+}
+
+// Where a key repeats, a result is the item a link by that key reaches, and
+// what no link reaches is left out: the second "two", the pages under the
+// hidden "gate", under "a/b" and under the nameless item.
+TEST(SearchLinks, RepeatedKeysGiveOnlyWhatALinkReaches) {
+  qorel_init();
+  ASSERT_EQ(qorel_add_template("repeat.json", tv_repeat_template()), 0);
+  std::vector<std::string> got;
+  int n = qorel_search("repeat.json", "item");
+  for (int i = 0; i < n; i++)
+    got.push_back(tv_str(qorel_search_field(i, "page")) + "|" +
+                  tv_str(qorel_search_field(i, "item")) + "|" +
+                  tv_str(qorel_search_field(i, "text")));
+  EXPECT_EQ(got, (std::vector<std::string>{"|dup|Item dup shown", "|nf|Item nf focusable",
+                                           "|two|Item two one", "|door|Item door plain",
+                                           "door|behind|Item behind", "|gate|Item gate shown",
+                                           "|a/b|Item slash"}));
+  expect_every_result_opens("repeat.json", "item");
+  qorel_cleanup();
+}
+
+// A result's fields are texts of their own: the fields of a result can be
+// held together, whatever other calls write, until the next search.
+TEST_F(Search, ResultFieldsStayValidTogetherUntilTheNextSearch) {
+  ASSERT_EQ(qorel_set_language("de"), 0);
+  ASSERT_EQ(qorel_search("home.json", "wlan"), 1);
+  const struct {
+    const char *name, *want;
+  } fields[] = {{"template", "home.json"}, {"page", "network"},       {"item", "wifi"},
+                {"text", "WLAN"},          {"section", "Verbindung"}, {"rank", "0"}};
+  const char *got[6];
+  for (int i = 0; i < 6; i++) got[i] = qorel_search_field(0, fields[i].name);
+  ASSERT_EQ(qorel_focus_build("home.json", nullptr), 0);
+  qorel_focus_field(0, "path");  // the TV buffer
+  qorel_focus_field(0, "text");  // the shared buffer
+  qorel_focus_speech(0, -1);
+  for (int i = 0; i < 6; i++) EXPECT_STREQ(got[i], fields[i].want) << fields[i].name;
+  ASSERT_EQ(qorel_focus_open(got[0], got[1], got[2]), 0);
+  EXPECT_EQ(tv_focused_path(), "wifi");
+  EXPECT_EQ(qorel_nav_depth(), 1);
+  // A search given the fields of the one before reads them before replacing them.
+  ASSERT_EQ(qorel_search(got[0], got[2]), 1);
+  EXPECT_EQ(tv_str(qorel_search_field(0, "item")), "wifi");
+}
+
+// The results are freed by the next search and by a reset: nothing is left.
+TEST(SearchMemory, ResultsGoWithTheNextSearchAndWithAReset) {
+  for (int reset = 0; reset < 2; reset++) {
+    qorel_init();
+    const uint64_t fresh = qorel_memory_used();
+    ASSERT_EQ(tv_load_home(), 0);
+    const uint64_t loaded = qorel_memory_used();
+    ASSERT_GT(qorel_search(nullptr, "o"), 5);
+    for (const char *f : {"template", "page", "item", "text", "section", "rank"})
+      ASSERT_NE(qorel_search_field(0, f), nullptr);
+    EXPECT_GT(qorel_memory_used(), loaded);
+    if (reset)
+      qorel_init();
+    else
+      qorel_cleanup();
+    EXPECT_EQ(qorel_memory_used(), reset ? fresh : 0u) << reset;
+  }
+  qorel_cleanup();
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 /* The reads the TV module makes of the library core. They keep no state of
  * their own. */
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
 #include "fields.h"
 #include "qorel_int.h"
 
@@ -45,18 +49,29 @@ const char *tv_field(const ModelObject *o, int32_t field) {
 /* ---- Reads added for the 1.2 TV features: none copies into a buffer, so
  * they leave every text the host holds alone. */
 
-const ModelObject *tv_template_root(const char *name, int *status) {
+const ModelObject *tv_template_root(const char *name, int report, int *status) {
   lazy_init();
+  char kept[ERR_SIZE];
+  if (!report) memcpy(kept, G.last_error, sizeof kept);
+  /* Found first: name may be the last error, which a failed parse rewrites. */
   BundleEntry *e = entry_find(name);
-  if (!e || e->parse_state == -1) {
-    *status = e ? 2 : 1;
-    return NULL;
-  }
-  if (get_parsed(name, status)) return e->root;
-  /* A parse that ran out of memory is not cached as broken. The entry is
-   * not looked up again: name may be the last error the parse rewrote. */
-  *status = e->parse_state == -1 ? 2 : -1;
+  BundleEntry *parsed = get_parsed(name, status);
+  if (parsed) return parsed->root;
+  /* A parse that ran out of memory is not cached as broken. */
+  *status = !e ? 1 : e->parse_state == -1 ? 2 : -1;
+  /* Memory is a failure of the caller's too: its reason stays. */
+  if (!report && *status != -1) memcpy(G.last_error, kept, sizeof kept);
   return NULL;
+}
+
+void tv_error(const char *fmt, ...) {
+  char msg[ERR_SIZE] = "";
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(msg, sizeof msg, fmt, ap);
+  va_end(ap);
+  lazy_init(); /* an error written before would be lost to the first init */
+  set_err("%s", msg);
 }
 
 int tv_entry_count(void) {

@@ -40,8 +40,10 @@ const char *tv_field(const ModelObject *o, int32_t field);
 
 /* ---- Reads for the 1.2 TV features (bridge.cpp); none writes a buffer ----- */
 /* Parsed root group of a template; NULL with *status 1 no such entry, 2 it does
- * not parse, -1 out of memory (the last error then says so). */
-const ModelObject *tv_template_root(const char *name, int *status);
+ * not parse, -1 out of memory. With report the last error then says why;
+ * without it a missing or broken template leaves the last error as it was
+ * (a walk that skips them has not failed). */
+const ModelObject *tv_template_root(const char *name, int report, int *status);
 /* Number of store entries, and the name of entry index when it is a
  * template (borrowed), else NULL: a walk over the templates in store order. */
 int tv_entry_count(void);
@@ -52,6 +54,13 @@ const char *tv_language(void);
 const char *tv_translate(const char *key);
 /* Translatable text of an object (borrowed). */
 StrSlice tv_text_slice(const ModelObject *o);
+
+/* ---- Failures of the 1.2 TV features (bridge.cpp, state.cpp) ------------- */
+/* Sets the last error, formatted aside first (an argument may be the old text). */
+void tv_error(const char *fmt, ...) Q_PRINTF(1, 2);
+/* Number of failures written to the last error so far: a caller that finds
+ * it unchanged after a failed call knows that call gave no reason. */
+uint64_t error_count(void);
 
 /* ---- Lifecycle (state.cpp) ------------------------------------------------ */
 /* 1 when the library state is initialised. */

@@ -25,8 +25,15 @@ void lazy_init(void) {
   if (!G.initialized) state_init();
 }
 
+static uint64_t s_errors;
+
+uint64_t error_count(void) {
+  return s_errors;
+}
+
 /* Formats aside first: an argument may be the old message itself. */
 void set_err(const char *fmt, ...) {
+  s_errors++;
   char msg[ERR_SIZE] = "";
   va_list ap;
   va_start(ap, fmt);
@@ -53,6 +60,10 @@ const char *ret_n(const char *ptr, size_t len) {
   if (len) memmove(G.ret_buf, ptr, len); /* ptr may be an earlier result */
   G.ret_buf[len] = 0;
   return G.ret_buf;
+}
+
+int ret_lost(const char *text) {
+  return text == s_empty;
 }
 
 const char *ret_s(const char *text) {
@@ -111,6 +122,15 @@ extern "C" {
 
 const char *qorel_version(void) {
   return "1.1.1";
+}
+
+#define QOREL_TEXT(n) #n
+#define QOREL_DIGITS(n) QOREL_TEXT(n)
+
+/* Spelt from the header's macros, so the two cannot disagree. */
+const char *qorel_library_version(void) {
+  return QOREL_DIGITS(QOREL_VERSION_MAJOR) "." QOREL_DIGITS(QOREL_VERSION_MINOR) "." QOREL_DIGITS(
+      QOREL_VERSION_PATCH);
 }
 
 const char *qorel_last_error(void) {

@@ -37,24 +37,51 @@ const ModelObject *sub_page_item(const ModelObject *group, const char *seg, size
   return find_item(group, seg, len, 1);
 }
 
-/* 0 when every page on the way is entered through a focusable item and the
- * item is a focusable item of the last page; 1 otherwise, -1 when the
- * template does not parse. */
+const ModelObject *link_item(const ModelObject *group, const char *key, size_t len) {
+  const ModelList *settings = obj_list(group, LIST_SETTINGS);
+  for (int32_t i = 0; settings && i < settings->count; i++) {
+    const ModelList *items = obj_list(settings->items[i], LIST_ITEMS);
+    for (int32_t k = 0; items && k < items->count; k++) {
+      const ModelObject *it = items->items[k];
+      if (it && key_is(it, key, len) && item_focusable(it)) return it;
+    }
+  }
+  return NULL;
+}
+
+/* Length of the path segment at seg. */
+static size_t segment_len(const char *seg) {
+  const char *end = strchr(seg, '/');
+  return end ? (size_t)(end - seg) : strlen(seg);
+}
+
+/* Next segment after one of len bytes; a trailing "/" ends the path. */
+static const char *next_segment(const char *seg, size_t len) {
+  return seg[len] ? seg + len + 1 : seg + len;
+}
+
+/* 0 when every page on the way is entered through the focusable item its key
+ * names (the render's rule: the first item with that key and a sub-page) and
+ * the item is a focusable item of the last page; 1 otherwise, -1 when the
+ * template does not parse or memory ran out. The last error says why. */
 static int check_link(const char *templ, const char *page, const char *item) {
   int status = 0;
-  const ModelObject *group = tv_template_root(templ, &status);
+  const ModelObject *group = tv_template_root(templ, 1, &status);
   if (!group) return status == 1 ? 1 : -1;
   for (const char *seg = page; seg && *seg;) {
-    const char *end = strchr(seg, '/');
-    size_t len = end ? (size_t)(end - seg) : strlen(seg);
-    const ModelObject *via = sub_page_item(group, seg, len);
-    if (!via || !item_focusable(via)) return 1;
+    size_t len = segment_len(seg);
+    const ModelObject *via = len ? sub_page_item(group, seg, len) : NULL;
+    if (!via || !item_focusable(via)) {
+      tv_error("page '%s' of %s: no visible, focusable item '%.*s' opens it", page, templ, (int)len,
+               seg);
+      return 1;
+    }
     group = obj_child(via, SLOT_GROUP);
-    seg = end ? end + 1 : seg + len;
+    seg = next_segment(seg, len);
   }
-  if (!item || !*item) return 0;
-  const ModelObject *target = find_item(group, item, strlen(item), 0);
-  return target && item_focusable(target) ? 0 : 1;
+  if (!item || !*item || link_item(group, item, strlen(item))) return 0;
+  tv_error("no visible, focusable item '%s' on page '%s' of %s", item, page ? page : "", templ);
+  return 1;
 }
 
 static void pop_to(int32_t depth) {
@@ -69,26 +96,33 @@ static void drop_below(int32_t base) {
   T.nav_depth -= base;
 }
 
-/* The first focus item whose path is the segment, or -1. */
-static int find_segment(const char *seg, size_t len) {
-  for (int32_t i = 0; i < T.item_count; i++)
-    if (strncmp(T.items[i].path, seg, len) == 0 && T.items[i].path[len] == 0) return i;
+/* The focus item that shows the model item, or -1: a key may repeat on a
+ * page, so the item is found by its object rather than its path. */
+static int focus_item_of(const ModelObject *o) {
+  int n = 0;
+  const RenderNode *nodes = tv_nodes(&n);
+  for (int32_t i = 0; o && nodes && i < T.item_count; i++) {
+    int32_t node = T.items[i].node;
+    if (node >= 0 && node < n && nodes[node].object == o) return i;
+  }
   return -1;
 }
 
-/* Builds the root page and enters each page of the path in turn. */
+/* Builds the root page and enters, page by page, the items check_link found. */
 static int walk_link(const char *templ, const char *page, const char *item) {
   int status = qorel_focus_build(templ, NULL);
+  const ModelObject *group = status == 0 ? tv_page_group() : NULL;
   for (const char *seg = page; status == 0 && seg && *seg;) {
-    const char *end = strchr(seg, '/');
-    size_t len = end ? (size_t)(end - seg) : strlen(seg);
-    int idx = find_segment(seg, len);
+    size_t len = segment_len(seg);
+    const ModelObject *via = sub_page_item(group, seg, len);
+    int idx = focus_item_of(via);
     if (idx < 0) return 1;
     status = qorel_focus_enter(idx);
-    seg = end ? end + 1 : seg + len;
+    group = obj_child(via, SLOT_GROUP);
+    seg = next_segment(seg, len);
   }
   if (status != 0 || !item || !*item) return status;
-  int idx = qorel_focus_find(item);
+  int idx = focus_item_of(link_item(group, item, strlen(item)));
   if (idx < 0) return 1;
   T.current = idx;
   return 0;
@@ -113,12 +147,9 @@ static void restore(char *templ, char *page, char *path, int was_built) {
   q_free(path);
 }
 
-extern "C" {
-
-int qorel_focus_open(const char *template_name, const char *page, const char *item_path) {
-  tv_init();
-  if (!template_name || !*template_name) return -1;
-  int status = check_link(template_name, page, item_path);
+/* Opens a checked link from copies of its texts; the status. */
+static int open_link(const char *templ, const char *page, const char *item) {
+  int status = check_link(templ, page, item);
   if (status != 0) return status;
   int was_built = T.built;
   int has_path = was_built && T.current >= 0;
@@ -129,29 +160,49 @@ int qorel_focus_open(const char *template_name, const char *page, const char *it
     q_free(old_templ);
     q_free(old_page);
     q_free(old_path);
+    tv_error("out of memory");
     return -1;
   }
-  /* page and item may be texts of the TV buffer, which entering rewrites */
+  int32_t base = T.nav_depth;
+  uint64_t errors = error_count();
+  status = walk_link(templ, page, item);
+  if (status == 0) {
+    drop_below(base);
+    q_free(old_templ);
+    q_free(old_page);
+    q_free(old_path);
+    return 0;
+  }
+  /* A render on the way said why; anything else after the check is memory. */
+  if (error_count() == errors) tv_error(status == -1 ? "out of memory" : "link failed on the way");
+  pop_to(base);
+  restore(old_templ, old_page, old_path, was_built);
+  return status;
+}
+
+extern "C" {
+
+int qorel_focus_open(const char *template_name, const char *page, const char *item_path) {
+  tv_init();
+  if (!template_name || !*template_name) {
+    tv_error("template name is NULL or empty");
+    return -1;
+  }
+  /* Copied first: the texts may be any the library returned, and building
+   * the pages on the way rewrites those buffers. */
+  char *templ = q_strdup(template_name);
   char *link_page = page ? q_strdup(page) : NULL;
   char *link_item = item_path ? q_strdup(item_path) : NULL;
-  if (!!page != !!link_page || !!item_path != !!link_item) {
+  int status;
+  if (!templ || !!page != !!link_page || !!item_path != !!link_item) {
+    tv_error("out of memory");
     status = -1;
   } else {
-    int32_t base = T.nav_depth;
-    status = walk_link(template_name, link_page, link_item);
-    if (status != 0) {
-      pop_to(base);
-      restore(old_templ, old_page, old_path, was_built);
-      old_templ = old_page = old_path = NULL;
-    } else {
-      drop_below(base);
-    }
+    status = open_link(templ, link_page, link_item);
   }
+  q_free(templ);
   q_free(link_page);
   q_free(link_item);
-  q_free(old_templ);
-  q_free(old_page);
-  q_free(old_path);
   return status;
 }
 

@@ -64,7 +64,10 @@ int qorel_set_focus_fallback(int on) {
 
 int qorel_focus_rebuild(void) {
   tv_init();
-  if (!T.template_name || !T.page_path) return 1;
+  if (!T.template_name || !T.page_path) {
+    tv_error("no page was built");
+    return 1;
+  }
   int was_built = T.built && T.current >= 0;
   int32_t count = 0;
   char *order = was_built ? capture_order(&count) : NULL;
@@ -72,10 +75,14 @@ int qorel_focus_rebuild(void) {
   if (was_built && (!order || !path)) {
     q_free(order);
     q_free(path);
+    tv_error("out of memory");
     return -1;
   }
   int32_t depth = T.nav_depth;
+  uint64_t errors = error_count();
   int status = build_shown();
+  /* A render says why it failed; the list and the stack do not. */
+  if (status != 0 && error_count() == errors) tv_error("out of memory");
   /* After stepping back the back step has chosen the focus already. */
   if (status == 0 && path && T.nav_depth == depth) {
     int idx = qorel_focus_find(path);

@@ -29,6 +29,17 @@ static size_t subtag_len(const char *s) {
   return n;
 }
 
+/* Four ASCII letters: a variant ("1996") or anything else of four
+ * characters is no script. */
+static int is_script(const char *s) {
+  if (subtag_len(s) != 4) return 0;
+  for (int i = 0; i < 4; i++) {
+    unsigned char c = ascii_lower((unsigned char)s[i]);
+    if (c < 'a' || c > 'z') return 0;
+  }
+  return 1;
+}
+
 /* A script subtag (four letters after the language) decides; else the
  * language does: "az-Arab" is right to left, "ku-Latn" and "ku" are not. */
 static int language_is_rtl(const char *lang) {
@@ -36,7 +47,7 @@ static int language_is_rtl(const char *lang) {
   size_t n = subtag_len(lang);
   if (lang[n]) {
     const char *script = lang + n + 1;
-    if (subtag_len(script) == 4)
+    if (is_script(script))
       return in_list(RTL_SCRIPTS, sizeof RTL_SCRIPTS / sizeof *RTL_SCRIPTS, script, 4);
   }
   return in_list(RTL_LANGS, sizeof RTL_LANGS / sizeof *RTL_LANGS, lang, n);
@@ -66,29 +77,38 @@ extern "C" {
 
 int qorel_set_tv_direction(const char *mode) {
   tv_init();
-  if (!mode) return -1;
+  if (!mode) {
+    tv_error("direction is NULL");
+    return -1;
+  }
   for (int i = 0; i < 3; i++)
     if (ascii_ieq(mode, DIR_NAMES[i])) {
       TX.direction = i;
       return 0;
     }
+  tv_error("unknown direction %s", mode);
   return 1;
 }
 
 const char *qorel_tv_direction(void) {
   tv_init();
-  return tret(DIR_NAMES[tv_rtl()]);
+  const char *dir = tret(DIR_NAMES[tv_rtl()]);
+  if (!dir) tv_error("out of memory");
+  return dir;
 }
 
 const char *qorel_focus_json_dir(void) {
+  tv_init();
   q_free(TX.focus_dir_text);
   TX.focus_dir_text = with_dir(qorel_focus_json());
+  if (!TX.focus_dir_text) tv_error(T.built ? "out of memory" : "no focus list is built");
   return TX.focus_dir_text;
 }
 
 const char *qorel_tv_layout_json_dir(void) {
   q_free(TX.layout_dir_text);
   TX.layout_dir_text = with_dir(qorel_tv_layout_json());
+  if (!TX.layout_dir_text) tv_error("out of memory");
   return TX.layout_dir_text;
 }
 

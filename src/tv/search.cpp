@@ -14,8 +14,10 @@ enum { RANK_EXACT = 0, RANK_PREFIX = 1, RANK_SUBSTRING = 2, RANK_COUNT = 3, HITS
 /* Strings-table key suffix of an item's extra search words. */
 static const char KEYWORDS_SUFFIX[] = ".keywords";
 
-static const char *const HIT_FIELDS[] = {"template", "page", "item", "text", "section"};
-enum { HIT_FIELD_COUNT = 5 };
+/* The fields of a hit, kept one after the other in TX.hit_text. */
+static const char *const HIT_FIELDS[] = {"template", "page", "item", "text", "section", "rank"};
+enum { HIT_FIELD_COUNT = 6 };
+static const char *const RANK_TEXTS[RANK_COUNT] = {"0", "1", "2"};
 
 static const FoldEntry *fold_entry(uint32_t cp) {
   size_t lo = 0, hi = FOLD_COUNT;
@@ -144,11 +146,16 @@ typedef struct Walk {
   int failed;
 } Walk;
 
-/* 1 when the item is the one its key leads to from the group: the first item
- * with a sub-page and that key. Hashes spare the scan for keys not seen yet. */
+/* What an earlier item of the group may already have taken a key for. */
+enum { TAKEN_AS_TARGET = 0, TAKEN_AS_PAGE = 1 };
+
+/* 1 when no earlier item of the group took the key in that role, so that a
+ * link by the key reaches this item: as the item of a page (the first
+ * focusable one of the key) or through its sub-page (the first of the key
+ * with one). Hashes spare the scan for keys not seen yet. */
 static int first_of_key(Walk *w, int32_t from, const ModelObject *group, StrSlice key,
-                        const ModelObject *item) {
-  uint64_t h = fnv1a_z(key.ptr);
+                        const ModelObject *item, int role) {
+  uint64_t h = (fnv1a_z(key.ptr) & ~(uint64_t)1) | (uint64_t)role;
   int dup = 0;
   for (int32_t i = from; i < w->seen_count && !dup; i++) dup = w->seen[i] == h;
   uint64_t *grown =
@@ -159,7 +166,10 @@ static int first_of_key(Walk *w, int32_t from, const ModelObject *group, StrSlic
   }
   w->seen = grown;
   w->seen[w->seen_count++] = h;
-  return !dup || sub_page_item(group, key.ptr, key.len) == item;
+  if (!dup) return 1;
+  const ModelObject *reached = role == TAKEN_AS_PAGE ? sub_page_item(group, key.ptr, key.len)
+                                                     : link_item(group, key.ptr, key.len);
+  return reached == item;
 }
 
 static int is_ascii(const char *text, size_t n) {
@@ -237,7 +247,8 @@ static void add_hit(Walk *w, StrSlice sect, StrSlice key, StrSlice text, int ran
   }
   TX.hits = grown;
   const StrSlice parts[HIT_FIELD_COUNT] = {
-      {w->templ, strlen(w->templ)}, {w->page.data, w->page.len}, key, text, sect};
+      {w->templ, strlen(w->templ)}, {w->page.data, w->page.len}, key, text, sect,
+      {RANK_TEXTS[rank], 1}};
   size_t total = TX.hit_text_len;
   for (int i = 0; i < HIT_FIELD_COUNT; i++)
     if (!q_add_ok(total, parts[i].len + 1, &total)) total = SIZE_MAX;
@@ -268,18 +279,23 @@ static void walk_group(Walk *w, const ModelObject *group) {
     for (int32_t k = 0; items && k < items->count && !w->failed; k++) {
       const ModelObject *item = items->items[k];
       StrSlice key = obj_get(item, "Key");
-      /* A result is a link: it needs a key and a focusable item. */
-      if (!key.ptr || key.len == 0 || memchr(key.ptr, 0, key.len) || !item_focusable(item))
-        continue;
-      StrSlice text = tv_text_slice(item);
-      int rank = item_rank(w, text, key);
-      if (rank >= 0) {
-        if (!sect_read++) sect = tv_text_slice(setting);
-        add_hit(w, sect, key, text, rank);
-      }
+      /* A result is a link: nothing reaches an item by an empty key. */
+      if (!key.ptr || key.len == 0 || memchr(key.ptr, 0, key.len)) continue;
       const ModelObject *sub = obj_child(item, SLOT_GROUP);
-      /* A page is reached by the first item of its key, as a render finds it. */
-      if (!sub || w->failed || !first_of_key(w, seen_from, group, key, item)) continue;
+      /* Every item with a sub-page takes its key, reachable or not: a page
+       * path names the first of them, as a render finds it. */
+      int names_page = sub && first_of_key(w, seen_from, group, key, item, TAKEN_AS_PAGE);
+      if (w->failed || !item_focusable(item)) continue;
+      if (first_of_key(w, seen_from, group, key, item, TAKEN_AS_TARGET)) {
+        StrSlice text = tv_text_slice(item);
+        int rank = item_rank(w, text, key);
+        if (rank >= 0) {
+          if (!sect_read++) sect = tv_text_slice(setting);
+          add_hit(w, sect, key, text, rank);
+        }
+      }
+      /* No page path holds a key with "/" in it. */
+      if (!names_page || w->failed || memchr(key.ptr, '/', key.len)) continue;
       size_t keep = w->page.len;
       if (keep) jb_raw(&w->page, "/", 1);
       jb_raw(&w->page, key.ptr, key.len);
@@ -313,7 +329,7 @@ static int sort_hits(void) {
 
 static int search_template(Walk *w, const char *name, int must) {
   int status = 0;
-  const ModelObject *root = tv_template_root(name, &status);
+  const ModelObject *root = tv_template_root(name, must, &status);
   /* Among all templates a broken one has nothing to find; memory is another matter. */
   if (!root) return must || status == -1 ? -1 : 0;
   w->templ = name;
@@ -322,28 +338,49 @@ static int search_template(Walk *w, const char *name, int must) {
   return w->failed ? -1 : 0;
 }
 
-extern "C" {
-
-int qorel_search(const char *template_name, const char *query) {
-  tv_init();
-  clear_hits();
-  if (!query) return -1;
+/* Searches with copies of the texts, which may be fields of the results
+ * this search replaces; 0 or -1 with the last error set. */
+static int search_all(const char *templ, const char *query) {
   Walk w;
   memset(&w, 0, sizeof w);
   int status = fold_into(&w.query, query, strlen(query));
+  uint64_t errors = error_count();
   if (status == 0 && w.query.len > 0) {
-    if (template_name)
-      status = search_template(&w, template_name, 1);
+    if (templ)
+      status = search_template(&w, templ, 1);
     else
       for (int i = 0, n = tv_entry_count(); status == 0 && i < n; i++)
         if (tv_template_entry(i)) status = search_template(&w, tv_template_entry(i), 0);
   }
   if (status == 0) status = sort_hits();
+  if (status != 0 && error_count() == errors) tv_error("out of memory");
   q_free(w.page.data);
   q_free(w.query.data);
   q_free(w.fold.data);
   q_free(w.words_key.data);
   q_free(w.seen);
+  return status;
+}
+
+extern "C" {
+
+int qorel_search(const char *template_name, const char *query) {
+  tv_init();
+  if (!query) {
+    clear_hits();
+    tv_error("search query is NULL");
+    return -1;
+  }
+  char *templ = template_name ? q_strdup(template_name) : NULL;
+  char *q = q_strdup(query);
+  int status = -1;
+  clear_hits();
+  if (!q || !!templ != !!template_name)
+    tv_error("out of memory");
+  else
+    status = search_all(templ, q);
+  q_free(templ);
+  q_free(q);
   if (status != 0) {
     clear_hits();
     return -1;
@@ -353,12 +390,14 @@ int qorel_search(const char *template_name, const char *query) {
 
 const char *qorel_search_field(int index, const char *name) {
   tv_init();
-  if (index < 0 || index >= TX.hit_count || !name) return NULL;
-  const SearchHit *h = &TX.hits[index];
-  if (strcmp(name, "rank") == 0) return tret_i(h->rank);
-  const char *p = TX.hit_text + h->fields;
-  for (int i = 0; i < HIT_FIELD_COUNT; i++, p += strlen(p) + 1)
-    if (strcmp(name, HIT_FIELDS[i]) == 0) return tret(p);
+  if (index < 0 || index >= TX.hit_count) {
+    tv_error("no search result %d", index);
+    return NULL;
+  }
+  const char *p = TX.hit_text + TX.hits[index].fields;
+  for (int i = 0; name && i < HIT_FIELD_COUNT; i++, p += strlen(p) + 1)
+    if (strcmp(name, HIT_FIELDS[i]) == 0) return p;
+  tv_error("no search field %s", name ? name : "(null)");
   return NULL;
 }
 

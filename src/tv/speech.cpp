@@ -124,6 +124,7 @@ static const char *finish(Speech *s) {
   jb_raw(&s->b, "", 1);
   const char *r = s->b.failed ? NULL : tret(s->b.data ? s->b.data : "");
   q_free(s->b.data);
+  if (!r) tv_error("out of memory");
   return r;
 }
 
@@ -131,9 +132,19 @@ extern "C" {
 
 const char *qorel_focus_speech(int index, int from) {
   tv_init();
-  if (!T.built || index < 0 || index >= T.item_count) return NULL;
+  if (!T.built) {
+    tv_error("no focus list is built");
+    return NULL;
+  }
+  if (index < 0 || index >= T.item_count) {
+    tv_error("no focus item %d", index);
+    return NULL;
+  }
   const RenderNode *nd = node_of(index);
-  if (!nd) return NULL;
+  if (!nd) {
+    tv_error("the page of focus item %d is no longer rendered", index);
+    return NULL;
+  }
   const FocusItem *it = &T.items[index];
   const FocusSection *sec = &T.sections[it->section];
   Speech s = {{NULL, 0, 0, 0}, 0};
@@ -149,7 +160,10 @@ const char *qorel_focus_speech(int index, int from) {
 
 const char *qorel_page_announcement(void) {
   tv_init();
-  if (!T.built) return NULL;
+  if (!T.built) {
+    tv_error("no focus list is built");
+    return NULL;
+  }
   int sections = 0;
   for (int32_t i = 0; i < T.section_count; i++) sections += T.sections[i].count > 0;
   Speech s = {{NULL, 0, 0, 0}, 0};

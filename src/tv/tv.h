@@ -213,8 +213,12 @@ void free_frame(NavFrame *f);
 int item_excluded(const ModelObject *o, const char *plat);
 /* 1 when the item would be a focus item of its page: visible, not excluded. */
 int item_focusable(const ModelObject *item);
-/* The item a page-path segment names in a group, by the render's rule. */
+/* The item a page-path segment names in a group, by the render's rule: the
+ * first item with that key and a sub-page. */
 const ModelObject *sub_page_item(const ModelObject *group, const char *seg, size_t len);
+/* The item a link's last key names on a page: the first visible, focusable
+ * item with that key, the one the focus list finds by that path. */
+const ModelObject *link_item(const ModelObject *group, const char *key, size_t len);
 /* The item paths of the built list in order, NUL-separated; NULL when empty
  * or out of memory. */
 char *capture_order(int32_t *count);

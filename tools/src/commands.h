@@ -19,6 +19,7 @@ Command make_matrix(CLI::App &parent);
 Command make_diff(CLI::App &parent);
 Command make_schema(CLI::App &parent);
 Command make_search(CLI::App &parent);
+Command make_lsp(CLI::App &parent);
 
 }  // namespace qt
 

@@ -97,6 +97,7 @@ struct MaxVersionUse {
   Where where;
   std::string text;
   int components = 0;
+  std::optional<FixEdit> value;  // the span of its value, for the padded text
 };
 
 // Everything one lint run collects across the entries of the bundle.
@@ -115,9 +116,9 @@ class Linter {
       ++report.refused;
       return;
     }
-    std::string text = str(qorel_entry_text(name.c_str()));
+    text_ = str(qorel_entry_text(name.c_str()));
     size_t before = report.findings.size();
-    bool syntax_error = read_template(text);
+    bool syntax_error = read_template(text_);
     int rc = qorel_parse_template(name.c_str());
     if (syntax_error && rc == 0) {
       // The engine read more than the C string the tool is handed: a zero byte.
@@ -204,6 +205,7 @@ class Linter {
 
  private:
   std::string entry_;
+  std::string text_;  // the entry's text, for the spans of fix edits
   std::vector<std::string> checked_;
   bool ffqo_ = false;
   std::optional<LineMap> lines_;
@@ -215,8 +217,8 @@ class Linter {
   std::set<std::string> unparsed_;  // checked templates the engine refuses
   int widest_version_ = 3;
 
-  void add(const Where &w, Severity s, const std::string &id, const std::string &message,
-           const std::string &hint, bool has_pos = true) {
+  Finding &add(const Where &w, Severity s, const std::string &id, const std::string &message,
+               const std::string &hint, bool has_pos = true) {
     Finding f;
     f.entry = w.entry;
     f.has_pos = has_pos;
@@ -233,6 +235,7 @@ class Linter {
       f.column = map.column(w.pos);
     }
     report.findings.push_back(std::move(f));
+    return report.findings.back();
   }
 
   const LineMap &line_map(const std::string &entry) {
@@ -319,7 +322,7 @@ class Linter {
       }
       const SchemaMember *row = find_member(kind, m.name);
       if (row == nullptr) {
-        unknown(m, kind, w, platform);
+        unknown(obj, m, kind, w, platform);
         continue;
       }
       bool next_judged = judged && (kind == ObjKind::Item || kind == ObjKind::Extension);
@@ -361,11 +364,12 @@ class Linter {
   }
 
   // A member the kind's table does not name.
-  void unknown(const JsonMember &m, ObjKind kind, const Where &w, const std::string &platform) {
+  void unknown(const JsonValue &obj, const JsonMember &m, ObjKind kind, const Where &w,
+               const std::string &platform) {
     std::vector<std::string> names;
     for (const auto &row : members_of(kind)) names.push_back(row.name);
     if (kind == ObjKind::Extension && (m.value.is_object() || m.value.is_array()))
-      return unknown_platform(m, w);
+      return unknown_platform(obj, m, w);
     if (kind == ObjKind::Dict) return;
     std::string elsewhere = read_elsewhere(m.name, kind);
     if (!elsewhere.empty()) {
@@ -381,27 +385,42 @@ class Linter {
       // member the engine reads is a mistake worth naming.
       if (near.empty()) return;
       if (m.value.is_object() || m.value.is_array()) return;
-      add(w, Severity::Warning, "unknown-member",
-          code(m.name) + " is kept as a custom member of " + kind_noun(kind) +
-              (platform.empty() ? "" : " (" + platform + ")") + ", which the engine does not read",
-          "did you mean " + code(near) + "?");
+      Finding &f = add(w, Severity::Warning, "unknown-member",
+                       code(m.name) + " is kept as a custom member of " + kind_noun(kind) +
+                           (platform.empty() ? "" : " (" + platform + ")") +
+                           ", which the engine does not read",
+                       "did you mean " + code(near) + "?");
+      rename_fix(f, obj, m, near, names);
       return;
     }
     std::string list;
     for (const auto &n : names) list += (list.empty() ? "" : ", ") + n;
-    add(w, Severity::Warning, "unknown-member",
-        code(m.name) + " is not a member of " + kind_noun(kind) + "; it is ignored",
-        near.empty() ? "members here: " + list : "did you mean " + code(near) + "?");
+    Finding &f = add(w, Severity::Warning, "unknown-member",
+                     code(m.name) + " is not a member of " + kind_noun(kind) + "; it is ignored",
+                     near.empty() ? "members here: " + list : "did you mean " + code(near) + "?");
+    rename_fix(f, obj, m, near, names);
   }
 
-  void unknown_platform(const JsonMember &m, const Where &w) {
+  // Renames a misspelled member when one name alone is that near, and the
+  // object neither has that name already nor another slip of it (either
+  // would make it given twice).
+  void rename_fix(Finding &f, const JsonValue &obj, const JsonMember &m, const std::string &near,
+                  const std::vector<std::string> &names) {
+    if (!only_nearest(m.name, near, names) || obj.get(near) != nullptr) return;
+    for (const auto &other : obj.members)
+      if (&other != &m && nearest(other.name, names) == near) return;
+    if (auto e = rename_member(text_, m.pos, near)) f.fix.push_back(*e);
+  }
+
+  void unknown_platform(const JsonValue &obj, const JsonMember &m, const Where &w) {
     std::vector<std::string> platforms = platform_names();
     std::string near = nearest(m.name, platforms);
     std::string list;
     for (const auto &p : platforms) list += (list.empty() ? "" : ", ") + p;
-    add(w, Severity::Warning, "unknown-platform",
-        code(m.name) + " is not a platform; its object is dropped",
-        near.empty() ? "platforms: " + list : "did you mean " + code(near) + "?");
+    Finding &f = add(w, Severity::Warning, "unknown-platform",
+                     code(m.name) + " is not a platform; its object is dropped",
+                     near.empty() ? "platforms: " + list : "did you mean " + code(near) + "?");
+    rename_fix(f, obj, m, near, platforms);
   }
 
   // Where the engine reads a name that is out of place here, or "".
@@ -594,8 +613,10 @@ class Linter {
             : "it does nothing: " + acts;
     std::string fix =
         near ? (iequal(t, "true") ? "\"True\"" : "\"False\"") : "\"True\" or \"False\"";
-    add(w, Severity::Warning, id, code(platform + ".Enabled") + " is " + what + "; " + effect,
-        "write " + fix);
+    Finding &f = add(w, Severity::Warning, id,
+                     code(platform + ".Enabled") + " is " + what + "; " + effect, "write " + fix);
+    if (near)
+      if (auto e = replace_value(text_, w.pos, fix)) f.fix.push_back(*e);
   }
 
   void version_text(const std::string &name, const JsonValue &v, const Where &w) {
@@ -608,7 +629,8 @@ class Linter {
       return;
     }
     widest_version_ = std::max(widest_version_, n);
-    if (name == "MaxVersion") max_versions_.push_back({w, v.text, n});
+    if (name == "MaxVersion")
+      max_versions_.push_back({w, v.text, n, replace_value(text_, w.pos, "")});
   }
 
   void version_pair(const JsonValue &obj, const std::string &path, const std::string &key,
@@ -632,11 +654,12 @@ class Linter {
       if (use.components >= widest_version_) continue;
       std::string full = use.text;
       for (int i = use.components; i < widest_version_; ++i) full += ".2147483647";
-      add(use.where, Severity::Warning, "short-max-version",
-          "MaxVersion " + use.text + " has " + std::to_string(use.components) +
-              " parts: missing parts count as -1, so " + use.text + ".0 and every later " +
-              use.text + ".x is hidden",
-          "write " + full + " to include them");
+      Finding &f = add(use.where, Severity::Warning, "short-max-version",
+                       "MaxVersion " + use.text + " has " + std::to_string(use.components) +
+                           " parts: missing parts count as -1, so " + use.text +
+                           ".0 and every later " + use.text + ".x is hidden",
+                       "write " + full + " to include them");
+      if (use.value) f.fix.push_back({use.value->offset, use.value->length, json_quote(full)});
     }
   }
 
@@ -905,7 +928,7 @@ std::vector<std::string> template_names() {
 }
 
 void print_finding(const Finding &f, std::ostream &out) {
-  out << entry_label(f.entry);
+  out << (f.file.empty() ? entry_label(f.entry) : f.file);
   if (f.has_pos) out << ":" << f.line << ":" << f.column;
   out << ": " << severity_name(f.severity) << ": " << f.message << " [" << f.id << "]\n";
   if (!f.path.empty() || !f.key.empty()) {
@@ -982,6 +1005,36 @@ LintReport lint_loaded(const std::vector<std::string> &names,
   lint.device_findings();
   lint.finish();
   return std::move(lint.report);
+}
+
+LintReport lint_in_folder(const std::string &dir, const Entries &texts, const std::string &entry) {
+  Entries entries;
+  for (const auto &path : folder_files(dir)) {
+    std::string name = path.filename().string(), text;
+    if (read_file(path, text)) entries.emplace_back(name, std::move(text));
+  }
+  for (const auto &t : texts) {
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const auto &e) { return e.first == t.first; });
+    if (it != entries.end())
+      it->second = t.second;
+    else
+      entries.push_back(t);
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string bytes = bundle_text(entries);
+  if (qorel_load_bundle_bytes(bytes.data(), bytes.size()) != 0) {
+    LintReport r;
+    Finding f;
+    f.entry = entry;
+    f.severity = Severity::Error;
+    f.id = "refused";
+    f.message = "the folder cannot be loaded: " + str(qorel_last_error());
+    r.findings.push_back(std::move(f));
+    return r;
+  }
+  if (entry == "strings.json") return lint_loaded(template_names());
+  return lint_loaded({entry});
 }
 
 }  // namespace qt

@@ -7,16 +7,30 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+
+#include <utility>
 #include <vector>
 
+#include "input.h"
 #include "json.h"
 
 namespace qt {
 
 enum class Severity { Error, Warning, Note };
 const char *severity_name(Severity s);
+
+// One replacement in an entry's text: `length` bytes at byte `offset` become
+// `text`. Offsets are of the text the library holds for the entry: a
+// folder's file as it is, a bundle entry's JSON string once decoded.
+struct FixEdit {
+  size_t offset = 0;
+  size_t length = 0;
+  std::string text;
+};
 
 struct Finding {
   std::string entry;
@@ -29,6 +43,10 @@ struct Finding {
   std::string id;
   std::string message;
   std::string hint;
+  std::vector<FixEdit> fix;  // edits that mend it mechanically; empty when none
+
+  int end_column = 0;  // just past the token at `pos` (0: not known)
+  std::string file;    // the file as the user names it, once settled
 };
 
 struct LintReport {
@@ -43,6 +61,12 @@ struct LintReport {
 // `progress` hears of each template before it is checked.
 LintReport lint_loaded(const std::vector<std::string> &names,
                        const std::function<void(size_t, const std::string &)> &progress = {});
+
+// Lints `entry` of the folder `dir` as an editor holds it: the folder's files
+// are the bundle, with `texts` (unsaved texts, by file name) in place of what
+// is on disk. Loads that bundle into the library. A template is checked
+// alone; strings.json with every template, which its checks need.
+LintReport lint_in_folder(const std::string &dir, const Entries &texts, const std::string &entry);
 
 // The loaded bundle's templates, strings.json left out.
 std::vector<std::string> template_names();
@@ -88,6 +112,93 @@ size_t syntax_error_place(std::string_view text, size_t pos);
 // What to do about the reader's error at `place` (from syntax_error_place).
 std::string syntax_hint(std::string_view text, size_t place, size_t pos,
                         const std::string &message);
+
+// ---- fixes (lint_fix.cpp) ----------------------------------------------------
+
+// Makes the edits in `text`, last first so that offsets stay valid. An edit
+// that overlaps one before it or reaches past the end is skipped (two
+// findings can mend the same span). Returns how many were made.
+size_t apply_edits(std::string &text, std::vector<FixEdit> edits);
+// The edit that renames the member whose key stands at `key_pos` to `name`,
+// keeping its quotes; nullopt when no key stands there.
+std::optional<FixEdit> rename_member(std::string_view text, size_t key_pos,
+                                     const std::string &name);
+// The edit that replaces the scalar value of the member whose key stands at
+// `key_pos` by the JSON text `json`; nullopt when the value is no scalar.
+std::optional<FixEdit> replace_value(std::string_view text, size_t key_pos,
+                                     const std::string &json);
+// What --fix did to one file.
+struct FixedFile {
+  std::string file;
+  size_t edits = 0;     // edits made
+  size_t findings = 0;  // findings they mend
+};
+// Makes the fix edits of the report's findings where the loaded input `path`
+// came from (a folder's files, a template file, or the JSON strings inside
+// a plain bundle file), rewriting only the edited spans. False, with
+// `error` saying why, when a file could not be fixed; `done` lists the
+// files written until then.
+bool write_fixes(const std::string &path, const LintReport &report, std::vector<FixedFile> &done,
+                 std::string &error);
+// Whether `near` is the one candidate nearest to `name` (no other as near).
+bool only_nearest(std::string_view name, const std::string &near,
+                  const std::vector<std::string> &candidates);
+
+// ---- output (lint_output.cpp) ----------------------------------------------
+
+// One line per finding id, for --list-rules and SARIF's rule entries.
+struct LintRule {
+  const char *id;
+  const char *summary;
+  const char *help;  // what to do about it
+};
+// The rule of `id`, or nullptr.
+const LintRule *find_rule(std::string_view id);
+std::vector<std::string> lint_rule_ids();
+void print_rules(std::ostream &out);
+// The byte length of the JSON token (text, word, number or mark) at `pos`.
+size_t token_length(std::string_view text, size_t pos);
+
+// Gives each finding of the loaded bundle its file label and end column, so
+// that it still reads right once another bundle is loaded.
+void settle_findings(LintReport &r, size_t from = 0);
+
+enum class LintFormat { Text, Json, Github, Sarif };
+// The findings of a run over `inputs` (text closes with the summary line).
+// `errors_only` leaves out warnings and notes, not their counts.
+void print_report(LintFormat format, const std::vector<std::string> &inputs, const LintReport &r,
+                  bool errors_only, std::ostream &out);
+
+// ---- configuration (lint_config.cpp) --------------------------------------------
+
+// A bundle's .qorel-lint.json: severities by rule id, and findings silenced at
+// one place ({"file", "line", "rule"}).
+struct LintIgnore {
+  std::string file, rule;
+  int line = 0;  // 0: the finding has no line
+  size_t pos = 0;
+  bool used = false;
+};
+struct LintConfig {
+  std::string path;  // "" when there is none
+  std::string text;
+  std::vector<std::pair<std::string, std::optional<Severity>>> rules;  // nullopt: off
+  std::vector<LintIgnore> ignores;
+  std::vector<Finding> problems;    // of the file itself
+  std::vector<std::string> judged;  // entries whose silencers were judged
+};
+extern const char *const kLintConfigName;
+// Reads `file`, or the configuration in the folder of `input` when `file` is
+// empty; a missing file is no configuration.
+LintConfig read_lint_config(const std::string &input, const std::string &file);
+// Applies the configuration to the findings from `from` on (settled), the
+// findings of one input with the entries `judged`, whose silencers are
+// reported when they silence nothing.
+void apply_lint_config(LintConfig &config, LintReport &r, size_t from,
+                       const std::vector<std::string> &judged);
+// Adds the findings about the configuration itself, once all its inputs
+// were linted.
+void finish_lint_config(LintConfig &config, LintReport &r);
 
 }  // namespace qt
 

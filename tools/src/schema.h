@@ -23,6 +23,9 @@ struct SchemaMember {
 bool schema_loaded();
 // "a group", "an item", ... for messages.
 const char *kind_noun(ObjKind kind);
+// Its name among the schema's $defs ("Item", "PlatformExtension", ...), which
+// is also its heading in docs/TEMPLATES.md.
+const char *kind_def(ObjKind kind);
 // Extensions, platform objects, advance menus and dictionaries keep any
 // scalar member; the other kinds drop what their table does not name.
 bool is_open(ObjKind kind);

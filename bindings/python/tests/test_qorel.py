@@ -4,7 +4,9 @@ at bindings/python with QOREL_LIBRARY naming a built library)."""
 import json
 import os
 import pathlib
+import inspect
 import re
+import typing
 import unittest
 
 import qorel
@@ -32,6 +34,7 @@ class Binding(unittest.TestCase):
 
     def test_version(self):
         self.assertEqual("1.1.1", qorel.version())
+        self.assertEqual(qorel.__version__, qorel.library_version())
 
 
 class Render(WithBundle):
@@ -191,6 +194,25 @@ class Failures(WithBundle):
         self.assertFalse(qorel.set_language("fr"))
         self.assertFalse(qorel.set_flag("never", None))
 
+    def test_failed_tv_features_raise_with_their_own_reason(self):
+        qorel.add_template("broken.json", '{"Settings":[')
+        cases = [
+            ("search", lambda: qorel.search("audio", "missing.json"),
+             "no template named missing.json"),
+            ("search broken", lambda: qorel.search("audio", "broken.json"),
+             "broken.json is not a SetttingsGroup template"),
+            ("open broken", lambda: qorel.focus.open("broken.json"),
+             "broken.json is not a SetttingsGroup template"),
+        ]
+        for name, call, error in cases:
+            with self.subTest(name):
+                native.render("sentinel.json", None)
+                with self.assertRaises(QorelError) as caught:
+                    call()
+                self.assertTrue(caught.exception.last_error.startswith(error),
+                                caught.exception.last_error)
+                self.assertIn(error, str(caught.exception))
+
     def test_memory_budget(self):
         self.assertGreater(qorel.memory_used(), 0)
         try:
@@ -229,6 +251,57 @@ class Texts(WithBundle):
     def test_bytes_that_are_not_utf8_survive(self):
         native.add_template("raw.json", b"{\xff}")
         self.assertEqual(b"{\xff}", native.entry_text("raw.json").encode("utf-8", "surrogateescape"))
+
+
+class Pythonic(WithBundle):
+    def key_of(self, node):
+        return (node.path, node.kind)
+
+    def test_session_starts_fresh_and_cleans_up_even_on_an_error(self):
+        with self.assertRaises(QorelError):
+            with qorel.session() as q:
+                self.assertIs(q, qorel)
+                self.assertEqual([], q.templates(), "entering resets the bundle loaded before")
+                q.load_bundle_file(BUNDLE)
+                self.assertIn("settings.json", q.templates())
+                q.render("missing.json")
+        self.assertEqual([], qorel.templates())
+        self.assertIsNone(qorel.page_title(), "no render is left after the block")
+
+    def test_nodes_iterate_the_last_render_without_rendering_again(self):
+        page = qorel.render("settings.json", "audio")
+        seen = []
+        for node in qorel.nodes():
+            seen.append(self.key_of(node))
+            if len(seen) == 1:
+                qorel.render("settings.json")  # read at once: the iteration goes on unchanged
+        self.assertEqual([self.key_of(n) for n in page], seen)
+        self.assertNotEqual(seen, [self.key_of(n) for n in qorel.nodes()])
+
+    def test_search_results_are_those_of_the_last_search(self):
+        def links(results):
+            return [(r.template, r.page, r.item) for r in results]
+
+        hits = qorel.search("hdr")
+        self.assertTrue(hits)
+        self.assertEqual(links(hits), links(qorel.search_results()))
+        qorel.search("nothing like it")
+        self.assertEqual([], list(qorel.search_results()))
+        qorel.search("hdr")
+        qorel.reset()
+        self.assertEqual([], list(qorel.search_results()))
+
+    def test_type_hints_resolve_and_cover_every_generated_parameter(self):
+        public = [getattr(qorel, n) for n in qorel.__all__ if inspect.isfunction(getattr(qorel, n))]
+        generated = [getattr(native, f[len("qorel_"):]) for f in native.FUNCTIONS]
+        for fn in public + generated:
+            with self.subTest(fn.__qualname__):
+                hints = typing.get_type_hints(fn)
+                self.assertIn("return", hints)
+                if fn in generated:
+                    self.assertEqual(set(inspect.signature(fn).parameters) | {"return"},
+                                     set(hints))
+        self.assertTrue((pathlib.Path(qorel.__file__).parent / "py.typed").is_file())
 
 
 if __name__ == "__main__":

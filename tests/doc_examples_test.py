@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""The document runner itself: that shown output is matched as the markers
+say, and that a stale example, an unmarked block or a failing command fails."""
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import doc_examples  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def run_doc(text):
+    """Failures of a document made of text (no install, no artifacts)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        doc = os.path.join(tmp, "doc.md")
+        with open(doc, "w") as f:
+            f.write(text)
+        work = os.path.join(tmp, "work")
+        os.mkdir(work)
+        r = doc_examples.Runner("doc.md", ROOT, "", "", work)
+        r.setup()
+        r.run_all(doc_examples.blocks(doc), False)
+        return r.failures, r.skipped
+
+
+class Matching(unittest.TestCase):
+    def test_shown_against_printed(self):
+        cases = (
+            (["a", "b"], ["a", "b"], True),
+            (["a"], ["a", "b"], False),
+            (["a", "..."], ["a", "b", "c"], True),
+            (["...", "c"], ["a", "b", "c"], True),
+            (["...", "c"], ["a", "b"], False),
+            (["a", "...", "b", "...", "d"], ["a", "x", "b", "c", "d"], True),
+            (["pre..."], ["prefix and more"], True),
+            (["pre..."], ["other"], False),
+            (["..."], [], True),
+            ([], ["a"], False),
+        )
+        for shown, printed, want in cases:
+            with self.subTest(shown=shown, printed=printed):
+                self.assertEqual(want, doc_examples.matches(shown, printed))
+
+
+class Documents(unittest.TestCase):
+    def test_faults_are_reported(self):
+        cases = (
+            ("<!-- run: sh -->\n```\n$ echo hi\nhi\n```\n", 0),
+            ("<!-- run: sh -->\n```\n$ echo hi\nho\n```\n", 1),
+            ("```\n$ echo hi\nhi\n```\n", 1),
+            ("<!-- run: sh -->\n```sh\nfalse\n```\n", 1),
+            ("<!-- run: sh -->\n```sh\nprintf 'a\\nb\\n'\n```\n\n"
+             "<!-- output of the block above -->\n```\na\n...\n```\n", 0),
+            ("<!-- run: sh -->\n```\n$ no-such-command-here\n```\n", 1),
+            ("<!-- file: examples/minimal_host.c -->\n```c\nint main(void) {}\n```\n", 1),
+            ("<!-- not run: data -->\n```json\n{}\n```\n", 0),
+            ("<!-- run: sh, needs bindings -->\n```sh\nfalse\n```\n", 0),
+        )
+        for text, failures in cases:
+            with self.subTest(text=text):
+                self.assertEqual(failures, len(run_doc(text)[0]))
+
+    def test_blocks_that_need_the_bindings_are_skipped_without_them(self):
+        _, skipped = run_doc("<!-- run: python, needs bindings -->\n```python\nprint(1)\n```\n")
+        self.assertEqual([2], skipped)
+
+
+if __name__ == "__main__":
+    unittest.main()
