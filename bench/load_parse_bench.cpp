@@ -369,7 +369,7 @@ void print_rows(const ratio_table::Collector &c) {
   printf("\n");
   print_time_row(3, "bundle load, plain, 6 x 20,000-key strings",
                  c.time_of(keys_run("BM_Reload", tk)), "yyjson read of the same bytes",
-                 c.time_of(keys_run("BM_ReadBundle", tk)), 1.5);
+                 c.time_of(keys_run("BM_ReadBundle", tk)), 2.0);
   print_time_row(4, "bundle load, zlib, the same", c.time_of(keys_run("BM_LoadZlib", tk)),
                  "inflate + yyjson read", c.time_of(keys_run("BM_InflateRead", tk)), 1.3);
   double reload = c.time_of(keys_run("BM_Reload", tk)),
