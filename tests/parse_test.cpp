@@ -466,6 +466,31 @@ TEST(ParseRules, ListsGrowPastTheirFirstCapacity) {
     EXPECT_EQ(slice_text(obj_get(l->items[i], "Key")), "i" + std::to_string(i));
 }
 
+// An indexed object given again moves to a larger area: the names it had are
+// still found (through the index) and its earlier texts read as they were.
+TEST(ParseRules, RepeatedIndexedObjectKeepsItsEntries) {
+  string first, again;
+  for (int i = 0; i < 20; i++) {
+    string n = std::to_string(i);
+    first += "\"Name" + n + "\":\"first" + n + "\",";
+    again += "\"name" + n + (i % 2 ? "\":\"again" : "x\":\"new") + n + "\",";
+  }
+  Parsed p("{\"RuntimeFlags\":{\"z\":1},\"Extension\":{" + first + "\"End\":1},\"Extension\":{" +
+           again + "\"End\":2}}");
+  ASSERT_NE(p.root, nullptr) << p.reason;
+  const ModelObject *ext = obj_child(p.root, SLOT_EXTENSION);
+  EXPECT_EQ(ext->scalar_count, 31);  // 20 names, End, 10 new names
+  for (int i = 0; i < 20; i++) {
+    string n = std::to_string(i);
+    EXPECT_EQ(at(p.root, "Extension.NAME" + n), i % 2 ? "again" + n : "first" + n);
+    EXPECT_STREQ(obj_scalar_name(ext, i), ("Name" + n).c_str());
+  }
+  for (int i = 0; i < 20; i += 2)
+    EXPECT_EQ(at(p.root, "Extension.name" + std::to_string(i) + "x"), "new" + std::to_string(i));
+  EXPECT_EQ(at(p.root, "Extension.end"), "2");
+  EXPECT_EQ(at(p.root, "RuntimeFlags.z"), "1");
+}
+
 // Objects with many members are indexed; names must still match per object and
 // with each kind's own case rule.
 TEST(ParseRules, ManyMembersMatchByTheirObjectsRule) {
