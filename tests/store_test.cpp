@@ -143,24 +143,34 @@ TEST_F(Store, RejectedBundlesKeepThePreviousStore) {
   }
 }
 
+struct ReaderCase {
+  const char *json;
+  int status;
+};
+
+void expect_read(const ReaderCase &c) {
+  SCOPED_TRACE(c.json);
+  EXPECT_EQ(load(c.json), c.status);
+  if (c.status == 1) EXPECT_EQ(err().rfind("bundle is not valid JSON (byte ", 0), 0u) << err();
+}
+
 TEST_F(Store, BundleReaderIsStrict) {
-  struct Case {
-    const char *json;
-    int status;
-  } cases[] = {
-      {"\xEF\xBB\xBF{\"a.json\":\"{}\",}", 0},  // BOM and trailing comma
-      {"{\"a.json\":\"\xff\xfe\"}", 0},         // invalid UTF-8 kept
+  const ReaderCase cases[] = {
+      {"{\"a.json\":\"{}\",}", 0},       // trailing comma
+      {"{\"a.json\":\"\xff\xfe\"}", 0},  // invalid UTF-8 kept
       {"{\"a.json\":\"{}\" /* c */}", 1},
       {"{'a.json':\"{}\"}", 1},
       {"{a:\"{}\"}", 1},
       {"{\"a.json\":NaN}", 1},
       {"{} {}", 1},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.json);
-    EXPECT_EQ(load(c.json), c.status);
-    if (c.status == 1) EXPECT_EQ(err().rfind("bundle is not valid JSON (byte ", 0), 0u) << err();
-  }
+  for (const ReaderCase &c : cases) expect_read(c);
+}
+
+// A byte-order mark is skipped by yyjson 0.12's read flag.
+TEST_F(Store, BundleReaderSkipsAByteOrderMark) {
+  QOREL_SKIP_WITHOUT_YYJSON_012();
+  expect_read({"\xEF\xBB\xBF{\"a.json\":\"{}\",}", 0});
 }
 
 TEST_F(Store, EntriesKeepFirstPositionAndLastText) {
