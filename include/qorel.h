@@ -9,13 +9,19 @@
  *
  * STATE. One process-wide state, no handles. Every function may be called
  * first: the state initialises itself on first use. qorel_init starts over,
- * qorel_cleanup frees everything.
+ * qorel_cleanup frees everything; either way every setting then reads as its
+ * default, which each setter names (the platform "UWP", no device, edition
+ * or application version, no flags, global flags on, language "en", the form
+ * factor "desktop", ...). Only the memory limit of 1.2 outlives them, and
+ * qorel_init before any call of the core (TV functions alone) keeps the TV
+ * settings made so far, which qorel_cleanup resets.
  *
  * THREADS. The library has no locks. No two calls may run at the same time,
  * from any threads: a host that calls from several threads serialises every
  * call, and also its reading of a returned text, which the next call may
  * overwrite (one mutex held from the call until the text is copied). Only
- * qorel_version may be called at any time.
+ * qorel_version, qorel_version_compare and qorel_library_version (1.2), which
+ * touch no state, may be called at any time.
  *
  * RESULTS. Functions that act return a status (enum qorel_status below):
  * QOREL_OK, QOREL_FAILED (a required argument is NULL or empty, memory ran
@@ -23,7 +29,16 @@
  * page was not found, or content was rejected; qorel_render,
  * qorel_render_section and qorel_parse_template give it for a NULL or empty
  * template name too, "no template named ..."). After QOREL_FAILED or
- * QOREL_NOT_FOUND, qorel_last_error() says why; success leaves it as it was.
+ * QOREL_NOT_FOUND, qorel_last_error() says why, except where a function says
+ * it does not: qorel_set_device, _edition, _app_version, qorel_set_flag and
+ * qorel_set_global_flag when memory runs out, qorel_set_flag removing a flag
+ * that is not set, qorel_set_language for a language the strings table lacks
+ * and qorel_version_parse for an invalid version leave it as it was. Success
+ * leaves it as it was too, but for qorel_use_bundle_feature_flags, which
+ * answers 0 without "ffqo.json" after writing "no template named ffqo.json".
+ * The queries of 1.1 (counts, indexes, yes/no answers and texts, NULL
+ * included) never write it; the core's functions of 1.2 (memory budget to
+ * template schemas) write it whenever they fail, NULL answers included.
  * The TV functions (form factor to key maps) answer with their own codes,
  * told at each, and never write the last error, except where they render.
  * qorel_focus_apply answers with enum qorel_apply_result.
@@ -37,9 +52,10 @@
  *    the entry, template and language names, qorel_entry_text,
  *    qorel_language, qorel_translate, qorel_version_normalized, the node and
  *    value fields (qorel_node_field_is_null reads one too), the focus fields
- *    marked L, the hidden-item fields of 1.2, and qorel_result_json, which
- *    leaves the buffer as reading every node field in turn would (its
- *    contents and its null flag). Every other call leaves it alone.
+ *    marked L, the hidden-item fields and qorel_page_title of 1.2, and
+ *    qorel_result_json, which leaves the buffer as reading every node field
+ *    in turn would (its contents and its null flag). Every other call leaves
+ *    it alone.
  *  - "TV buffer": one buffer for the TV texts, overwritten by the next of:
  *    qorel_form_factor, the focus fields marked T, qorel_focus_child_page,
  *    qorel_focus_unreachable, qorel_nav_field, qorel_focus_root,
@@ -56,14 +72,17 @@
  *    next call or qorel_cleanup / qorel_init (a _dir view also replaces the
  *    text of the view it extends). The result JSON also goes at the next
  *    render (qorel_render, qorel_render_section, or one inside
- *    qorel_focus_build, _enter, _back, _apply, and in 1.2 _open, _rebuild).
+ *    qorel_focus_build, _enter, _back, _apply, and in 1.2 _open, _rebuild),
+ *    failed or not; a qorel_render_section refused for a NULL section is no
+ *    render and keeps it.
  *    The three TV views of 1.1 also go when the focus list is discarded: at a
  *    successful render (the host's or a focus build's), and at
  *    qorel_set_tv_columns, qorel_set_tv_rows and an accepted
  *    qorel_set_form_factor.
  *  - qorel_last_error: a fixed array that is always valid; its contents
  *    change at the next failure.
- *  - "static": valid for the life of the process.
+ *  - "static": valid for the life of the process (qorel_version,
+ *    qorel_library_version, the action names of the key maps).
  * A returned text may be passed straight back as an argument to any call.
  * Two or three at once may be too (to qorel_add_template, qorel_set_flag,
  * qorel_version_compare, qorel_render, qorel_render_section,
@@ -78,11 +97,31 @@
  *
  * FIELD NAMES are exact (case matters) unless a function says it folds ASCII
  * case; an unknown name gives NULL. Each field function lists its names.
+ *
+ * UNKNOWN NAMES elsewhere: a setter answers 1 and changes nothing
+ * (qorel_set_platform, qorel_set_form_factor), except qorel_set_language,
+ * which sets the language anyway; a render, parse or focus build answers 1
+ * ("no template named ...", "page '...' not found in ..."); a lookup answers
+ * -1 (qorel_action_find, qorel_focus_find, qorel_focus_move's direction,
+ * qorel_focus_apply's action) or NULL (qorel_entry_text, the key maps); a test
+ * answers 0 (qorel_has_template, qorel_has_feature_flag,
+ * qorel_eval_global_flag); qorel_translate answers the key itself.
  */
 #ifndef QOREL_H
 #define QOREL_H
 
 #include <stdint.h>
+
+/* The release this header belongs to, for a host that must decide at compile
+ * time (the 1.2 functions exist from 1.2.0 on). At run time
+ * qorel_library_version (1.2) names the release of the library loaded;
+ * qorel_version keeps naming the 1.1 interface, "1.1.1". */
+#define QOREL_VERSION_MAJOR 1
+#define QOREL_VERSION_MINOR 2
+#define QOREL_VERSION_PATCH 0
+/* MAJOR * 10000 + MINOR * 100 + PATCH: 10200 for 1.2.0. */
+#define QOREL_VERSION_NUMBER \
+  (QOREL_VERSION_MAJOR * 10000 + QOREL_VERSION_MINOR * 100 + QOREL_VERSION_PATCH)
 
 #if defined(_WIN32)
 /* Hosts that link the import library get dllimport; a static link defines
@@ -132,22 +171,25 @@ enum qorel_apply_result {
 
 /* ---- Lifecycle and diagnostics ---------------------------------------- */
 
-/* Full reset (cleanup, then defaults); always 0. */
+/* Full reset (cleanup, then defaults; the 1.2 memory limit stays); always 0. */
 QOREL_API int qorel_init(void);
-/* Frees everything, TV state included; nothing when not initialised. */
+/* Frees everything, TV state too (also when only TV functions ran); a second call does nothing. */
 QOREL_API void qorel_cleanup(void);
+/* Returns: static. */
 /* "1.1.1" (static). */
 QOREL_API const char *qorel_version(void);
-/* The last failure's text (a fixed array of the library; not cleared by success). */
+/* Returns: fixed array. */
+/* The last failure's text (a fixed array; "" after init or cleanup, not cleared by success). */
 QOREL_API const char *qorel_last_error(void);
-/* Number of warnings of the last load, parse or render. */
+/* Number of warnings of the last load, parse or render, and of a "strings.json" added since. */
 QOREL_API int qorel_warning_count(void);
+/* Returns: shared buffer. */
 /* Warning index (shared buffer), NULL when out of range. */
 QOREL_API const char *qorel_warning(int index);
 
 /* ---- Bundle store ----------------------------------------------------- */
 
-/* Loads a bundle (JSON object of named JSON texts, plain or zlib); status. */
+/* Loads a bundle (JSON object of named JSON texts, plain or zlib); status (refused: old kept). */
 QOREL_API int qorel_load_bundle_bytes(const void *data, uint64_t length);
 /* Loads a bundle file; status. */
 QOREL_API int qorel_load_bundle_file(const char *path);
@@ -155,49 +197,55 @@ QOREL_API int qorel_load_bundle_file(const char *path);
 QOREL_API int qorel_add_template(const char *name, const char *json);
 /* Number of stored entries. */
 QOREL_API int qorel_entry_count(void);
+/* Returns: shared buffer. */
 /* Name of entry index (shared buffer), NULL when out of range. */
 QOREL_API const char *qorel_entry_name(int index);
+/* Returns: shared buffer. */
 /* Whole text of the named entry (shared buffer; may hold zero bytes), NULL when absent. */
 QOREL_API const char *qorel_entry_text(const char *name);
 /* Number of entries whose name ends with ".json". */
 QOREL_API int qorel_template_count(void);
+/* Returns: shared buffer. */
 /* Name of the index-th ".json" entry (shared buffer), NULL when none. */
 QOREL_API const char *qorel_template_name(int index);
-/* 1 when an entry of exactly that name is stored, else 0. */
+/* 1 when an entry of exactly that name is stored, else 0 (also for NULL). */
 QOREL_API int qorel_has_template(const char *name);
 /* Parses the named template now (cached); 0 parsed, -1 does not parse, 1 no such entry. */
 QOREL_API int qorel_parse_template(const char *name);
 
 /* ---- Translation ------------------------------------------------------ */
 
-/* Sets the language: 0 when the strings table has it, 1 when not, -1 empty/NULL or no memory. */
+/* Sets the language, also one the table lacks: 0 it has it, 1 it lacks it, -1 empty/NULL/memory. */
 QOREL_API int qorel_set_language(const char *language);
-/* Current language (shared buffer); NULL only when none could be allocated. */
+/* Returns: shared buffer. */
+/* Current language, "en" by default (shared buffer); NULL only when none could be allocated. */
 QOREL_API const char *qorel_language(void);
 /* Number of languages in the strings table. */
 QOREL_API int qorel_language_count(void);
+/* Returns: shared buffer. */
 /* Name of language index (shared buffer), NULL when out of range. */
 QOREL_API const char *qorel_language_name(int index);
-/* Text of key through the fallback chain, else the key itself (shared buffer). */
+/* Returns: shared buffer. */
+/* Text of key in the language, its part before "-", en-US, en, else key; "" for NULL (shared). */
 QOREL_API const char *qorel_translate(const char *key);
 
 /* ---- Render context and flags ----------------------------------------- */
 
-/* "UWP", "iOS", "tvOS", "Droid" or "SkiaMacOS" (exact); 0, 1 unknown, -1 NULL. */
+/* "UWP" (the default), "iOS", "tvOS", "Droid" or "SkiaMacOS" (exact); 0, 1 unknown, -1 NULL. */
 QOREL_API int qorel_set_platform(const char *platform);
-/* Device name (NULL clears); 0, -1 no memory. */
+/* Device name (NULL clears; none by default); 0, -1 no memory. */
 QOREL_API int qorel_set_device(const char *device);
-/* Edition name (NULL clears); 0, -1 no memory. */
+/* Edition name (NULL clears; none by default); 0, -1 no memory. */
 QOREL_API int qorel_set_edition(const char *edition);
-/* Application version text (NULL clears); 0, -1 no memory. */
+/* Application version text (NULL clears; none by default); 0, -1 no memory. */
 QOREL_API int qorel_set_app_version(const char *version);
-/* Sets (or with value NULL removes) a runtime flag; 0, 1 not set, -1 NULL name or no memory. */
+/* Sets (value NULL: removes) a runtime flag; 0, 1 removing one not set, -1 NULL name/no memory. */
 QOREL_API int qorel_set_flag(const char *name, const char *value);
 /* Removes every runtime flag. */
 QOREL_API void qorel_clear_flags(void);
 /* Number of runtime flags. */
 QOREL_API int qorel_flag_count(void);
-/* Switches the global flags on (non-zero) or off (0); always 0. */
+/* Switches the global flags on (non-zero, the default) or off (0); always 0. */
 QOREL_API int qorel_set_global_flags_enabled(int enabled);
 /* Adds (on non-zero) or removes (on 0) a global flag; 0, -1 NULL name or no memory. */
 QOREL_API int qorel_set_global_flag(const char *name, int on);
@@ -205,7 +253,7 @@ QOREL_API int qorel_set_global_flag(const char *name, int on);
 QOREL_API void qorel_clear_global_flags(void);
 /* Leaves out sections without visible items (non-zero, the default); always 0. */
 QOREL_API int qorel_set_clean_empty(int on);
-/* Sub-page levels expanded inline, negative for no limit; always 0. */
+/* Sub-page levels expanded inline, negative for no limit (the default); always 0. */
 QOREL_API int qorel_set_max_depth(int depth);
 /* Sets the global flags of "ffqo.json": how many it set, 0 without it, -1 if it does not parse. */
 QOREL_API int qorel_use_bundle_feature_flags(void);
@@ -214,13 +262,17 @@ QOREL_API int qorel_has_feature_flag(const char *name_value);
 /* 1 when global flags are on and name is one of them, else 0. */
 QOREL_API int qorel_eval_global_flag(const char *name);
 
-/* ---- Versions --------------------------------------------------------- */
+/* ---- Versions ---------------------------------------------------------
+ * A version is 2 to 4 dot-separated integers from 0 to 2147483647 (leading
+ * zeros and white space around each allowed). A missing part counts as -1,
+ * so "2.5" is older than "2.5.0", which is older than "2.5.0.0". */
 
-/* 0 for a valid version (2 to 4 dot-separated integers), 1 otherwise. */
+/* 0 for a valid version, 1 otherwise (NULL included). */
 QOREL_API int qorel_version_parse(const char *text);
-/* Last qorel_version_parse result as "a.b.c.d" (shared buffer), empty after a failure. */
+/* Returns: shared buffer. */
+/* Last qorel_version_parse result as "a.b.c.d" ("2.5.-1.-1" for 2.5; shared), "" after failure. */
 QOREL_API const char *qorel_version_normalized(void);
-/* -1, 0 or 1; -2 when either is NULL or invalid. */
+/* -1, 0 or 1 ("2.5" vs "2.5.0" is -1); -2 when either is NULL or invalid. */
 QOREL_API int qorel_version_compare(const char *a, const char *b);
 
 /* ---- Rendering and nodes ----------------------------------------------
@@ -228,7 +280,9 @@ QOREL_API int qorel_version_compare(const char *a, const char *b);
  * section node (kind "section") for each Setting (only those with visible
  * items while qorel_set_clean_empty is on), then each visible item (kind
  * "item"), followed by the nodes of its sub-page while the depth limit
- * allows. A failed render leaves no nodes.
+ * allows. A render that fails leaves no nodes (and no result JSON) but the
+ * page title of 1.2; qorel_render_section refused for a NULL section is no
+ * render: it keeps the previous nodes and result JSON.
  *
  * Node fields (qorel_node_field), through the shared buffer:
  *   of the node:  "kind" ("section" or "item"), "depth", "parent" (index of
@@ -257,36 +311,44 @@ QOREL_API int qorel_render_section(const char *template_name, const char *page,
                                    const char *section);
 /* Number of nodes of the last render. */
 QOREL_API int qorel_node_count(void);
+/* Returns: shared buffer. */
 /* One field of node index (shared buffer), NULL for a bad index or name. */
 QOREL_API const char *qorel_node_field(int index, const char *name);
-/* 1 when the field is absent, 0 when present, -1 when not a field. */
+/* 1 when the field is absent, 0 when present, -1 when not a field or a bad index. */
 QOREL_API int qorel_node_field_is_null(int index, const char *name);
 /* Number of Values elements of node index; -1 for a bad index. */
 QOREL_API int qorel_node_value_count(int index);
+/* Returns: shared buffer. */
 /* One field of value element value_index of node index (shared buffer), or NULL. */
 QOREL_API const char *qorel_node_value_field(int index, int value_index, const char *name);
-/* The last render as a JSON array (own text; see TEXTS above), NULL on failure. */
+/* Returns: own text, until its next call, the next render or qorel_cleanup. */
+/* The last render as a JSON array, "[]" with no nodes (own text; see TEXTS), NULL no memory. */
 QOREL_API const char *qorel_result_json(void);
 
 /* ---- TV settings ------------------------------------------------------ */
 
 /* "handheld", "desktop" or "tv" (any case); 0, 1 unknown, -1 NULL. */
 QOREL_API int qorel_set_form_factor(const char *name);
-/* Current form factor name (TV buffer). */
+/* Returns: TV buffer. */
+/* Current form factor name, "desktop" by default (TV buffer), NULL when no memory. */
 QOREL_API const char *qorel_form_factor(void);
-/* Column count, 0 or negative for automatic; always 0. */
+/* Column count, 0 or negative for automatic (the default); always 0. */
 QOREL_API int qorel_set_tv_columns(int columns);
-/* Rows per page, 0 or negative for 10; always 0. */
+/* Rows per page, 0 or negative for 10 (the default); always 0. */
 QOREL_API int qorel_set_tv_rows(int rows);
-/* Safe-area inset, clamped to 0..25; always 0. */
+/* Safe-area inset, clamped to 0..25, 5 by default (only the layout JSON reads it); always 0. */
 QOREL_API int qorel_set_tv_safe_inset(int inset);
 
 /* ---- Focus list -------------------------------------------------------
  * The items of a rendered page's own level (depth 0), in its sections,
- * laid out in a grid of rows; items whose platform extension says
- * Focusable false and types ending in "PreProcess" are left out. A
- * successful render by the host discards the list, as do the column, row
- * and form-factor setters.
+ * laid out in a grid of rows. An item is left out when its extension for the
+ * current platform has a Focusable other than true (ASCII case folded, white
+ * space trimmed; absent or empty keeps it) or its Type ends in "PreProcess".
+ * The default item is the first with DefaultFocus true, else the first.
+ * Automatic columns are 1, or on a page whose group has UseGrid true its iOS
+ * SuggestColumnCount when that is 1 to 32, else 5. A successful render by
+ * the host discards the list, as do the column and row setters and an
+ * accepted form factor.
  *
  * Focus fields (qorel_focus_field); L: shared buffer, T: TV buffer:
  *   L "key", "type", "display", "text", "subtitle", "placeholder",
@@ -297,7 +359,7 @@ QOREL_API int qorel_set_tv_safe_inset(int inset);
  *     "page" (row / rows), "grid" ("1" when cols >= 2), "has_group",
  *     "child_page" (as qorel_focus_child_page), "focused" ("1"/"0"). */
 
-/* Renders the page and builds its focus grid; 0, -1, or the render's status. */
+/* Renders the page and builds its focus grid; 0, -1 (NULL name: no render), or render status. */
 QOREL_API int qorel_focus_build(const char *template_name, const char *page);
 /* Number of focus items (0 while not built). */
 QOREL_API int qorel_focus_count(void);
@@ -307,12 +369,14 @@ QOREL_API int qorel_focus_default(void);
 QOREL_API int qorel_focus_index(void);
 /* Focuses item index; 0, or 1 when not built or out of range. */
 QOREL_API int qorel_focus_set(int index);
-/* Effective column count. */
+/* Column count: the built list's, else the setting (1 when automatic). */
 QOREL_API int qorel_tv_columns(void);
 /* Effective rows per page. */
 QOREL_API int qorel_tv_rows(void);
+/* Returns: shared buffer for the fields marked L; TV buffer for the fields marked T. */
 /* Field of focus item index (L: shared, T: TV buffer), NULL for a bad index or name. */
 QOREL_API const char *qorel_focus_field(int index, const char *name);
+/* Returns: TV buffer. */
 /* Page path of the item's sub-page (TV buffer; empty when none), NULL for a bad index. */
 QOREL_API const char *qorel_focus_child_page(int index);
 /* Index of the item with exactly that path, -1 for none. */
@@ -324,10 +388,11 @@ QOREL_API int qorel_focus_parent(int index);
  * Directions (ASCII case folded): "up", "down", "left", "right", "pageup",
  * "pagedown", "first", "last". */
 
-/* Item a move reaches (up down left right pageup pagedown first last), -1 for none. */
+/* Item a move reaches (up down left right pageup pagedown first last), -1 none or unknown. */
 QOREL_API int qorel_focus_move(int index, const char *direction);
 /* Number of items not reachable from the default focus; -1 no memory. */
 QOREL_API int qorel_focus_unreachable_count(void);
+/* Returns: TV buffer. */
 /* Path of the i-th unreachable item (TV buffer), NULL when out of range. */
 QOREL_API const char *qorel_focus_unreachable(int i);
 
@@ -343,16 +408,20 @@ QOREL_API int qorel_nav_push(const char *template_name, const char *page, const 
 QOREL_API int qorel_nav_depth(void);
 /* Removes every frame and the last restored focus. */
 QOREL_API void qorel_nav_clear(void);
+/* Returns: TV buffer. */
 /* One field of frame index (TV buffer), or NULL. */
 QOREL_API const char *qorel_nav_field(int index, const char *name);
-/* Template at the bottom of the navigation (TV buffer). */
+/* Returns: TV buffer. */
+/* Bottom frame's template, else the last built one, "" before any (TV buffer); NULL no memory. */
 QOREL_API const char *qorel_focus_root(void);
-/* Enters the sub-page of item index; 0, 1 nothing to enter, -1, or the build's status. */
+/* Enters item index's sub-page; 0, 1 none to enter, -1 not built or bad index, or build status. */
 QOREL_API int qorel_focus_enter(int index);
-/* Goes back one page restoring the focus; 0, 1 empty stack, -1, or the build's status. */
+/* Goes back a page restoring focus; 0, 1 empty stack, -1, or build status (the frame goes). */
 QOREL_API int qorel_focus_back(void);
 /* Same as qorel_focus_back. */
 QOREL_API int qorel_nav_back(void);
+/* Returns: own text, until its next call, a discarded focus list (a successful render, a
+ * focus build, a column, row or form-factor setting) or qorel_cleanup. */
 /* The focus state as JSON (own text; form name via the TV buffer), NULL while not built. */
 QOREL_API const char *qorel_focus_json(void);
 
@@ -367,24 +436,35 @@ QOREL_API const char *qorel_focus_json(void);
 QOREL_API int qorel_action_count(void);
 /* Index of the action of that name (ASCII case folded), -1 for none. */
 QOREL_API int qorel_action_find(const char *name);
+/* Returns: TV buffer. */
 /* "name", "legacy", "direction", "family" or "description" of action index (TV buffer), or NULL. */
 QOREL_API const char *qorel_action_field(int index, const char *field);
+/* Returns: static. */
 /* Action of a Windows virtual-key code (static), or NULL. */
 QOREL_API const char *qorel_action_from_virtual_key(int code);
+/* Returns: static. */
 /* Action of an Android key code (static), or NULL. */
 QOREL_API const char *qorel_action_from_android_keycode(int code);
+/* Returns: static. */
 /* Action of a Linux input key code (static), or NULL. */
 QOREL_API const char *qorel_action_from_linux_keycode(int code);
+/* Returns: static. */
 /* Action of an HDMI-CEC user-control code (static), or NULL. */
 QOREL_API const char *qorel_action_from_cec(int code);
+/* Returns: static. */
 /* Action of a key name or number within a family (static), or NULL. */
 QOREL_API const char *qorel_action_from_key(const char *family, const char *key);
+/* Returns: static for the families but "cec"; TV buffer for "cec". */
 /* Key of a family for an action (static; TV buffer for "cec"), or NULL. */
 QOREL_API const char *qorel_action_key_name(const char *family, const char *action);
 /* Applies an action to the focus; a QOREL_APPLY_ result (-1 for an unknown action). */
 QOREL_API int qorel_focus_apply(const char *action);
+/* Returns: own text, until its next call, a discarded focus list (a successful render, a
+ * focus build, a column, row or form-factor setting) or qorel_cleanup. */
 /* The grid layout as JSON (own text), NULL when no memory. */
 QOREL_API const char *qorel_tv_layout_json(void);
+/* Returns: own text, until its next call, a discarded focus list (a successful render, a
+ * focus build, a column, row or form-factor setting) or qorel_cleanup. */
 /* The action catalogue as JSON (own text), NULL when no memory. */
 QOREL_API const char *qorel_action_json(void);
 
@@ -392,6 +472,15 @@ QOREL_API const char *qorel_action_json(void);
  * Added in 1.2 (symbol version QOREL_1.2). Everything below is opt-in: a
  * host that calls none of it sees the 1.1 behaviour above unchanged.
  * ======================================================================== */
+
+/* ---- Release ----------------------------------------------------------
+ * The release of the library loaded, which may be newer than the header a
+ * host was built with; it touches no state, so it may be called at any
+ * time, as qorel_version may. */
+
+/* Returns: static. */
+/* The release, "MAJOR.MINOR.PATCH" as the QOREL_VERSION_ macros give it, "1.2.0" (static). */
+QOREL_API const char *qorel_library_version(void);
 
 /* ---- Memory budget ----------------------------------------------------
  * The library counts every heap block it holds (usable sizes; yyjson's and
@@ -429,13 +518,15 @@ QOREL_API void qorel_memory_reset_peak(void);
  * plat-edition, min-version, max-version, global-flag, runtime-flag),
  * "member" (e.g. tvOS.MinVersion), "value" (that member's text) and
  * "reason" (e.g. tvOS.MinVersion 2.4 > version 2.3); any other name is read
- * from the item as by qorel_node_field. */
+ * from the item as qorel_node_value_field reads a value (the object and
+ * member fields, so not "kind"). */
 
 /* Non-zero keeps the hidden items of later renders, 0 (the default) stops; always 0. */
 QOREL_API int qorel_set_explain(int on);
 /* Number of items the last render hid (0 unless explain was on for it). */
 QOREL_API int qorel_hidden_count(void);
-/* A field of hidden item index (shared buffer), or NULL for a bad index or name. */
+/* Returns: shared buffer. */
+/* A field of hidden item index (shared buffer); NULL for a bad index or name, or no memory. */
 QOREL_API const char *qorel_hidden_field(int index, const char *name);
 
 /* ---- Page title -------------------------------------------------------
@@ -443,7 +534,8 @@ QOREL_API const char *qorel_hidden_field(int index, const char *name);
  * text, translated as an item's "text" is (the Key through the strings
  * table, else DisplayName, else the Key). */
 
-/* Title of the last rendered page (shared buffer), NULL before a render or a store change. */
+/* Returns: shared buffer. */
+/* Title of the last rendered page (shared buffer); NULL when there is none, or no memory. */
 QOREL_API const char *qorel_page_title(void);
 
 /* ---- Template schemas --------------------------------------------------
@@ -451,10 +543,12 @@ QOREL_API const char *qorel_page_title(void);
  * made from the parser's own tables: "template" (object kinds as $defs, each
  * with its member names in "properties"), "strings" (strings.json) and
  * "ffqo" (ffqo.json). Member names match ignoring ASCII case, which
- * "patternProperties" spells out beside the canonical "properties". A name
+ * "patternProperties" spells out beside the canonical "properties"; a page
+ * may carry "$schema". A name
  * that is none of the three gives NULL with "unknown schema ...", lack of
  * memory NULL with "out of memory". */
 
+/* Returns: own text, until its next call or qorel_cleanup. */
 /* The schema named which (text kept until the next call); NULL with the last error set. */
 QOREL_API const char *qorel_schema_json(const char *which);
 
@@ -504,10 +598,13 @@ QOREL_API int qorel_focus_rebuild(void);
 
 /* Sets "ltr" (the default), "rtl" or "auto"; 0, 1 unknown mode, -1 NULL. */
 QOREL_API int qorel_set_tv_direction(const char *mode);
+/* Returns: TV buffer. */
 /* The direction in effect, "ltr" or "rtl" (TV buffer), NULL when no memory. */
 QOREL_API const char *qorel_tv_direction(void);
+/* Returns: own text, until its next call or qorel_cleanup. */
 /* qorel_focus_json with "dir" first (own text; replaces that view's text too), or NULL. */
 QOREL_API const char *qorel_focus_json_dir(void);
+/* Returns: own text, until its next call or qorel_cleanup. */
 /* qorel_tv_layout_json with "dir" first (own text; replaces that view's text too), or NULL. */
 QOREL_API const char *qorel_tv_layout_json_dir(void);
 
@@ -524,8 +621,10 @@ QOREL_API const char *qorel_tv_layout_json_dir(void);
  * sections") and qorel.separator (", "), in English when absent. A NULL
  * writes the last error. */
 
+/* Returns: TV buffer. */
 /* Label of item index, focus coming from item from (-1 none; TV buffer), or NULL. */
 QOREL_API const char *qorel_focus_speech(int index, int from);
+/* Returns: TV buffer. */
 /* Announcement of the built page (TV buffer), NULL when none is built or no memory. */
 QOREL_API const char *qorel_page_announcement(void);
 
@@ -547,6 +646,7 @@ QOREL_API const char *qorel_page_announcement(void);
 
 /* Searches; the number of results, -1 NULL query, unknown or broken template, no memory. */
 QOREL_API int qorel_search(const char *template_name, const char *query);
+/* Returns: TV buffer. */
 /* Field of result index: template, page, item, text, section, rank (own text), or NULL. */
 QOREL_API const char *qorel_search_field(int index, const char *name);
 

@@ -3,7 +3,8 @@
 # and runs their tests and the examples of the documents that use them.
 # Installs Mono, NUnit, JUnit 4, a JDK and Python's wheel builder when
 # missing; does nothing when everything is already there.
-# BUILD_DIR picks the build folder (default: build-bindings).
+# BUILD_DIR picks the build folder (default: build-bindings), JOBS the
+# parallelism of its build (default: 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -34,7 +35,7 @@ python3 bindings/generate.py --check
 
 # The library, the JNI glue and the jars; the JUnit tests run under CTest.
 cmake -S bindings/java -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$dir" -j2
+cmake --build "$dir" -j"${JOBS:-2}"
 ctest --test-dir "$dir" --output-on-failure
 export LD_LIBRARY_PATH=$dir/qorel${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 

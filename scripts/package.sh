@@ -11,6 +11,9 @@
 # which sets it up and tests it first. Default: "armhf arm64", and win64 too
 # when QOREL_YYJSON_SOURCE names a yyjson 0.12 source tree (the Windows build
 # compiles yyjson from source, and the archive's source package is refused).
+# JOBS sets the parallelism of every build (default: nproc). The packages are
+# tested unpacked in a folder of their own: the machine's packages, qorel's
+# included, stay as they were.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,6 +21,7 @@ SUDO=$([ "$(id -u)" -ne 0 ] && echo sudo || true)
 APT=(apt-get -o DPkg::Lock::Timeout=600)
 dist=$root/dist
 mkdir -p "$dist"
+jobs=${JOBS:-$(nproc)}
 
 need() {
   local missing=() p
@@ -46,7 +50,7 @@ build_deb() {
   local work
   work=$(mktemp -d)
   source_copy "$work/qorel"
-  (cd "$work/qorel" && dpkg-buildpackage -us -uc -b)
+  (cd "$work/qorel" && dpkg-buildpackage -us -uc -b -j"$jobs")
   echo "package: lintian"
   lintian --fail-on error "$work"/*.changes
   rm -f "$dist"/*.deb
@@ -54,17 +58,29 @@ build_deb() {
   rm -rf "$work"
 }
 
+# What dpkg knows to be installed, to show that testing changed none of it.
+installed_packages() { dpkg-query -W -f='${Package}:${Architecture} ${Version} ${Status}\n' | sort; }
+
 test_deb() {
-  # A build-tree install in /usr/local would hide what the packages bring.
-  for f in /usr/local/include/qorel.h /usr/local/lib/libqorel.so /usr/local/bin/qorel; do
-    [ ! -e "$f" ] || { echo "package: remove the build-tree install first ($f)"; exit 1; }
-  done
-  DEBIAN_FRONTEND=noninteractive $SUDO "${APT[@]}" install -y -qq "$dist"/libqorel1_*.deb \
-    "$dist"/libqorel-dev_*.deb "$dist"/qorel-tools_*.deb
-  local work
+  local work before arch root lib deb
   work=$(mktemp -d)
+  before=$(installed_packages)
+  # apt would install them beside what the machine has: their dependencies
+  # are met (libyyjson0 0.12 among them). Only simulated.
+  "${APT[@]}" install --simulate -qq "$dist"/libqorel1_*.deb "$dist"/libqorel-dev_*.deb \
+    "$dist"/qorel-tools_*.deb >"$work/simulated.txt"
+  # Their files, unpacked into a root of their own; every use below points
+  # there first, so an installed qorel (system or /usr/local) cannot stand in.
+  root=$work/root
+  for deb in "$dist"/libqorel1_*.deb "$dist"/libqorel-dev_*.deb "$dist"/qorel-tools_*.deb; do
+    dpkg-deb -x "$deb" "$root"
+  done
+  arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+  lib=$root/usr/lib/$arch
+  export LD_LIBRARY_PATH=$lib PKG_CONFIG_PATH=$lib/pkgconfig
   # The README's C host, once through pkg-config and once through CMake.
   cc -o "$work/host_pc" examples/minimal_host.c $(pkg-config --cflags --libs qorel)
+  ldd "$work/host_pc" | grep -q "libqorel.so.1 => $lib/"
   "$work/host_pc" examples/sample.bundle.json >"$work/out.txt"
   grep -q "Nächste Folge" "$work/out.txt"
   mkdir "$work/cm"
@@ -76,18 +92,26 @@ find_package(qorel 1.1 REQUIRED)
 add_executable(host minimal_host.c)
 target_link_libraries(host PRIVATE qorel::qorel)
 CM
-  cmake -S "$work/cm" -B "$work/cm/build" >/dev/null
+  cmake -S "$work/cm" -B "$work/cm/build" -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
   cmake --build "$work/cm/build" >/dev/null
   "$work/cm/build/host" examples/sample.bundle.json >"$work/out.txt"
   grep -q "Nächste Folge" "$work/out.txt"
-  qorel ls examples/sample.bundle.json >/dev/null
-  man -w qorel >/dev/null 2>&1 || echo "package: note: no man page installed"
-  DEBIAN_FRONTEND=noninteractive $SUDO "${APT[@]}" remove -y -qq qorel-tools libqorel-dev libqorel1
-  for f in /usr/include/qorel.h /usr/bin/qorel; do
-    [ ! -e "$f" ] || { echo "package: $f left behind"; exit 1; }
+  "$root/usr/bin/qorel" ls examples/sample.bundle.json >/dev/null
+  # The manual pages render without a warning, the 1.2 ones saying so.
+  local page
+  for page in man1/qorel.1 man3/qorel.3 man3/qorel_render.3 man3/qorel_search.3; do
+    man --warnings=w -l "$root/usr/share/man/$page.gz" 2>&1 >"$work/page.txt" | grep . && exit 1
+    grep -q . "$work/page.txt"
   done
+  man -l "$root/usr/share/man/man3/qorel_search.3.gz" 2>/dev/null | tr -s ' ' | grep -q "Added in 1.2"
+  [ -f "$root/usr/share/bash-completion/completions/qorel" ]
+  local doc=$root/usr/share/doc/libqorel-dev
+  ls "$doc"/README.md* "$doc"/docs/ARCHITECTURE.md* "$doc"/examples/minimal_host.c \
+    "$doc"/examples/sample.bundle.json* >/dev/null
+  unset LD_LIBRARY_PATH PKG_CONFIG_PATH
+  [ "$(installed_packages)" = "$before" ] || { echo "package: the machine's packages changed"; exit 1; }
   rm -rf "$work"
-  echo "package: deb packages installed, used and removed"
+  echo "package: deb packages unpacked apart, used, and the machine's packages left as they were"
 }
 
 # The library as hosts get it: a Release build, stripped.
@@ -95,7 +119,7 @@ native_build() {
   ./scripts/setup.sh >&2
   local dir=$root/build-package
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQOREL_TESTS=OFF -DQOREL_TOOLS=OFF >/dev/null
-  cmake --build "$dir" -j"$(nproc)" --target qorel >/dev/null
+  cmake --build "$dir" -j"$jobs" --target qorel >/dev/null
   strip --strip-unneeded "$dir/libqorel.so.1"
   echo "$dir/libqorel.so.1"
 }
@@ -154,7 +178,7 @@ natives_of() {
   if [ "$target" = host ]; then
     lib=$(native_build)
   else
-    JOBS=${JOBS:-$(nproc)} ./scripts/cross-test.sh "$target" >"$natives/$target.log" 2>&1 \
+    JOBS=$jobs ./scripts/cross-test.sh "$target" >"$natives/$target.log" 2>&1 \
       || { tail -n 30 "$natives/$target.log"; exit 1; }
     lib=$root/build-$target/libqorel.so.1
     [ "$target" != win64 ] || lib=$root/build-$target/qorel.dll

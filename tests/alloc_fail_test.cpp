@@ -214,6 +214,7 @@ enum class OnOom {
   Null,         // NULL
   Empty,        // the static empty text (never NULL)
   NullOrEmpty,  // NULL, or the empty text when the shared buffer cannot grow
+  NullError,    // NULL, with one of the listed last-error texts (the 1.2 reads)
   Fewer,        // a smaller count, or -1 with one of the listed texts
   JsonSubset,   // NULL, or the JSON with members or elements left out
 };
@@ -258,6 +259,12 @@ Val or_null(const char *p) {
 }
 Val or_empty(const char *p) {
   return text_val(p, OnOom::Empty);
+}
+Val or_null_saying(const char *p, std::vector<std::string> errs) {
+  Val v = text_val(p, OnOom::NullError);
+  v.err = G.last_error;
+  v.errs = std::move(errs);
+  return v;
 }
 
 std::string show(const Val &v) {
@@ -325,6 +332,8 @@ bool documented_failure(const Val &got, const Val &ref) {
       return !got.null && got.text.empty();
     case OnOom::NullOrEmpty:
       return got.null || got.text.empty();
+    case OnOom::NullError:
+      return got.null && in(got.err, ref.errs);
     case OnOom::Fewer: {
       int n = std::stoi(got.text), r = std::stoi(ref.text);
       return n == -1 ? in(got.err, ref.errs) : n >= 0 && n < r;
@@ -510,6 +519,17 @@ void tv_explained() {
   tv_advanced();
   qorel_set_explain(1);
   qorel_set_clean_empty(0);  // and a section with every item hidden
+  mark_error();
+}
+
+// An explained render, read through a shared buffer not yet allocated, so
+// that the first read's growth can fail.
+void explained_fresh_buffer() {
+  tv_explained();
+  qorel_render("main.json", nullptr);
+  q_free(G.ret_buf);
+  G.ret_buf = NULL;
+  G.ret_cap = 0;
   mark_error();
 }
 
@@ -735,6 +755,14 @@ Vals run_global_flags() {
 Vals run_bundle_flags() {
   return {status(qorel_use_bundle_feature_flags(),
                  {"ffqo.json is not a SetttingsGroup template (out of memory)"}, OnOom::Fewer)};
+}
+
+Vals run_explain_reads() {
+  Vals v = {or_null_saying(qorel_page_title(), {kOom})};
+  for (int i = 0; i < qorel_hidden_count(); i++)
+    for (const char *f : {"path", "rule", "reason", "text", "verdict"})
+      v.push_back(or_null_saying(qorel_hidden_field(i, f), {kOom}));
+  return v;
 }
 
 Vals run_version() {
@@ -1077,6 +1105,8 @@ const Scenario kScenarios[] = {
     {"RenderSection", tv_advanced, run_render_section, "0", render_only, failed_render, nullptr,
      false},
     {"RenderExplain", tv_explained, run_render_root, "0", render_only, failed_render, nullptr,
+     false},
+    {"ExplainReads", explained_fresh_buffer, run_explain_reads, nullptr, nothing, nullptr, nullptr,
      false},
     {"NodeReads", rendered, run_node_reads, "section", nothing, nullptr, nullptr, false},
     {"ResultJson", rendered, run_result_json, nullptr, render_only, nullptr, nullptr, false},

@@ -1,9 +1,13 @@
 // The host's memory budget: what the library counts as held, and a limit that
 // refuses allocations exactly as an exhausted heap does.
 #include <stdint.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support.h"
@@ -115,6 +119,55 @@ TEST_F(Budget, LimitBelowWhatIsHeld) {
   qorel_cleanup();
   EXPECT_EQ(qorel_memory_used(), 0u);
 }
+
+// A file costs what its bytes cost: the read is sized from the file, so a
+// small file loads under a budget far below the read's old fixed first block,
+// also from a pipe, whose size is unknown until its end.
+TEST_F(Budget, FileLoadsUnderTheBudgetOfItsBytes) {
+  const std::string tiny = R"({"a.json":"{}"})";
+  ASSERT_EQ(tiny.size(), 15u);
+  const struct {
+    const char *name;
+    std::string bytes;
+  } files[] = {{"tiny", tiny}, {"sample", sample()}, {"sample zlib", sample_z()}};
+  const uint64_t budget = 512 << 10;
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = testing::TempDir() + "qorel_budget_" + std::to_string(getpid());
+    FILE *fp = fopen(path.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_EQ(fwrite(f.bytes.data(), 1, f.bytes.size(), fp), f.bytes.size());
+    fclose(fp);
+    qorel_init();
+    qorel_set_memory_limit(qorel_memory_used() + budget);
+    EXPECT_EQ(load(f.bytes), 0) << qorel_last_error();
+    const std::vector<std::string> from_bytes = names();
+    qorel_init();
+    EXPECT_EQ(qorel_load_bundle_file(path.c_str()), 0) << qorel_last_error();
+    EXPECT_EQ(names(), from_bytes);
+    qorel_set_memory_limit(0);
+    remove(path.c_str());
+  }
+}
+
+#ifndef _WIN32
+TEST_F(Budget, PipeLoadsUnderASmallBudget) {
+  const std::string path = testing::TempDir() + "qorel_fifo_" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::thread writer([&] {
+    FILE *fp = fopen(path.c_str(), "wb");
+    if (!fp) return;
+    fputs(R"({"a.json":"{}"})", fp);
+    fclose(fp);
+  });
+  qorel_set_memory_limit(qorel_memory_used() + (512 << 10));
+  EXPECT_EQ(qorel_load_bundle_file(path.c_str()), 0) << qorel_last_error();
+  qorel_set_memory_limit(0);
+  writer.join();
+  EXPECT_EQ(qorel_has_template("a.json"), 1);
+  remove(path.c_str());
+}
+#endif
 
 // The heap may copy a growing block: for that moment it holds both.
 TEST_F(Budget, GrowingBlockIsJudgedWithTheOldOneHeld) {

@@ -99,13 +99,17 @@ def main(root, cmake, cc, cxx):
         check("installed tool is stripped", ".symtab" not in sections)
         man = os.path.join(prefix, "share", "man", "man1", "qorel.1")
         check("man page installed", os.path.isfile(man))
+        man3 = os.path.join(prefix, "share", "man", "man3")
+        check("function pages installed", all(os.path.isfile(os.path.join(man3, p + ".3"))
+                                              for p in ("qorel", "qorel_render", "qorel_search")))
         script = os.path.join(prefix, "share", "bash-completion", "completions", "qorel")
         check("bash completion installed", os.path.isfile(script))
         if os.path.isfile(script):
             for line, want in (("qorel re", ["render"]), ("qorel tv b.json --fam", ["--family"]),
                                ("qorel tv --family c", ["cec"]),
                                ("qorel render b --platform tv", ["tvOS"]),
-                               ("qorel pack -", ["--help", "-o", "--output", "--zlib"]),
+                               ("qorel pack -", ["--help", "-o", "--output", "--zlib", "--force",
+                                               "--memory-limit"]),
                                ("qorel schema s", ["strings"]),
                                ("qorel matrix b t --plat", ["--platforms"]),
                                ("qorel diff a b --pl", [])):

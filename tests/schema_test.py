@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """The library's JSON Schemas, checked with a real validator: every sample
-entry validates, and each broken fragment fails at the member it breaks.
+entry validates, and each broken fragment fails at the member it breaks, as
+the validator reports it (not beneath a failed anyOf at a parent).
 
 usage: schema_test.py LIBQOREL.so SOURCE_DIR
 """
 import ctypes
 import json
 import pathlib
-import re
 import sys
 from importlib import metadata
 
@@ -42,6 +42,23 @@ BROKEN = [
     ("strings", [], []),
     ("ffqo", {"Settings": [{"Key": "A", "DefaultValue": {}}]}, ["Settings", 0, "DefaultValue"]),
     ("ffqo", {"Settings": {"Key": "A"}}, ["Settings"]),
+    ("template", {"$schema": 5}, ["$schema"]),
+    ("template", {"Settings": [{"$schema": "x.json"}]}, ["Settings", 0, "$schema"]),
+    ("template", {"Settings": [{"Items": [{"Group": {"Settings": [{"Itmes": []}]}}]}]},
+     ["Settings", 0, "Items", 0, "Group", "Settings", 0, "Itmes"]),
+] + [
+    # Texts the engine reads, but not as the author meant.
+    ("template", {"Settings": [{"Items": [{"Extension": {"iOS": {member: value}}}]}]},
+     ["Settings", 0, "Items", 0, "Extension", "iOS", member])
+    for member, value in [("Enabled", "true"), ("Enabled", True), ("Enabled", "yes"),
+                          ("Enabled", ""), ("MaxVersion", "1"), ("MaxVersion", "1.2.3.4.5"),
+                          ("MinVersion", "2.x"), ("MinVersion", "1..2"), ("MinVersion", "1.2."),
+                          ("MinVersion", "2147483648.0"), ("MinVersion", "1.-1"),
+                          ("MinVersion", "+ 5.1"), ("MinVersion", "5 6.1"), ("MaxVersion", 2.5),
+                          ("SuggestColumnCount", 0), ("SuggestColumnCount", 33),
+                          ("SuggestColumnCount", "33"), ("SuggestColumnCount", "3abc"),
+                          ("SuggestColumnCount", "0x21"), ("SuggestColumnCount", ""),
+                          ("SuggestColumnCount", True)]
 ]
 
 # Fragments that the engine reads as intended, so the schema must take them.
@@ -53,32 +70,18 @@ ACCEPTED = [
     ("template", {"RuntimeSettings": {"$odd": "1", "min": 0.5}, "Extension": None}),
     ("strings", {"en": {"a": "A", "n": 5}, "pt-BR": {}}),
     ("ffqo", {"Key": "ffqo", "settings": [{"Key": "A", "DefaultValue": " TRUE "}, None]}),
+    ("template", {"$schema": "https://example.invalid/qorel-template.json", "Key": "root",
+                  "Settings": [{"Items": [{"Group": {"$schema": "x.json"}}]}]}),
+] + [
+    ("template", {"Settings": [{"Items": [{"Extension": {"tvOS": {member: value}}}]}]})
+    for member, value in [("Enabled", "True"), ("Enabled", "False"), ("Enabled", None),
+                          ("MinVersion", "1.2"), ("MinVersion", " 1 . 2\t"),
+                          ("MinVersion", "+1.-0"), ("MinVersion", "2147483647.0"),
+                          ("MaxVersion", "01.2.3.4"), ("MaxVersion", ""), ("MaxVersion", None),
+                          ("SuggestColumnCount", 1), ("SuggestColumnCount", 32),
+                          ("SuggestColumnCount", "4"), ("SuggestColumnCount", "0x10"),
+                          ("SuggestColumnCount", None)]
 ]
-
-
-def unknown_members(error):
-    """The members an additionalProperties error is about (the validator
-    reports it at the object that holds them)."""
-    schema = error.schema
-    return [k for k in error.instance
-            if k not in schema.get("properties", {})
-            and not any(re.search(p, k) for p in schema.get("patternProperties", {}))]
-
-
-def deepest_path(error):
-    """Where a fragment fails: the innermost error beneath every failed anyOf,
-    down to the offending member of an object."""
-    paths = []
-    stack = [error]
-    while stack:
-        e = stack.pop()
-        stack.extend(e.context or [])
-        path = list(e.absolute_path)
-        if e.validator == "additionalProperties":
-            paths += [path + [k] for k in unknown_members(e)]
-        elif not e.context:
-            paths.append(path)
-    return max(paths, key=len)
 
 
 def main():
@@ -117,9 +120,12 @@ def main():
         if not errors:
             failures.append(f"{which} {json.dumps(doc)} validated")
             continue
-        got = max((deepest_path(e) for e in errors), key=len)
-        if got != want:
-            failures.append(f"{which} {json.dumps(doc)}: failed at {got}, expected {want}")
+        # Where the validator itself says it fails (what an editor marks),
+        # not dug out of a failed anyOf.
+        got = max((list(e.absolute_path) for e in errors), key=len)
+        if got != want or any(e.validator in ("anyOf", "oneOf") for e in errors):
+            failures.append(f"{which} {json.dumps(doc)}: failed at {got} "
+                            f"({[e.validator for e in errors]}), expected {want}")
 
     for f in failures:
         print("FAIL:", f)

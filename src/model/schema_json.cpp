@@ -69,13 +69,16 @@ static yyjson_mut_val *ref(Build *b, const char *def) {
   return o;
 }
 
-/* { "anyOf": [a, c] } */
-static yyjson_mut_val *any_of(Build *b, yyjson_mut_val *a, yyjson_mut_val *c) {
-  yyjson_mut_val *arr = made(b, yyjson_mut_arr(b->doc));
-  append(b, arr, a);
-  append(b, arr, c);
+/* { "if": { "type": type }, "then": then, "else": Absent }. Unlike anyOf,
+ * which fails at the member that holds both choices, a validator reports
+ * what fails inside `then` where it fails: a misspelled name at that name. */
+static yyjson_mut_val *if_type(Build *b, const char *type, yyjson_mut_val *then) {
+  yyjson_mut_val *cond = new_obj_val(b);
+  put_text(b, cond, "type", type);
   yyjson_mut_val *o = new_obj_val(b);
-  put(b, o, "anyOf", arr);
+  put(b, o, "if", cond);
+  put(b, o, "then", then);
+  put(b, o, "else", ref(b, "Absent"));
   return o;
 }
 
@@ -105,16 +108,35 @@ static void put_any_case(Build *b, yyjson_mut_val *props, const char *name, yyjs
  * element may also be null or "", which read as absent. */
 static yyjson_mut_val *row_schema(Build *b, const SchemaField *row) {
   if (row->kind == M_SCALAR) return ref(b, "Scalar");
-  yyjson_mut_val *child = any_of(b, ref(b, DEF_NAMES[row->child_kind]), ref(b, "Absent"));
+  yyjson_mut_val *child = if_type(b, "object", ref(b, DEF_NAMES[row->child_kind]));
   if (row->kind != M_LIST) return child;
-  yyjson_mut_val *arr = new_obj_val(b);
-  put_text(b, arr, "type", "array");
-  put(b, arr, "items", child);
-  return any_of(b, arr, ref(b, "Absent"));
+  yyjson_mut_val *elements = new_obj_val(b);
+  put(b, elements, "items", child);
+  return if_type(b, "array", elements);
+}
+
+/* Read members whose texts are narrower than any scalar: what else they
+ * hold is read as something the author did not mean (see the defs). */
+static const struct {
+  int32_t kind;
+  const char *name;
+  const char *def;
+} NARROW_MEMBERS[] = {
+    {OBJ_PLAT, "Enabled", "Enabled"},
+    {OBJ_PLAT, "MinVersion", "Version"},
+    {OBJ_PLAT, "MaxVersion", "Version"},
+    {OBJ_PLAT, "SuggestColumnCount", "ColumnCount"},
+};
+
+static const char *def_of_open(const OpenMember *m) {
+  for (size_t i = 0; i < sizeof NARROW_MEMBERS / sizeof NARROW_MEMBERS[0]; i++)
+    if (NARROW_MEMBERS[i].kind == m->kind && strcmp(NARROW_MEMBERS[i].name, m->name) == 0)
+      return NARROW_MEMBERS[i].def;
+  return "Scalar";
 }
 
 static yyjson_mut_val *open_schema(Build *b, const OpenMember *m) {
-  yyjson_mut_val *o = ref(b, "Scalar");
+  yyjson_mut_val *o = ref(b, def_of_open(m));
   put_text(b, o, "description", m->meaning);
   return o;
 }
@@ -133,10 +155,11 @@ static yyjson_mut_val *make_open(Build *b, const void *m) {
   return open_schema(b, (const OpenMember *)m);
 }
 
-/* Keys starting with "$" are metadata the parser skips. */
-static yyjson_mut_val *no_metadata(Build *b) {
+/* Keys starting with "$" are metadata the parser skips; a page may name its
+ * schema with "$schema", as editors expect. */
+static yyjson_mut_val *no_metadata(Build *b, int32_t kind) {
   yyjson_mut_val *pat = new_obj_val(b);
-  put_text(b, pat, "pattern", "^[$]");
+  put_text(b, pat, "pattern", kind == OBJ_GROUP ? "^[$](?!schema$)" : "^[$]");
   yyjson_mut_val *o = new_obj_val(b);
   put(b, o, "not", pat);
   return o;
@@ -157,13 +180,16 @@ static yyjson_mut_val *kind_def(Build *b, int32_t kind) {
     put_member(b, props, pats, row->name, make_row, row);
   for (const OpenMember *m = OPEN_MEMBERS; m->name; m++)
     if (m->kind == kind) put_member(b, props, pats, m->name, make_open, m);
+  if (kind == OBJ_GROUP) {
+    yyjson_mut_val *link = new_obj_val(b);
+    put_text(b, link, "description", "the schema that checks this template, for editors");
+    put_text(b, link, "type", "string");
+    put(b, pats, "^[$]schema$", link);
+  }
   put(b, def, "properties", props);
   put(b, def, "patternProperties", pats);
-  put(b, def, "propertyNames", no_metadata(b));
-  if (obj_kind_is_open(kind))
-    put(b, def, "additionalProperties", ref(b, "Scalar"));
-  else
-    put(b, def, "additionalProperties", made(b, yyjson_mut_false(b->doc)));
+  put(b, def, "propertyNames", no_metadata(b, kind));
+  put(b, def, "additionalProperties", ref(b, obj_kind_is_open(kind) ? "Scalar" : "Ignored"));
   return def;
 }
 
@@ -189,6 +215,76 @@ static yyjson_mut_val *absent_def(Build *b) {
   return o;
 }
 
+static yyjson_mut_val *texts(Build *b, const char *const *list, size_t n) {
+  yyjson_mut_val *arr = made(b, yyjson_mut_arr(b->doc));
+  for (size_t i = 0; i < n; i++)
+    append(b, arr, list[i] ? text(b, list[i]) : made(b, yyjson_mut_null(b->doc)));
+  return arr;
+}
+
+static yyjson_mut_val *described(Build *b, const char *meaning) {
+  yyjson_mut_val *o = new_obj_val(b);
+  put_text(b, o, "description", meaning);
+  return o;
+}
+
+/* Fails every value: a validator reports the member itself. */
+static yyjson_mut_val *ignored_def(Build *b) {
+  yyjson_mut_val *o = described(b, "not a member here: the engine ignores it");
+  put(b, o, "not", new_obj_val(b));
+  return o;
+}
+
+static yyjson_mut_val *enabled_def(Build *b) {
+  static const char *const ACTING[] = {"True", "False", NULL};
+  yyjson_mut_val *o = described(b,
+                                "only \"True\" and \"False\" act as written: as iOS.Enabled any "
+                                "other text hides the item on every platform, elsewhere it does "
+                                "nothing");
+  put(b, o, "enum", texts(b, ACTING, 3));
+  return o;
+}
+
+/* A version component as the version reader takes it: blanks, 0 to
+ * 2147483647 with an optional "+" (or "-" and zeros alone), blanks. */
+#define VERSION_BLANK "[\t\n\v\f\r ]*"
+#define VERSION_PART                                                               \
+  VERSION_BLANK                                                                    \
+  "(?:[+]?0*(?:[0-9]{1,9}|1[0-9]{9}|20[0-9]{8}|21[0-3][0-9]{7}|214[0-6][0-9]{6}|"  \
+  "2147[0-3][0-9]{5}|21474[0-7][0-9]{4}|214748[0-2][0-9]{3}|2147483[0-5][0-9]{2}|" \
+  "21474836[0-3][0-9]|214748364[0-7])|-0+)" VERSION_BLANK
+
+static yyjson_mut_val *version_def(Build *b) {
+  static const char *const TYPES[] = {"string", "null"};
+  yyjson_mut_val *o =
+      described(b, "two to four numbers from 0 to 2147483647 joined by dots; empty is absent");
+  put(b, o, "type", texts(b, TYPES, 2));
+  put_text(b, o, "pattern", "^$|^" VERSION_PART "(?:[.]" VERSION_PART "){1,3}$");
+  return o;
+}
+
+static yyjson_mut_val *column_count_def(Build *b) {
+  static const char *const TYPES[] = {"integer", "string", "null"};
+  yyjson_mut_val *o =
+      described(b,
+                "1 to 32 (decimal, or hexadecimal after 0x); anything else gives the fallback of "
+                "5 columns");
+  put(b, o, "type", texts(b, TYPES, 3));
+  put(b, o, "minimum", made(b, yyjson_mut_int(b->doc, 1)));
+  put(b, o, "maximum", made(b, yyjson_mut_int(b->doc, 32)));
+  put_text(b, o, "pattern",
+           "^0*(?:[1-9]|[12][0-9]|3[0-2])$|^0[xX]0*(?:[1-9a-fA-F]|1[0-9a-fA-F]|20)$");
+  return o;
+}
+
+static const struct {
+  const char *name;
+  yyjson_mut_val *(*build)(Build *);
+} NARROW_DEFS[] = {{"Ignored", ignored_def},
+                   {"Enabled", enabled_def},
+                   {"Version", version_def},
+                   {"ColumnCount", column_count_def}};
+
 static yyjson_mut_val *head(Build *b, const char *title, const char *meaning) {
   yyjson_mut_val *root = new_obj_val(b);
   put_text(b, root, "$schema", DRAFT);
@@ -206,6 +302,8 @@ static yyjson_mut_val *template_doc(Build *b) {
   for (int32_t k = 0; k < DEF_COUNT; k++) put(b, defs, DEF_NAMES[k], kind_def(b, k));
   put(b, defs, "Scalar", scalar_def(b));
   put(b, defs, "Absent", absent_def(b));
+  for (size_t i = 0; i < sizeof NARROW_DEFS / sizeof NARROW_DEFS[0]; i++)
+    put(b, defs, NARROW_DEFS[i].name, NARROW_DEFS[i].build(b));
   put(b, root, "$defs", defs);
   return root;
 }
@@ -267,7 +365,7 @@ static yyjson_mut_val *ffqo_doc(Build *b) {
   if (settings) {
     yyjson_mut_val *arr = new_obj_val(b);
     put_text(b, arr, "type", "array");
-    put(b, arr, "items", any_of(b, ref(b, "Flag"), ref(b, "Absent")));
+    put(b, arr, "items", if_type(b, "object", ref(b, "Flag")));
     put(b, props, settings->name, arr);
     yyjson_mut_val *same = new_obj_val(b);
     put_text(b, same, "$ref", "#/properties/Settings");

@@ -120,13 +120,30 @@ int qorel_hidden_count(void) {
   return G.hidden_count;
 }
 
+/* Unlike the 1.1 reads, a failure says why, and a text the shared buffer
+ * could not hold is a failure rather than an empty answer. */
 const char *qorel_hidden_field(int index, const char *name) {
   lazy_init();
-  if (index < 0 || index >= G.hidden_count || !name) return NULL;
+  if (index < 0 || index >= G.hidden_count) {
+    set_err("no hidden item %d (%d hidden)", index, (int)G.hidden_count);
+    return NULL;
+  }
+  if (!name) {
+    set_err("hidden field name is NULL");
+    return NULL;
+  }
   const HiddenItem *h = &G.hidden[index];
   int32_t id = hidden_field_id(name);
-  if (id != HF_NONE) return hidden_field(h, id);
-  return obj_field(h->item, name);
+  const char *text = id != HF_NONE ? hidden_field(h, id) : obj_field(h->item, name);
+  if (!text) {
+    set_err("unknown hidden field '%s'", name);
+    return NULL;
+  }
+  if (ret_lost(text)) {
+    set_err("out of memory");
+    return NULL;
+  }
+  return text;
 }
 
 } /* extern "C" */

@@ -104,6 +104,8 @@ void set_err(const char *fmt, ...) Q_PRINTF(1, 2);
 const char *ret_n(const char *ptr, size_t len);
 /* Copy of a NUL-terminated text in the shared buffer; NULL gives NULL. */
 const char *ret_s(const char *text);
+/* 1 when a ret_ result is the stand-in for a buffer that could not grow. */
+int ret_lost(const char *text);
 /* ret_ss of a slice. */
 const char *ret_slice(StrSlice s);
 /* Decimal text of n in the shared buffer. */

@@ -268,12 +268,21 @@ int qorel_render_section(const char *template_name, const char *page, const char
   return do_render(template_name, page, section);
 }
 
-/* Through ret_n, not ret_ss: a title read leaves the node fields' null flag. */
+/* Through ret_n, not ret_ss: a title read leaves the node fields' null flag.
+ * A failure says why, as every 1.2 call does. */
 const char *qorel_page_title(void) {
   lazy_init();
-  if (!G.page_group) return NULL;
+  if (!G.page_group) {
+    set_err("no page rendered since the store last changed");
+    return NULL;
+  }
   StrSlice t = translatable_text(G.page_group);
-  return t.ptr ? ret_n(t.ptr, t.len) : ret_n("", 0);
+  const char *title = t.ptr ? ret_n(t.ptr, t.len) : ret_n("", 0);
+  if (ret_lost(title)) {
+    set_err("out of memory");
+    return NULL;
+  }
+  return title;
 }
 
 } /* extern "C" */

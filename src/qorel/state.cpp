@@ -62,6 +62,10 @@ const char *ret_n(const char *ptr, size_t len) {
   return G.ret_buf;
 }
 
+int ret_lost(const char *text) {
+  return text == s_empty;
+}
+
 const char *ret_s(const char *text) {
   return text ? ret_n(text, strlen(text)) : NULL;
 }
@@ -118,6 +122,15 @@ extern "C" {
 
 const char *qorel_version(void) {
   return "1.1.1";
+}
+
+#define QOREL_TEXT(n) #n
+#define QOREL_DIGITS(n) QOREL_TEXT(n)
+
+/* Spelt from the header's macros, so the two cannot disagree. */
+const char *qorel_library_version(void) {
+  return QOREL_DIGITS(QOREL_VERSION_MAJOR) "." QOREL_DIGITS(QOREL_VERSION_MINOR) "." QOREL_DIGITS(
+      QOREL_VERSION_PATCH);
 }
 
 const char *qorel_last_error(void) {

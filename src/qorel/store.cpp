@@ -1,6 +1,7 @@
 /* Bundle loading (plain or zlib) and the template store. */
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <zlib.h>
 #if defined(_WIN32)
@@ -18,8 +19,8 @@ static const yyjson_read_flag BUNDLE_READ_FLAGS =
 static const uint64_t INFLATE_CAP = 134217728; /* 128 MiB */
 static const uint64_t INFLATE_RATIO = 1040;    /* beyond DEFLATE's best ratio */
 static const uint64_t INFLATE_SLACK = 65536;
-static const size_t FILE_FIRST = 1048576;   /* 1 MiB */
-static const size_t FILE_LIMIT = 536870912; /* 512 MiB: reaching it fails */
+static const size_t FILE_UNSIZED_FIRST = 65536; /* a pipe's: its size shows at its end */
+static const size_t FILE_LIMIT = 536870912;     /* 512 MiB: reaching it fails */
 static const int BUNDLE_NAME_QUOTE = 60;
 
 /* ---- Entries -------------------------------------------------------------- */
@@ -381,9 +382,27 @@ static int load_zlib_bundle(const unsigned char *data, uint64_t len) {
 
 /* ---- Files ----------------------------------------------------------------- */
 
-/* Reads the whole file into *out (*len bytes): 0, 1 too large, -1 no memory. */
+/* The size of a regular file, else 0: a pipe, device or directory tells
+ * nothing true about what a read will deliver. */
+static uint64_t file_size(FILE *fp) {
+#ifdef _WIN32
+  struct _stat64 st;
+  if (_fstat64(_fileno(fp), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return 0;
+#else
+  struct stat st;
+  if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+#endif
+  return st.st_size > 0 ? (uint64_t)st.st_size : 0;
+}
+
+/* Reads the whole file into *out (*len bytes): 0, 1 too large, -1 no memory.
+ * The first block is the file's size and one byte to see its end, so a small
+ * bundle costs no more than its bytes, and a file known to be too large is
+ * refused before it is read; a file that grows meanwhile doubles from there. */
 static int read_file(FILE *fp, char **out, size_t *len) {
-  size_t cap = FILE_FIRST, used = 0;
+  uint64_t size = file_size(fp);
+  if (size >= FILE_LIMIT) return 1;
+  size_t cap = size > 0 ? (size_t)size + 1 : FILE_UNSIZED_FIRST, used = 0;
   char *buf = (char *)q_malloc(cap);
   if (!buf) return -1;
   for (;;) {
@@ -392,13 +411,14 @@ static int read_file(FILE *fp, char **out, size_t *len) {
         q_free(buf);
         return 1;
       }
-      char *grown = (char *)q_realloc(buf, cap * 2);
+      size_t grown_cap = cap < FILE_LIMIT / 2 ? cap * 2 : FILE_LIMIT;
+      char *grown = (char *)q_realloc(buf, grown_cap);
       if (!grown) {
         q_free(buf);
         return -1;
       }
       buf = grown;
-      cap *= 2;
+      cap = grown_cap;
     }
     size_t n = fread(buf + used, 1, cap - used, fp);
     if (n == 0) break;

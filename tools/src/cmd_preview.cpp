@@ -2,6 +2,7 @@
 // settings screen, and on the TV form factor its focus grid.
 #include <qorel.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "pages.h"
 #include "focus.h"
 #include "input.h"
+#include "lint.h"
 #include "page.h"
 #include "serve.h"
 #include "text.h"
@@ -77,6 +79,20 @@ main{padding:20px 28px;max-width:880px}
 .cell{background:#222a38;border-radius:8px;padding:14px;font-size:15px;border:3px solid transparent}
 .cell.focused{border-color:#ffd24a;background:#2f3b52}
 .cell small{display:block;color:#8b96ad;font-size:11px;margin-top:4px}
+header.broken{background:#7d2230}
+.findings{list-style:none;margin:0;padding:0}
+.finding{padding:12px 18px;border-top:1px solid #eceef2}
+.finding .where{font-size:13px;color:#5a6478}
+.severity{display:inline-block;font-size:11px;font-weight:bold;text-transform:uppercase;
+ color:#fff;background:#c8323c;border-radius:9px;padding:1px 8px;margin-right:8px}
+.warning .severity{background:#c27a14}
+.note .severity{background:#5a6478}
+.finding .message{font-size:15px;margin:6px 0}
+.source{background:#10141c;color:#e8ecf4;border-radius:8px;padding:10px 14px;margin:8px 0;
+ font:13px/1.5 "DejaVu Sans Mono",monospace;overflow-x:auto}
+.source .gutter{color:#8b96ad}
+.source .caret{color:#ff6b6b;font-weight:bold}
+.finding .hint{font-size:13px;color:#3c64c8}
 )css";
 
 std::string attr(const char *name, const std::string &value) {
@@ -169,9 +185,11 @@ std::string document(const PreviewOptions &o, const std::vector<PageNode> &nodes
 }
 
 // Loads the input and renders the page into `html`; returns an exit code
-// after printing what went wrong.
-int make_page(const PreviewOptions &o, std::string &html) {
+// after printing what went wrong. `loaded` tells whether the input was.
+int make_page(const PreviewOptions &o, std::string &html, bool *loaded = nullptr) {
+  if (loaded != nullptr) *loaded = false;
   if (!load_bundle(o.bundle)) return kProblem;
+  if (loaded != nullptr) *loaded = true;
   if (int rc = o.ctx.apply(); rc != kOk) return rc;
   std::string grid;
   if (o.form == "tv") {
@@ -209,19 +227,85 @@ std::string input_stamp(const std::string &path) {
   return stamp;
 }
 
+// The source line of a finding, cut to a window around its column when long,
+// and the caret under the column; tabs stay tabs so that the caret lines up.
+std::string excerpt(const std::string &text, const Finding &f) {
+  const size_t kBefore = 50, kWidth = 110;
+  size_t start = 0;
+  for (int line = 1; line < f.line; ++line) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) return "";
+    start = end + 1;
+  }
+  std::string line = text.substr(start, text.find('\n', start) - start);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::vector<std::string> points;  // the line's code points
+  for (size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 || points.empty())
+      points.emplace_back();
+    points.back() += line[i];
+  }
+  size_t col = static_cast<size_t>(std::max(f.column, 1)) - 1;
+  size_t from = col > kBefore ? col - kBefore : 0;
+  size_t to = std::min(points.size(), from + kWidth);
+  std::string shown = from > 0 ? "\u2026" : "", caret = from > 0 ? " " : "";
+  for (size_t i = from; i < to; ++i) shown += points[i];
+  if (to < points.size()) shown += "\u2026";
+  for (size_t i = from; i < col; ++i) caret += i < points.size() && points[i] == "\t" ? "\t" : " ";
+  std::string number = std::to_string(f.line);
+  return "<pre class=\"source\"><span class=\"gutter\">" + number + " | </span>" +
+         html_escape(shown) + "\n<span class=\"gutter\">" + std::string(number.size(), ' ') +
+         " | </span><span class=\"caret\">" + caret + "^</span></pre>";
+}
+
+std::string finding_html(const std::string &text, const Finding &f) {
+  std::string place = entry_label(f.entry);
+  if (f.has_pos) place += ":" + std::to_string(f.line) + ":" + std::to_string(f.column);
+  if (!f.path.empty()) place += " \u00b7 " + f.path;
+  std::string out = std::string("<li class=\"finding ") + severity_name(f.severity) + "\"" +
+                    attr("data-id", f.id) + "><div class=\"where\"><span class=\"severity\">" +
+                    severity_name(f.severity) + "</span><span class=\"place\">" +
+                    html_escape(place) + "</span> [" + html_escape(f.id) +
+                    "]</div><div class=\"message\">" + html_escape(f.message) + "</div>";
+  if (f.has_pos) out += excerpt(text, f);
+  if (!f.hint.empty()) out += "<div class=\"hint\">" + html_escape(f.hint) + "</div>";
+  return out + "</li>";
+}
+
+// What stops the page: the library's reason, then every lint finding of the
+// template, each at its source line, in the page's own style.
+std::string broken_document(const PreviewOptions &o, bool loaded) {
+  std::string why = str(qorel_last_error());
+  for (int i = 0; i < qorel_warning_count(); ++i) why += "\n" + warning_for(i, o.tmpl);
+  std::string list;
+  int count = 0;
+  if (loaded && qorel_has_template(o.tmpl.c_str())) {
+    std::string text = str(qorel_entry_text(o.tmpl.c_str()));
+    for (const auto &f : lint_loaded({o.tmpl}).findings)
+      if (f.entry == o.tmpl) {
+        list += finding_html(text, f);
+        ++count;
+      }
+  }
+  std::string out =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>qorel preview: the page "
+      "cannot be shown</title><style>" +
+      std::string(kStyle) +
+      "</style></head>\n<body class=\"broken\"><header class=\"broken\"><h1>The page cannot "
+      "be shown</h1><p id=\"error\" style=\"white-space:pre-line\">" +
+      html_escape(why) + "</p></header>\n<main id=\"problems\">";
+  if (count > 0)
+    out += "<section class=\"section\"><h2>" + std::to_string(count) +
+           (count == 1 ? " finding of lint" : " findings of lint") +
+           "</h2><ol class=\"findings\">" + list + "</ol></section>";
+  return out + "<p>The page reloads when a file changes.</p></main>\n</body></html>\n";
+}
+
 // The page, or what stops it, with the script that reloads on a change.
 std::string live_page(const PreviewOptions &o, int version) {
   std::string html;
-  if (make_page(o, html) != kOk) {
-    // The reason, and the parser's warnings, which say where the text broke.
-    std::string why = html_escape(str(qorel_last_error()));
-    for (int i = 0; i < qorel_warning_count(); ++i)
-      why += "<br>" + html_escape(warning_for(i, o.tmpl));
-    html =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>qorel preview</title>"
-        "</head><body><h1>The page cannot be shown</h1><p id=\"error\">" +
-        why + "</p><p>The page reloads when a file changes.</p></body></html>\n";
-  }
+  bool loaded = false;
+  if (make_page(o, html, &loaded) != kOk) html = broken_document(o, loaded);
   std::string script = kReloadScript;
   script.replace(script.find("%VERSION%"), 9, std::to_string(version));
   size_t body = html.rfind("</body>");

@@ -47,6 +47,13 @@ bool single_template(const std::string &path, const std::string &bytes) {
   return fs::path(path).filename().string().find("bundle") == std::string::npos;
 }
 
+bool read_stdin(std::string &bytes) {
+  std::ostringstream buf;
+  buf << std::cin.rdbuf();
+  bytes = buf.str();
+  return !std::cin.bad();
+}
+
 bool read_folder(const std::string &dir, Entries &entries, std::string &error) {
   for (const auto &path : folder_files(dir)) {
     std::string text;
@@ -63,7 +70,7 @@ bool read_folder(const std::string &dir, Entries &entries, std::string &error) {
 // The template, and the tables it is translated and flagged with.
 void read_template(const std::string &path, std::string bytes, Entries &entries) {
   fs::path p(path);
-  std::string name = p.filename().string();
+  std::string name = path == "-" ? kStdinEntry : p.filename().string();
   for (const char *side : {"ffqo.json", "strings.json"}) {
     std::string text;
     if (name != side && read_file(p.parent_path() / side, text)) entries.emplace_back(side, text);
@@ -73,6 +80,9 @@ void read_template(const std::string &path, std::string bytes, Entries &entries)
 }
 
 }  // namespace
+
+const char *const kStdinName = "<stdin>";
+const char *const kStdinEntry = "stdin.json";
 
 bool read_file(const fs::path &path, std::string &text) {
   std::error_code ec;
@@ -116,7 +126,7 @@ bool read_input(const std::string &path, Input &in, std::string &error) {
     return true;
   }
   std::string bytes;
-  if (!read_file(path, bytes)) {
+  if (path == "-" ? !read_stdin(bytes) : !read_file(path, bytes)) {
     error = "cannot open " + path;
     return false;
   }
@@ -136,6 +146,7 @@ std::string entry_label(const std::string &entry) {
     case InputKind::Folder:
       return (fs::path(g_loaded.path) / entry).string();
     case InputKind::Template:
+      if (g_loaded.path == "-" && entry == kStdinEntry) return kStdinName;
       return (fs::path(g_loaded.path).parent_path() / entry).string();
     case InputKind::Bundle:
       break;

@@ -30,7 +30,11 @@ struct Input {
   std::string path;
   std::string bytes;  // what goes to the library
 };
+// "-" reads standard input: a bundle, or a template (entry kStdinEntry,
+// labelled kStdinName) with the tables of the current folder.
 bool read_input(const std::string &path, Input &in, std::string &error);
+extern const char *const kStdinName;
+extern const char *const kStdinEntry;
 
 // Where an entry's text came from, for messages: the file of a folder or of
 // a single template, or "bundle:entry" inside a bundle file.

@@ -401,11 +401,14 @@ class Linter {
     rename_fix(f, obj, m, near, names);
   }
 
-  // Renames a misspelled member when one name alone is that near and the
-  // object does not have it already (which would make it given twice).
+  // Renames a misspelled member when one name alone is that near, and the
+  // object neither has that name already nor another slip of it (either
+  // would make it given twice).
   void rename_fix(Finding &f, const JsonValue &obj, const JsonMember &m, const std::string &near,
                   const std::vector<std::string> &names) {
     if (!only_nearest(m.name, near, names) || obj.get(near) != nullptr) return;
+    for (const auto &other : obj.members)
+      if (&other != &m && nearest(other.name, names) == near) return;
     if (auto e = rename_member(text_, m.pos, near)) f.fix.push_back(*e);
   }
 
@@ -925,7 +928,7 @@ std::vector<std::string> template_names() {
 }
 
 void print_finding(const Finding &f, std::ostream &out) {
-  out << entry_label(f.entry);
+  out << (f.file.empty() ? entry_label(f.entry) : f.file);
   if (f.has_pos) out << ":" << f.line << ":" << f.column;
   out << ": " << severity_name(f.severity) << ": " << f.message << " [" << f.id << "]\n";
   if (!f.path.empty() || !f.key.empty()) {

@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include <utility>
 #include <vector>
 
 #include "input.h"
@@ -42,6 +44,9 @@ struct Finding {
   std::string message;
   std::string hint;
   std::vector<FixEdit> fix;  // edits that mend it mechanically; empty when none
+
+  int end_column = 0;  // just past the token at `pos` (0: not known)
+  std::string file;    // the file as the user names it, once settled
 };
 
 struct LintReport {
@@ -138,6 +143,62 @@ bool write_fixes(const std::string &path, const LintReport &report, std::vector<
 // Whether `near` is the one candidate nearest to `name` (no other as near).
 bool only_nearest(std::string_view name, const std::string &near,
                   const std::vector<std::string> &candidates);
+
+// ---- output (lint_output.cpp) ----------------------------------------------
+
+// One line per finding id, for --list-rules and SARIF's rule entries.
+struct LintRule {
+  const char *id;
+  const char *summary;
+  const char *help;  // what to do about it
+};
+// The rule of `id`, or nullptr.
+const LintRule *find_rule(std::string_view id);
+std::vector<std::string> lint_rule_ids();
+void print_rules(std::ostream &out);
+// The byte length of the JSON token (text, word, number or mark) at `pos`.
+size_t token_length(std::string_view text, size_t pos);
+
+// Gives each finding of the loaded bundle its file label and end column, so
+// that it still reads right once another bundle is loaded.
+void settle_findings(LintReport &r, size_t from = 0);
+
+enum class LintFormat { Text, Json, Github, Sarif };
+// The findings of a run over `inputs` (text closes with the summary line).
+// `errors_only` leaves out warnings and notes, not their counts.
+void print_report(LintFormat format, const std::vector<std::string> &inputs, const LintReport &r,
+                  bool errors_only, std::ostream &out);
+
+// ---- configuration (lint_config.cpp) --------------------------------------------
+
+// A bundle's .qorel-lint.json: severities by rule id, and findings silenced at
+// one place ({"file", "line", "rule"}).
+struct LintIgnore {
+  std::string file, rule;
+  int line = 0;  // 0: the finding has no line
+  size_t pos = 0;
+  bool used = false;
+};
+struct LintConfig {
+  std::string path;  // "" when there is none
+  std::string text;
+  std::vector<std::pair<std::string, std::optional<Severity>>> rules;  // nullopt: off
+  std::vector<LintIgnore> ignores;
+  std::vector<Finding> problems;    // of the file itself
+  std::vector<std::string> judged;  // entries whose silencers were judged
+};
+extern const char *const kLintConfigName;
+// Reads `file`, or the configuration in the folder of `input` when `file` is
+// empty; a missing file is no configuration.
+LintConfig read_lint_config(const std::string &input, const std::string &file);
+// Applies the configuration to the findings from `from` on (settled), the
+// findings of one input with the entries `judged`, whose silencers are
+// reported when they silence nothing.
+void apply_lint_config(LintConfig &config, LintReport &r, size_t from,
+                       const std::vector<std::string> &judged);
+// Adds the findings about the configuration itself, once all its inputs
+// were linted.
+void finish_lint_config(LintConfig &config, LintReport &r);
 
 }  // namespace qt
 

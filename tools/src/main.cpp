@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "commands.h"
+#include "reference.h"
 
 int main(int argc, char **argv) {
-  CLI::App app{"qorel " + std::string(qorel_version()) +
+  // The release, as the packages name it; qorel_version() names the 1.1 interface.
+  CLI::App app{"qorel " + std::string(qorel_library_version()) +
                    ": settings pages from template bundles, with TV focus navigation",
                "qorel"};
-  app.set_version_flag("--version", std::string(qorel_version()));
+  app.set_version_flag("--version", std::string(qorel_library_version()));
   app.require_subcommand(1);
   // One option syntax everywhere: on Windows CLI11 would also read "/x" as an
   // option, and with it a path such as /data/bundle.json.
@@ -21,6 +23,7 @@ int main(int argc, char **argv) {
       qt::make_tv(app),     qt::make_pack(app),  qt::make_unpack(app), qt::make_preview(app),
       qt::make_schema(app), qt::make_pages(app), qt::make_matrix(app), qt::make_diff(app),
       qt::make_search(app), qt::make_lsp(app)};
+  if (argc == 2 && std::string(argv[1]) == qt::kReferenceFlag) return qt::print_reference(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &e) {

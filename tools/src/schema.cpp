@@ -47,22 +47,28 @@ bool kind_of_ref(const std::string &ref, ObjKind &out) {
   return false;
 }
 
-// A property's form: {"$ref": Scalar}, {"anyOf": [{"$ref": Kind}, Absent]}
-// or {"anyOf": [{"type": "array", "items": {"anyOf": [{"$ref": Kind}, ...]}}, ...]}.
+// The kind that {"if": {"type": type}, "then": {"$ref": Kind}, ...} takes.
+const JsonValue *then_of(const JsonValue &p, const char *type) {
+  const JsonValue *cond = p.get_exact("if");
+  if (cond == nullptr || cond->scalar("type") != type) return nullptr;
+  return p.get_exact("then");
+}
+
+// A property's form: {"$ref": Scalar} (or a narrower scalar), an object as
+// {"if": {"type": "object"}, "then": {"$ref": Kind}, "else": Absent}, a list
+// as {"if": {"type": "array"}, "then": {"items": <an object's form>}, ...}.
 SchemaMember member_of(const std::string &name, const JsonValue &p) {
   SchemaMember m{name};
-  const JsonValue *any = p.get_exact("anyOf");
-  if (any == nullptr || !any->is_array() || any->items.empty()) return m;
-  const JsonValue &first = any->items[0];
-  if (auto ref = first.scalar("$ref"); ref && kind_of_ref(*ref, m.child)) {
-    m.type = m.child == K::Dict ? T::Dict : T::Object;
+  if (const JsonValue *object = then_of(p, "object")) {
+    if (auto ref = object->scalar("$ref"); ref && kind_of_ref(*ref, m.child))
+      m.type = m.child == K::Dict ? T::Dict : T::Object;
     return m;
   }
-  const JsonValue *items = first.get_exact("items");
-  const JsonValue *inner = items ? items->get_exact("anyOf") : nullptr;
-  if (first.scalar("type") == "array" && inner && inner->is_array() && !inner->items.empty())
-    if (auto ref = inner->items[0].scalar("$ref"); ref && kind_of_ref(*ref, m.child))
-      m.type = T::List;
+  const JsonValue *list = then_of(p, "array");
+  const JsonValue *items = list ? list->get_exact("items") : nullptr;
+  const JsonValue *element = items ? then_of(*items, "object") : nullptr;
+  if (element != nullptr)
+    if (auto ref = element->scalar("$ref"); ref && kind_of_ref(*ref, m.child)) m.type = T::List;
   return m;
 }
 
@@ -77,8 +83,7 @@ const Tables &tables() {
       const JsonValue *def = defs->get_exact(kKinds[i].def);
       if (def == nullptr) continue;
       const JsonValue *extra = def->get_exact("additionalProperties");
-      out.open[i] =
-          extra == nullptr || extra->kind != JsonValue::Kind::Bool || extra->text != "false";
+      out.open[i] = extra == nullptr || extra->scalar("$ref") != "#/$defs/Ignored";
       if (const JsonValue *props = def->get_exact("properties"))
         for (const auto &p : props->members) out.members[i].push_back(member_of(p.name, p.value));
     }

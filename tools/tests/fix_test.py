@@ -23,9 +23,11 @@ PLATFORMS = ["UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"]
 VERSIONS = [None, "0.5", "5.0.3"]
 # Items whose members --fix rewrites; every other item must render as before.
 FIXED = {"lower", "boolean", "short", "unquoted", "typo", "deep"}
-# Findings it must leave: no fix, two fixes alike, or the name already there.
+# Findings it must leave: no fix, two names as near, the name already there,
+# two slips of one name, or the comments the fixture holds on purpose.
 LEFT = {("keep_text", "enabled-text"), ("keep_ambiguous", "unknown-platform"),
-        ("keep_taken", "unknown-member"), ("deep", "enabled-true")}
+        ("keep_taken", "unknown-member"), ("keep_twice", "unknown-member"),
+        ("deep", "enabled-true"), ("", "json-comment")}
 
 
 def qorel(opts, args, cwd=None):
@@ -154,7 +156,8 @@ def check_bundle(opts, checks, tmp, fixed_text):
     packed = read(zlib)
     proc = qorel(opts, ["lint", zlib, "--fix"])
     checks.check("fix_zlib_refused", proc.returncode == 1 and read(zlib) == packed and
-                 b"unpack" in proc.stderr, proc.stderr.decode())
+                 b"unpack" in proc.stderr and b"[short-max-version]" in proc.stdout,
+                 proc.stderr.decode())
 
 
 def main():

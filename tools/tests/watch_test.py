@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """preview --watch in headless Chromium, driven over the DevTools protocol on
-a pipe: the served page shows the template's items; after a file of the
+a pipe: the served page shows the items of a sub-page; after a file of the
 folder changes the page reloads by itself and shows the new item; while a
-file is broken it says why, and it recovers when the file is mended."""
+file is broken it says why and shows every lint finding of the file at its
+source line with a caret under the column (checked as text and in a
+screenshot), and it recovers when the file is mended.
 
+With QOREL_SCREENSHOT_DIR set, the screenshot of the error page is kept there."""
+
+import base64
 import fcntl
 import json
 import os
@@ -11,17 +16,79 @@ import shutil
 import subprocess
 import tempfile
 import time
+import zlib
 
 from support import Checks, arguments, need, start_chromium, stop_chromium
 
+PAGE = "more"
 TEMPLATE = {
     "Key": "page",
-    "Settings": [{"Key": "general", "Items": [
-        {"Key": "autoplay", "DisplayName": "Autoplay", "DefaultValue": "true"},
-        {"Key": "quality", "DisplayName": "Quality"},
-    ]}],
+    "Settings": [{"Key": "root", "Items": [{"Key": PAGE, "Group": {
+        "Key": PAGE,
+        "Settings": [{"Key": "general", "Items": [
+            {"Key": "autoplay", "DisplayName": "Autoplay", "DefaultValue": "true"},
+            {"Key": "quality", "DisplayName": "Quality"},
+        ]}],
+    }}]}],
 }
 ITEM_KEYS = "[...document.querySelectorAll('li.item')].map(e => e.dataset.key).join(',')"
+FINDINGS = """[...document.querySelectorAll('li.finding')].map(f => ({
+    id: f.dataset.id, where: f.querySelector('.place').textContent,
+    source: (f.querySelector('.source') || {}).textContent}))"""
+# Colours of the error page: its header and the source excerpt's background.
+BROKEN_HEADER = (0x7d, 0x22, 0x30)
+SOURCE_BACKGROUND = (0x10, 0x14, 0x1c)
+
+
+def png_pixels(data):
+    """The rows of an 8-bit RGB or RGBA PNG as lists of (r, g, b)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, chunks, header = 8, b"", None
+    while at < len(data):
+        size = int.from_bytes(data[at:at + 4], "big")
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + size]
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            chunks += body
+        at += size + 12
+    width, height = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
+    bpp = {2: 3, 6: 4}[header[9]]
+    raw, stride, rows, prev = zlib.decompress(chunks), width * bpp, [], bytearray(width * bpp)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
+        prev = line
+    return rows
+
+
+def place_of(text, needle):
+    """Line and column (1-based) where needle first stands in text."""
+    before = text[:text.index(needle)]
+    return before.count("\n") + 1, len(before) - (before.rfind("\n") + 1) + 1
+
+
+def excerpt_points_at(finding, text):
+    """Whether the finding's excerpt is its source line with the caret under
+    its column, as the finding's place gives them."""
+    line, column = map(int, finding["where"].split(" ")[0].split(":")[1:3])
+    shown, caret = finding["source"].split("\n")
+    prefix = f"{line} | "
+    return (shown == prefix + text.split("\n")[line - 1] and
+            caret == " " * len(str(line)) + " | " + " " * (column - 1) + "^")
 
 
 class DevTools:
@@ -103,11 +170,41 @@ def write_template(folder, template):
 
 
 def start_preview(opts, folder):
-    proc = subprocess.Popen([opts.qorel, "preview", folder, "page.json", "--watch", "--port", "0"],
+    proc = subprocess.Popen([opts.qorel, "preview", folder, "page.json", PAGE, "--watch",
+                             "--port", "0"],
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     line = proc.stdout.readline()
     url = line.split()[1] if line.startswith("serving http://127.0.0.1:") else None
     return proc, url
+
+
+def check_findings(tools, checks, folder):
+    """A sub-page that its item's misspelled Group loses: the error page lists
+    every finding of the file, each at its line and column."""
+    broken = json.loads(json.dumps(TEMPLATE))
+    item = broken["Settings"][0]["Items"][0]
+    item["Gruop"] = item.pop("Group")
+    item["Extension"] = {"tvOS": {"Enabled": False}}
+    write_template(folder, broken)
+    with open(os.path.join(folder, "page.json"), encoding="utf-8") as f:
+        text = f.read()
+    found = tools.wait_for("document.getElementById('problems') && " + FINDINGS)
+    ids = [f["id"] for f in found or []]
+    checks.check("lists_every_finding", ids == ["unknown-member", "bool-enabled"], repr(found))
+    for finding, needle in zip(found or [], ['"Gruop"', '"Enabled"']):
+        line, column = place_of(text, needle)
+        checks.check(f"finding_{finding['id']}_place",
+                     finding["where"].startswith(f"{os.path.join(folder, 'page.json')}:"
+                                                 f"{line}:{column}") and
+                     excerpt_points_at(finding, text), repr(finding))
+    shot = tools.call("Page.captureScreenshot", {"format": "png"})
+    data = base64.b64decode(shot.get("data", ""))
+    if os.environ.get("QOREL_SCREENSHOT_DIR"):
+        with open(os.path.join(os.environ["QOREL_SCREENSHOT_DIR"], "preview_error.png"), "wb") as f:
+            f.write(data)
+    rows = png_pixels(data) if data else [[]]
+    checks.check("screenshot_in_preview_style", BROKEN_HEADER in rows[5] and
+                 any(SOURCE_BACKGROUND in row for row in rows), f"{len(data)} bytes")
 
 
 def main():
@@ -130,18 +227,26 @@ def main():
                 tools.evaluate("window.beforeEdit = 1")
 
                 edited = json.loads(json.dumps(TEMPLATE))
-                edited["Settings"][0]["Items"].append({"Key": "added", "DisplayName": "Added"})
+                edited["Settings"][0]["Items"][0]["Group"]["Settings"][0]["Items"].append(
+                    {"Key": "added", "DisplayName": "Added"})
                 write_template(folder, edited)
                 keys = tools.wait_for(ITEM_KEYS + ".includes('added') && " + ITEM_KEYS)
                 checks.check("new_item_appears", keys == "autoplay,quality,added", str(keys))
                 checks.check("page_reloaded", tools.evaluate("window.beforeEdit") is None)
 
+                check_findings(tools, checks, folder)
                 with open(os.path.join(folder, "page.json"), "w") as f:
                     f.write('{"Key": "page", "Settings": [')
                 error = tools.wait_for("document.getElementById('error') && "
+                                       "document.getElementById('error').textContent"
+                                       ".includes('invalid JSON') && "
                                        "document.getElementById('error').textContent")
                 checks.check("broken_file_explained", error is not None and
                              "invalid JSON at line 1, column 30" in error, str(error))
+                found = tools.wait_for(FINDINGS + ".filter(f => f.id == 'json-syntax')")
+                checks.check("syntax_error_at_its_column", found and len(found) == 1 and
+                             found[0]["source"] == '1 | {"Key": "page", "Settings": [\n'
+                                                   '  | ' + " " * 29 + "^", str(found))
                 write_template(folder, TEMPLATE)
                 keys = tools.wait_for(ITEM_KEYS)
                 checks.check("recovers", keys == "autoplay,quality", str(keys))

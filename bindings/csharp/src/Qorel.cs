@@ -11,6 +11,10 @@ namespace QorelSharp
         /// <summary>The library's version, "1.1.1".</summary>
         public static string Version => QorelNative.Version();
 
+        /// <summary>The release of the library loaded, "1.2.0"; this assembly's
+        /// informational version names the release it was made for.</summary>
+        public static string LibraryVersion => QorelNative.LibraryVersion();
+
         /// <summary>The text of the last failure (kept after later successes).</summary>
         public static string LastError => QorelNative.LastError();
 

@@ -4,14 +4,14 @@ using System.Runtime.InteropServices;
 
 namespace QorelSharp
 {
-    /// <summary>The 108 functions of the C interface, one to one: texts go in as
+    /// <summary>The 109 functions of the C interface, one to one: texts go in as
     /// UTF-8 and come back as managed strings copied at once (null for NULL), ints that
     /// are statuses come back as enums. Calls are serialised on one lock.</summary>
     public static partial class QorelNative
     {
         const string Library = "qorel";
 
-        /// <summary>Full reset (cleanup, then defaults); always 0.</summary>
+        /// <summary>Full reset (cleanup, then defaults; the 1.2 memory limit stays); always 0.</summary>
         public static Status Init()
         {
             lock (Sync) return (Status)qorel_init();
@@ -20,7 +20,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_init();
 
-        /// <summary>Frees everything, TV state included; nothing when not initialised.</summary>
+        /// <summary>Frees everything, TV state too (also when only TV functions ran); a second call does nothing.</summary>
         public static void Cleanup()
         {
             lock (Sync) qorel_cleanup();
@@ -38,7 +38,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_version();
 
-        /// <summary>The last failure's text (a fixed array of the library; not cleared by success).</summary>
+        /// <summary>The last failure's text (a fixed array; "" after init or cleanup, not cleared by success).</summary>
         public static string LastError()
         {
             lock (Sync) return Utf8.Out(qorel_last_error());
@@ -47,7 +47,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_last_error();
 
-        /// <summary>Number of warnings of the last load, parse or render.</summary>
+        /// <summary>Number of warnings of the last load, parse or render, and of a "strings.json" added since.</summary>
         public static int WarningCount()
         {
             lock (Sync) return qorel_warning_count();
@@ -65,7 +65,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_warning(int index);
 
-        /// <summary>Loads a bundle (JSON object of named JSON texts, plain or zlib); status.</summary>
+        /// <summary>Loads a bundle (JSON object of named JSON texts, plain or zlib); status (refused: old kept).</summary>
         public static Status LoadBundleBytes(byte[] data)
         {
             lock (Sync) return (Status)qorel_load_bundle_bytes(data, data == null ? 0UL : (ulong)data.Length);
@@ -137,7 +137,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_template_name(int index);
 
-        /// <summary>1 when an entry of exactly that name is stored, else 0.</summary>
+        /// <summary>1 when an entry of exactly that name is stored, else 0 (also for NULL).</summary>
         public static bool HasTemplate(string name)
         {
             lock (Sync) return qorel_has_template(Utf8.In(name)) != 0;
@@ -155,7 +155,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_parse_template(byte[] name);
 
-        /// <summary>Sets the language: 0 when the strings table has it, 1 when not, -1 empty/NULL or no memory.</summary>
+        /// <summary>Sets the language, also one the table lacks: 0 it has it, 1 it lacks it, -1 empty/NULL/memory.</summary>
         public static Status SetLanguage(string language)
         {
             lock (Sync) return (Status)qorel_set_language(Utf8.In(language));
@@ -164,7 +164,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_set_language(byte[] language);
 
-        /// <summary>Current language (shared buffer); NULL only when none could be allocated.</summary>
+        /// <summary>Current language, "en" by default (shared buffer); NULL only when none could be allocated.</summary>
         public static string Language()
         {
             lock (Sync) return Utf8.Out(qorel_language());
@@ -191,7 +191,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_language_name(int index);
 
-        /// <summary>Text of key through the fallback chain, else the key itself (shared buffer).</summary>
+        /// <summary>Text of key in the language, its part before "-", en-US, en, else key; "" for NULL (shared).</summary>
         public static string Translate(string key)
         {
             lock (Sync) return Utf8.Out(qorel_translate(Utf8.In(key)));
@@ -200,7 +200,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_translate(byte[] key);
 
-        /// <summary>"UWP", "iOS", "tvOS", "Droid" or "SkiaMacOS" (exact); 0, 1 unknown, -1 NULL.</summary>
+        /// <summary>"UWP" (the default), "iOS", "tvOS", "Droid" or "SkiaMacOS" (exact); 0, 1 unknown, -1 NULL.</summary>
         public static Status SetPlatform(string platform)
         {
             lock (Sync) return (Status)qorel_set_platform(Utf8.In(platform));
@@ -209,7 +209,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_set_platform(byte[] platform);
 
-        /// <summary>Device name (NULL clears); 0, -1 no memory.</summary>
+        /// <summary>Device name (NULL clears; none by default); 0, -1 no memory.</summary>
         public static Status SetDevice(string device)
         {
             lock (Sync) return (Status)qorel_set_device(Utf8.In(device));
@@ -218,7 +218,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_set_device(byte[] device);
 
-        /// <summary>Edition name (NULL clears); 0, -1 no memory.</summary>
+        /// <summary>Edition name (NULL clears; none by default); 0, -1 no memory.</summary>
         public static Status SetEdition(string edition)
         {
             lock (Sync) return (Status)qorel_set_edition(Utf8.In(edition));
@@ -227,7 +227,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_set_edition(byte[] edition);
 
-        /// <summary>Application version text (NULL clears); 0, -1 no memory.</summary>
+        /// <summary>Application version text (NULL clears; none by default); 0, -1 no memory.</summary>
         public static Status SetAppVersion(string version)
         {
             lock (Sync) return (Status)qorel_set_app_version(Utf8.In(version));
@@ -236,7 +236,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_set_app_version(byte[] version);
 
-        /// <summary>Sets (or with value NULL removes) a runtime flag; 0, 1 not set, -1 NULL name or no memory.</summary>
+        /// <summary>Sets (value NULL: removes) a runtime flag; 0, 1 removing one not set, -1 NULL name/no memory.</summary>
         public static Status SetFlag(string name, string value)
         {
             lock (Sync) return (Status)qorel_set_flag(Utf8.In(name), Utf8.In(value));
@@ -263,7 +263,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_flag_count();
 
-        /// <summary>Switches the global flags on (non-zero) or off (0); always 0.</summary>
+        /// <summary>Switches the global flags on (non-zero, the default) or off (0); always 0.</summary>
         public static Status SetGlobalFlagsEnabled(bool enabled)
         {
             lock (Sync) return (Status)qorel_set_global_flags_enabled(enabled ? 1 : 0);
@@ -299,7 +299,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_set_clean_empty(int on);
 
-        /// <summary>Sub-page levels expanded inline, negative for no limit; always 0.</summary>
+        /// <summary>Sub-page levels expanded inline, negative for no limit (the default); always 0.</summary>
         public static Status SetMaxDepth(int depth)
         {
             lock (Sync) return (Status)qorel_set_max_depth(depth);
@@ -335,7 +335,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_eval_global_flag(byte[] name);
 
-        /// <summary>0 for a valid version (2 to 4 dot-separated integers), 1 otherwise.</summary>
+        /// <summary>0 for a valid version, 1 otherwise (NULL included).</summary>
         public static Status VersionParse(string text)
         {
             lock (Sync) return (Status)qorel_version_parse(Utf8.In(text));
@@ -344,7 +344,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_version_parse(byte[] text);
 
-        /// <summary>Last qorel_version_parse result as "a.b.c.d" (shared buffer), empty after a failure.</summary>
+        /// <summary>Last qorel_version_parse result as "a.b.c.d" ("2.5.-1.-1" for 2.5; shared), "" after failure.</summary>
         public static string VersionNormalized()
         {
             lock (Sync) return Utf8.Out(qorel_version_normalized());
@@ -353,7 +353,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_version_normalized();
 
-        /// <summary>-1, 0 or 1; -2 when either is NULL or invalid.</summary>
+        /// <summary>-1, 0 or 1 ("2.5" vs "2.5.0" is -1); -2 when either is NULL or invalid.</summary>
         public static int VersionCompare(string a, string b)
         {
             lock (Sync) return qorel_version_compare(Utf8.In(a), Utf8.In(b));
@@ -398,7 +398,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_node_field(int index, byte[] name);
 
-        /// <summary>1 when the field is absent, 0 when present, -1 when not a field.</summary>
+        /// <summary>1 when the field is absent, 0 when present, -1 when not a field or a bad index.</summary>
         public static int NodeFieldIsNull(int index, string name)
         {
             lock (Sync) return qorel_node_field_is_null(index, Utf8.In(name));
@@ -425,7 +425,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_node_value_field(int index, int value_index, byte[] name);
 
-        /// <summary>The last render as a JSON array (own text; see TEXTS above), NULL on failure.</summary>
+        /// <summary>The last render as a JSON array, "[]" with no nodes (own text; see TEXTS), NULL no memory.</summary>
         public static string ResultJson()
         {
             lock (Sync) return Utf8.Out(qorel_result_json());
@@ -443,7 +443,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_set_form_factor(byte[] name);
 
-        /// <summary>Current form factor name (TV buffer).</summary>
+        /// <summary>Current form factor name, "desktop" by default (TV buffer), NULL when no memory.</summary>
         public static string FormFactor()
         {
             lock (Sync) return Utf8.Out(qorel_form_factor());
@@ -452,7 +452,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_form_factor();
 
-        /// <summary>Column count, 0 or negative for automatic; always 0.</summary>
+        /// <summary>Column count, 0 or negative for automatic (the default); always 0.</summary>
         public static Status SetTvColumns(int columns)
         {
             lock (Sync) return (Status)qorel_set_tv_columns(columns);
@@ -461,7 +461,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_set_tv_columns(int columns);
 
-        /// <summary>Rows per page, 0 or negative for 10; always 0.</summary>
+        /// <summary>Rows per page, 0 or negative for 10 (the default); always 0.</summary>
         public static Status SetTvRows(int rows)
         {
             lock (Sync) return (Status)qorel_set_tv_rows(rows);
@@ -470,7 +470,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_set_tv_rows(int rows);
 
-        /// <summary>Safe-area inset, clamped to 0..25; always 0.</summary>
+        /// <summary>Safe-area inset, clamped to 0..25, 5 by default (only the layout JSON reads it); always 0.</summary>
         public static Status SetTvSafeInset(int inset)
         {
             lock (Sync) return (Status)qorel_set_tv_safe_inset(inset);
@@ -479,7 +479,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_set_tv_safe_inset(int inset);
 
-        /// <summary>Renders the page and builds its focus grid; 0, -1, or the render's status.</summary>
+        /// <summary>Renders the page and builds its focus grid; 0, -1 (NULL name: no render), or render status.</summary>
         public static Status FocusBuild(string templateName, string page)
         {
             lock (Sync) return (Status)qorel_focus_build(Utf8.In(templateName), Utf8.In(page));
@@ -524,7 +524,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_focus_set(int index);
 
-        /// <summary>Effective column count.</summary>
+        /// <summary>Column count: the built list's, else the setting (1 when automatic).</summary>
         public static int TvColumns()
         {
             lock (Sync) return qorel_tv_columns();
@@ -578,7 +578,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_focus_parent(int index);
 
-        /// <summary>Item a move reaches (up down left right pageup pagedown first last), -1 for none.</summary>
+        /// <summary>Item a move reaches (up down left right pageup pagedown first last), -1 none or unknown.</summary>
         public static int FocusMove(int index, string direction)
         {
             lock (Sync) return qorel_focus_move(index, Utf8.In(direction));
@@ -641,7 +641,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_nav_field(int index, byte[] name);
 
-        /// <summary>Template at the bottom of the navigation (TV buffer).</summary>
+        /// <summary>Bottom frame's template, else the last built one, "" before any (TV buffer); NULL no memory.</summary>
         public static string FocusRoot()
         {
             lock (Sync) return Utf8.Out(qorel_focus_root());
@@ -650,7 +650,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_focus_root();
 
-        /// <summary>Enters the sub-page of item index; 0, 1 nothing to enter, -1, or the build's status.</summary>
+        /// <summary>Enters item index's sub-page; 0, 1 none to enter, -1 not built or bad index, or build status.</summary>
         public static Status FocusEnter(int index)
         {
             lock (Sync) return (Status)qorel_focus_enter(index);
@@ -659,7 +659,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_focus_enter(int index);
 
-        /// <summary>Goes back one page restoring the focus; 0, 1 empty stack, -1, or the build's status.</summary>
+        /// <summary>Goes back a page restoring focus; 0, 1 empty stack, -1, or build status (the frame goes).</summary>
         public static Status FocusBack()
         {
             lock (Sync) return (Status)qorel_focus_back();
@@ -794,6 +794,15 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_action_json();
 
+        /// <summary>The release, "MAJOR.MINOR.PATCH" as the QOREL_VERSION_ macros give it, "1.2.0" (static).</summary>
+        public static string LibraryVersion()
+        {
+            lock (Sync) return Utf8.Out(qorel_library_version());
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_library_version();
+
         /// <summary>Sets the limit in bytes, 0 for none (the default); always 0.</summary>
         public static Status SetMemoryLimit(ulong bytes)
         {
@@ -857,7 +866,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern int qorel_hidden_count();
 
-        /// <summary>A field of hidden item index (shared buffer), or NULL for a bad index or name.</summary>
+        /// <summary>A field of hidden item index (shared buffer); NULL for a bad index or name, or no memory.</summary>
         public static string HiddenField(int index, string name)
         {
             lock (Sync) return Utf8.Out(qorel_hidden_field(index, Utf8.In(name)));
@@ -866,7 +875,7 @@ namespace QorelSharp
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_hidden_field(int index, byte[] name);
 
-        /// <summary>Title of the last rendered page (shared buffer), NULL before a render or a store change.</summary>
+        /// <summary>Title of the last rendered page (shared buffer); NULL when there is none, or no memory.</summary>
         public static string PageTitle()
         {
             lock (Sync) return Utf8.Out(qorel_page_title());

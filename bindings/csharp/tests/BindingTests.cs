@@ -32,6 +32,12 @@ namespace QorelSharp.Tests
         public void StaticTextsComeFromTheLibrary()
         {
             Assert.AreEqual("1.1.1", Qorel.Version);
+            var release = typeof(Qorel).Assembly
+                              .GetCustomAttributes(typeof(AssemblyInformationalVersionAttribute), false)
+                              .Cast<AssemblyInformationalVersionAttribute>()
+                              .Single()
+                              .InformationalVersion;
+            Assert.AreEqual(release, Qorel.LibraryVersion);
             Assert.AreEqual("confirm", QorelNative.ActionFromCec(0));
         }
 

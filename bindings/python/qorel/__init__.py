@@ -17,12 +17,13 @@ from typing import Callable, Dict, Iterator, List, Optional, TypeVar, Union
 from . import _fields
 from . import _native as native
 from ._loader import SYNC, ApplyResult, Status
+from ._version import __version__
 
 T = TypeVar("T")
 Path = Union[str, "os.PathLike[str]"]
 
 __all__ = ["native", "Status", "ApplyResult", "QorelError", "Node", "FocusItem", "focus",
-           "version", "last_error", "reset", "load_bundle", "load_bundle_file",
+           "version", "library_version", "last_error", "reset", "load_bundle", "load_bundle_file",
            "add_template", "parse_template", "templates", "warnings", "languages",
            "language", "set_language", "translate", "set_platform", "set_device",
            "set_edition", "set_app_version", "set_flag", "render", "render_section",
@@ -108,6 +109,11 @@ def _nodes() -> List[Node]:
 
 def version() -> Optional[str]:
     return native.version()
+
+
+def library_version() -> Optional[str]:
+    """The release of the library loaded; __version__ names the one this package was made for."""
+    return native.library_version()
 
 
 def last_error() -> Optional[str]:

@@ -34,6 +34,7 @@ class Binding(unittest.TestCase):
 
     def test_version(self):
         self.assertEqual("1.1.1", qorel.version())
+        self.assertEqual(qorel.__version__, qorel.library_version())
 
 
 class Render(WithBundle):

@@ -4,12 +4,12 @@
 #include "jni_text.h"
 #include "qorel.h"
 
-/* Full reset (cleanup, then defaults); always 0. */
+/* Full reset (cleanup, then defaults; the 1.2 memory limit stays); always 0. */
 static jint j_qorel_init(JNIEnv *env, jclass cls) {
   return qorel_init();
 }
 
-/* Frees everything, TV state included; nothing when not initialised. */
+/* Frees everything, TV state too (also when only TV functions ran); a second call does nothing. */
 static void j_qorel_cleanup(JNIEnv *env, jclass cls) {
   qorel_cleanup();
 }
@@ -19,12 +19,12 @@ static jbyteArray j_qorel_version(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_version());
 }
 
-/* The last failure's text (a fixed array of the library; not cleared by success). */
+/* The last failure's text (a fixed array; "" after init or cleanup, not cleared by success). */
 static jbyteArray j_qorel_last_error(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_last_error());
 }
 
-/* Number of warnings of the last load, parse or render. */
+/* Number of warnings of the last load, parse or render, and of a "strings.json" added since. */
 static jint j_qorel_warning_count(JNIEnv *env, jclass cls) {
   return qorel_warning_count();
 }
@@ -34,7 +34,7 @@ static jbyteArray j_qorel_warning(JNIEnv *env, jclass cls, jint index) {
   return jq_out(env, qorel_warning(index));
 }
 
-/* Loads a bundle (JSON object of named JSON texts, plain or zlib); status. */
+/* Loads a bundle (JSON object of named JSON texts, plain or zlib); status (refused: old kept). */
 static jint j_qorel_load_bundle_bytes(JNIEnv *env, jclass cls, jbyteArray data) {
   JqBytes b_data;
   if (!jq_bytes(env, data, &b_data)) return -1;
@@ -92,7 +92,7 @@ static jbyteArray j_qorel_template_name(JNIEnv *env, jclass cls, jint index) {
   return jq_out(env, qorel_template_name(index));
 }
 
-/* 1 when an entry of exactly that name is stored, else 0. */
+/* 1 when an entry of exactly that name is stored, else 0 (also for NULL). */
 static jint j_qorel_has_template(JNIEnv *env, jclass cls, jbyteArray name) {
   char *c_name = NULL;
   jint r = -1;
@@ -110,7 +110,7 @@ static jint j_qorel_parse_template(JNIEnv *env, jclass cls, jbyteArray name) {
   return r;
 }
 
-/* Sets the language: 0 when the strings table has it, 1 when not, -1 empty/NULL or no memory. */
+/* Sets the language, also one the table lacks: 0 it has it, 1 it lacks it, -1 empty/NULL/memory. */
 static jint j_qorel_set_language(JNIEnv *env, jclass cls, jbyteArray language) {
   char *c_language = NULL;
   jint r = -1;
@@ -119,7 +119,7 @@ static jint j_qorel_set_language(JNIEnv *env, jclass cls, jbyteArray language) {
   return r;
 }
 
-/* Current language (shared buffer); NULL only when none could be allocated. */
+/* Current language, "en" by default (shared buffer); NULL only when none could be allocated. */
 static jbyteArray j_qorel_language(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_language());
 }
@@ -134,7 +134,7 @@ static jbyteArray j_qorel_language_name(JNIEnv *env, jclass cls, jint index) {
   return jq_out(env, qorel_language_name(index));
 }
 
-/* Text of key through the fallback chain, else the key itself (shared buffer). */
+/* Text of key in the language, its part before "-", en-US, en, else key; "" for NULL (shared). */
 static jbyteArray j_qorel_translate(JNIEnv *env, jclass cls, jbyteArray key) {
   char *c_key = NULL;
   jbyteArray r = NULL;
@@ -143,7 +143,7 @@ static jbyteArray j_qorel_translate(JNIEnv *env, jclass cls, jbyteArray key) {
   return r;
 }
 
-/* "UWP", "iOS", "tvOS", "Droid" or "SkiaMacOS" (exact); 0, 1 unknown, -1 NULL. */
+/* "UWP" (the default), "iOS", "tvOS", "Droid" or "SkiaMacOS" (exact); 0, 1 unknown, -1 NULL. */
 static jint j_qorel_set_platform(JNIEnv *env, jclass cls, jbyteArray platform) {
   char *c_platform = NULL;
   jint r = -1;
@@ -152,7 +152,7 @@ static jint j_qorel_set_platform(JNIEnv *env, jclass cls, jbyteArray platform) {
   return r;
 }
 
-/* Device name (NULL clears); 0, -1 no memory. */
+/* Device name (NULL clears; none by default); 0, -1 no memory. */
 static jint j_qorel_set_device(JNIEnv *env, jclass cls, jbyteArray device) {
   char *c_device = NULL;
   jint r = -1;
@@ -161,7 +161,7 @@ static jint j_qorel_set_device(JNIEnv *env, jclass cls, jbyteArray device) {
   return r;
 }
 
-/* Edition name (NULL clears); 0, -1 no memory. */
+/* Edition name (NULL clears; none by default); 0, -1 no memory. */
 static jint j_qorel_set_edition(JNIEnv *env, jclass cls, jbyteArray edition) {
   char *c_edition = NULL;
   jint r = -1;
@@ -170,7 +170,7 @@ static jint j_qorel_set_edition(JNIEnv *env, jclass cls, jbyteArray edition) {
   return r;
 }
 
-/* Application version text (NULL clears); 0, -1 no memory. */
+/* Application version text (NULL clears; none by default); 0, -1 no memory. */
 static jint j_qorel_set_app_version(JNIEnv *env, jclass cls, jbyteArray version) {
   char *c_version = NULL;
   jint r = -1;
@@ -179,7 +179,7 @@ static jint j_qorel_set_app_version(JNIEnv *env, jclass cls, jbyteArray version)
   return r;
 }
 
-/* Sets (or with value NULL removes) a runtime flag; 0, 1 not set, -1 NULL name or no memory. */
+/* Sets (value NULL: removes) a runtime flag; 0, 1 removing one not set, -1 NULL name/no memory. */
 static jint j_qorel_set_flag(JNIEnv *env, jclass cls, jbyteArray name, jbyteArray value) {
   char *c_name = NULL, *c_value = NULL;
   jint r = -1;
@@ -199,7 +199,7 @@ static jint j_qorel_flag_count(JNIEnv *env, jclass cls) {
   return qorel_flag_count();
 }
 
-/* Switches the global flags on (non-zero) or off (0); always 0. */
+/* Switches the global flags on (non-zero, the default) or off (0); always 0. */
 static jint j_qorel_set_global_flags_enabled(JNIEnv *env, jclass cls, jint enabled) {
   return qorel_set_global_flags_enabled(enabled);
 }
@@ -223,7 +223,7 @@ static jint j_qorel_set_clean_empty(JNIEnv *env, jclass cls, jint on) {
   return qorel_set_clean_empty(on);
 }
 
-/* Sub-page levels expanded inline, negative for no limit; always 0. */
+/* Sub-page levels expanded inline, negative for no limit (the default); always 0. */
 static jint j_qorel_set_max_depth(JNIEnv *env, jclass cls, jint depth) {
   return qorel_set_max_depth(depth);
 }
@@ -251,7 +251,7 @@ static jint j_qorel_eval_global_flag(JNIEnv *env, jclass cls, jbyteArray name) {
   return r;
 }
 
-/* 0 for a valid version (2 to 4 dot-separated integers), 1 otherwise. */
+/* 0 for a valid version, 1 otherwise (NULL included). */
 static jint j_qorel_version_parse(JNIEnv *env, jclass cls, jbyteArray text) {
   char *c_text = NULL;
   jint r = -1;
@@ -260,12 +260,12 @@ static jint j_qorel_version_parse(JNIEnv *env, jclass cls, jbyteArray text) {
   return r;
 }
 
-/* Last qorel_version_parse result as "a.b.c.d" (shared buffer), empty after a failure. */
+/* Last qorel_version_parse result as "a.b.c.d" ("2.5.-1.-1" for 2.5; shared), "" after failure. */
 static jbyteArray j_qorel_version_normalized(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_version_normalized());
 }
 
-/* -1, 0 or 1; -2 when either is NULL or invalid. */
+/* -1, 0 or 1 ("2.5" vs "2.5.0" is -1); -2 when either is NULL or invalid. */
 static jint j_qorel_version_compare(JNIEnv *env, jclass cls, jbyteArray a, jbyteArray b) {
   char *c_a = NULL, *c_b = NULL;
   jint r = -1;
@@ -314,7 +314,7 @@ static jbyteArray j_qorel_node_field(JNIEnv *env, jclass cls, jint index, jbyteA
   return r;
 }
 
-/* 1 when the field is absent, 0 when present, -1 when not a field. */
+/* 1 when the field is absent, 0 when present, -1 when not a field or a bad index. */
 static jint j_qorel_node_field_is_null(JNIEnv *env, jclass cls, jint index, jbyteArray name) {
   char *c_name = NULL;
   jint r = -1;
@@ -339,7 +339,7 @@ static jbyteArray j_qorel_node_value_field(JNIEnv *env, jclass cls, jint index, 
   return r;
 }
 
-/* The last render as a JSON array (own text; see TEXTS above), NULL on failure. */
+/* The last render as a JSON array, "[]" with no nodes (own text; see TEXTS), NULL no memory. */
 static jbyteArray j_qorel_result_json(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_result_json());
 }
@@ -353,27 +353,27 @@ static jint j_qorel_set_form_factor(JNIEnv *env, jclass cls, jbyteArray name) {
   return r;
 }
 
-/* Current form factor name (TV buffer). */
+/* Current form factor name, "desktop" by default (TV buffer), NULL when no memory. */
 static jbyteArray j_qorel_form_factor(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_form_factor());
 }
 
-/* Column count, 0 or negative for automatic; always 0. */
+/* Column count, 0 or negative for automatic (the default); always 0. */
 static jint j_qorel_set_tv_columns(JNIEnv *env, jclass cls, jint columns) {
   return qorel_set_tv_columns(columns);
 }
 
-/* Rows per page, 0 or negative for 10; always 0. */
+/* Rows per page, 0 or negative for 10 (the default); always 0. */
 static jint j_qorel_set_tv_rows(JNIEnv *env, jclass cls, jint rows) {
   return qorel_set_tv_rows(rows);
 }
 
-/* Safe-area inset, clamped to 0..25; always 0. */
+/* Safe-area inset, clamped to 0..25, 5 by default (only the layout JSON reads it); always 0. */
 static jint j_qorel_set_tv_safe_inset(JNIEnv *env, jclass cls, jint inset) {
   return qorel_set_tv_safe_inset(inset);
 }
 
-/* Renders the page and builds its focus grid; 0, -1, or the render's status. */
+/* Renders the page and builds its focus grid; 0, -1 (NULL name: no render), or render status. */
 static jint j_qorel_focus_build(JNIEnv *env, jclass cls, jbyteArray template_name,
                                 jbyteArray page) {
   char *c_template_name = NULL, *c_page = NULL;
@@ -405,7 +405,7 @@ static jint j_qorel_focus_set(JNIEnv *env, jclass cls, jint index) {
   return qorel_focus_set(index);
 }
 
-/* Effective column count. */
+/* Column count: the built list's, else the setting (1 when automatic). */
 static jint j_qorel_tv_columns(JNIEnv *env, jclass cls) {
   return qorel_tv_columns();
 }
@@ -443,7 +443,7 @@ static jint j_qorel_focus_parent(JNIEnv *env, jclass cls, jint index) {
   return qorel_focus_parent(index);
 }
 
-/* Item a move reaches (up down left right pageup pagedown first last), -1 for none. */
+/* Item a move reaches (up down left right pageup pagedown first last), -1 none or unknown. */
 static jint j_qorel_focus_move(JNIEnv *env, jclass cls, jint index, jbyteArray direction) {
   char *c_direction = NULL;
   jint r = -1;
@@ -495,17 +495,17 @@ static jbyteArray j_qorel_nav_field(JNIEnv *env, jclass cls, jint index, jbyteAr
   return r;
 }
 
-/* Template at the bottom of the navigation (TV buffer). */
+/* Bottom frame's template, else the last built one, "" before any (TV buffer); NULL no memory. */
 static jbyteArray j_qorel_focus_root(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_focus_root());
 }
 
-/* Enters the sub-page of item index; 0, 1 nothing to enter, -1, or the build's status. */
+/* Enters item index's sub-page; 0, 1 none to enter, -1 not built or bad index, or build status. */
 static jint j_qorel_focus_enter(JNIEnv *env, jclass cls, jint index) {
   return qorel_focus_enter(index);
 }
 
-/* Goes back one page restoring the focus; 0, 1 empty stack, -1, or the build's status. */
+/* Goes back a page restoring focus; 0, 1 empty stack, -1, or build status (the frame goes). */
 static jint j_qorel_focus_back(JNIEnv *env, jclass cls) {
   return qorel_focus_back();
 }
@@ -606,6 +606,11 @@ static jbyteArray j_qorel_action_json(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_action_json());
 }
 
+/* The release, "MAJOR.MINOR.PATCH" as the QOREL_VERSION_ macros give it, "1.2.0" (static). */
+static jbyteArray j_qorel_library_version(JNIEnv *env, jclass cls) {
+  return jq_out(env, qorel_library_version());
+}
+
 /* Sets the limit in bytes, 0 for none (the default); always 0. */
 static jint j_qorel_set_memory_limit(JNIEnv *env, jclass cls, jlong bytes) {
   return qorel_set_memory_limit((uint64_t)bytes);
@@ -641,7 +646,7 @@ static jint j_qorel_hidden_count(JNIEnv *env, jclass cls) {
   return qorel_hidden_count();
 }
 
-/* A field of hidden item index (shared buffer), or NULL for a bad index or name. */
+/* A field of hidden item index (shared buffer); NULL for a bad index or name, or no memory. */
 static jbyteArray j_qorel_hidden_field(JNIEnv *env, jclass cls, jint index, jbyteArray name) {
   char *c_name = NULL;
   jbyteArray r = NULL;
@@ -650,7 +655,7 @@ static jbyteArray j_qorel_hidden_field(JNIEnv *env, jclass cls, jint index, jbyt
   return r;
 }
 
-/* Title of the last rendered page (shared buffer), NULL before a render or a store change. */
+/* Title of the last rendered page (shared buffer); NULL when there is none, or no memory. */
 static jbyteArray j_qorel_page_title(JNIEnv *env, jclass cls) {
   return jq_out(env, qorel_page_title());
 }
@@ -830,6 +835,7 @@ static const JNINativeMethod METHODS[] = {
     {"qorel_focus_apply", "([B)I", (void *)j_qorel_focus_apply},
     {"qorel_tv_layout_json", "()[B", (void *)j_qorel_tv_layout_json},
     {"qorel_action_json", "()[B", (void *)j_qorel_action_json},
+    {"qorel_library_version", "()[B", (void *)j_qorel_library_version},
     {"qorel_set_memory_limit", "(J)I", (void *)j_qorel_set_memory_limit},
     {"qorel_memory_limit", "()J", (void *)j_qorel_memory_limit},
     {"qorel_memory_used", "()J", (void *)j_qorel_memory_used},

@@ -19,6 +19,14 @@ public final class Qorel {
     return QorelNative.version();
   }
 
+  /**
+   * The release of the library loaded, "1.2.0"; the jar's Implementation-Version names the release
+   * it was made for.
+   */
+  public static String libraryVersion() {
+    return QorelNative.libraryVersion();
+  }
+
   /** The text of the last failure (kept after later successes). */
   public static String lastError() {
     return QorelNative.lastError();

@@ -2,7 +2,7 @@
 package qorel;
 
 /**
- * The 108 functions of the C interface, one to one: texts go in as UTF-8 and come
+ * The 109 functions of the C interface, one to one: texts go in as UTF-8 and come
  * back as strings copied at once (null for NULL), ints that are statuses come back as enums.
  * Calls are serialised on this class.
  */
@@ -13,14 +13,14 @@ public final class QorelNative {
 
   private QorelNative() {}
 
-  /** Full reset (cleanup, then defaults); always 0. */
+  /** Full reset (cleanup, then defaults; the 1.2 memory limit stays); always 0. */
   public static synchronized Status init() {
     return Status.of(qorel_init());
   }
 
   private static native int qorel_init();
 
-  /** Frees everything, TV state included; nothing when not initialised. */
+  /** Frees everything, TV state too (also when only TV functions ran); a second call does nothing. */
   public static synchronized void cleanup() {
     qorel_cleanup();
   }
@@ -34,14 +34,14 @@ public final class QorelNative {
 
   private static native byte[] qorel_version();
 
-  /** The last failure's text (a fixed array of the library; not cleared by success). */
+  /** The last failure's text (a fixed array; "" after init or cleanup, not cleared by success). */
   public static synchronized String lastError() {
     return Utf8.out(qorel_last_error());
   }
 
   private static native byte[] qorel_last_error();
 
-  /** Number of warnings of the last load, parse or render. */
+  /** Number of warnings of the last load, parse or render, and of a "strings.json" added since. */
   public static synchronized int warningCount() {
     return qorel_warning_count();
   }
@@ -55,7 +55,7 @@ public final class QorelNative {
 
   private static native byte[] qorel_warning(int index);
 
-  /** Loads a bundle (JSON object of named JSON texts, plain or zlib); status. */
+  /** Loads a bundle (JSON object of named JSON texts, plain or zlib); status (refused: old kept). */
   public static synchronized Status loadBundleBytes(byte[] data) {
     return Status.of(qorel_load_bundle_bytes(data));
   }
@@ -111,7 +111,7 @@ public final class QorelNative {
 
   private static native byte[] qorel_template_name(int index);
 
-  /** 1 when an entry of exactly that name is stored, else 0. */
+  /** 1 when an entry of exactly that name is stored, else 0 (also for NULL). */
   public static synchronized boolean hasTemplate(String name) {
     return qorel_has_template(Utf8.in(name)) != 0;
   }
@@ -125,14 +125,14 @@ public final class QorelNative {
 
   private static native int qorel_parse_template(byte[] name);
 
-  /** Sets the language: 0 when the strings table has it, 1 when not, -1 empty/NULL or no memory. */
+  /** Sets the language, also one the table lacks: 0 it has it, 1 it lacks it, -1 empty/NULL/memory. */
   public static synchronized Status setLanguage(String language) {
     return Status.of(qorel_set_language(Utf8.in(language)));
   }
 
   private static native int qorel_set_language(byte[] language);
 
-  /** Current language (shared buffer); NULL only when none could be allocated. */
+  /** Current language, "en" by default (shared buffer); NULL only when none could be allocated. */
   public static synchronized String language() {
     return Utf8.out(qorel_language());
   }
@@ -153,42 +153,42 @@ public final class QorelNative {
 
   private static native byte[] qorel_language_name(int index);
 
-  /** Text of key through the fallback chain, else the key itself (shared buffer). */
+  /** Text of key in the language, its part before "-", en-US, en, else key; "" for NULL (shared). */
   public static synchronized String translate(String key) {
     return Utf8.out(qorel_translate(Utf8.in(key)));
   }
 
   private static native byte[] qorel_translate(byte[] key);
 
-  /** "UWP", "iOS", "tvOS", "Droid" or "SkiaMacOS" (exact); 0, 1 unknown, -1 NULL. */
+  /** "UWP" (the default), "iOS", "tvOS", "Droid" or "SkiaMacOS" (exact); 0, 1 unknown, -1 NULL. */
   public static synchronized Status setPlatform(String platform) {
     return Status.of(qorel_set_platform(Utf8.in(platform)));
   }
 
   private static native int qorel_set_platform(byte[] platform);
 
-  /** Device name (NULL clears); 0, -1 no memory. */
+  /** Device name (NULL clears; none by default); 0, -1 no memory. */
   public static synchronized Status setDevice(String device) {
     return Status.of(qorel_set_device(Utf8.in(device)));
   }
 
   private static native int qorel_set_device(byte[] device);
 
-  /** Edition name (NULL clears); 0, -1 no memory. */
+  /** Edition name (NULL clears; none by default); 0, -1 no memory. */
   public static synchronized Status setEdition(String edition) {
     return Status.of(qorel_set_edition(Utf8.in(edition)));
   }
 
   private static native int qorel_set_edition(byte[] edition);
 
-  /** Application version text (NULL clears); 0, -1 no memory. */
+  /** Application version text (NULL clears; none by default); 0, -1 no memory. */
   public static synchronized Status setAppVersion(String version) {
     return Status.of(qorel_set_app_version(Utf8.in(version)));
   }
 
   private static native int qorel_set_app_version(byte[] version);
 
-  /** Sets (or with value NULL removes) a runtime flag; 0, 1 not set, -1 NULL name or no memory. */
+  /** Sets (value NULL: removes) a runtime flag; 0, 1 removing one not set, -1 NULL name/no memory. */
   public static synchronized Status setFlag(String name, String value) {
     return Status.of(qorel_set_flag(Utf8.in(name), Utf8.in(value)));
   }
@@ -209,7 +209,7 @@ public final class QorelNative {
 
   private static native int qorel_flag_count();
 
-  /** Switches the global flags on (non-zero) or off (0); always 0. */
+  /** Switches the global flags on (non-zero, the default) or off (0); always 0. */
   public static synchronized Status setGlobalFlagsEnabled(boolean enabled) {
     return Status.of(qorel_set_global_flags_enabled(enabled ? 1 : 0));
   }
@@ -237,7 +237,7 @@ public final class QorelNative {
 
   private static native int qorel_set_clean_empty(int on);
 
-  /** Sub-page levels expanded inline, negative for no limit; always 0. */
+  /** Sub-page levels expanded inline, negative for no limit (the default); always 0. */
   public static synchronized Status setMaxDepth(int depth) {
     return Status.of(qorel_set_max_depth(depth));
   }
@@ -265,21 +265,21 @@ public final class QorelNative {
 
   private static native int qorel_eval_global_flag(byte[] name);
 
-  /** 0 for a valid version (2 to 4 dot-separated integers), 1 otherwise. */
+  /** 0 for a valid version, 1 otherwise (NULL included). */
   public static synchronized Status versionParse(String text) {
     return Status.of(qorel_version_parse(Utf8.in(text)));
   }
 
   private static native int qorel_version_parse(byte[] text);
 
-  /** Last qorel_version_parse result as "a.b.c.d" (shared buffer), empty after a failure. */
+  /** Last qorel_version_parse result as "a.b.c.d" ("2.5.-1.-1" for 2.5; shared), "" after failure. */
   public static synchronized String versionNormalized() {
     return Utf8.out(qorel_version_normalized());
   }
 
   private static native byte[] qorel_version_normalized();
 
-  /** -1, 0 or 1; -2 when either is NULL or invalid. */
+  /** -1, 0 or 1 ("2.5" vs "2.5.0" is -1); -2 when either is NULL or invalid. */
   public static synchronized int versionCompare(String a, String b) {
     return qorel_version_compare(Utf8.in(a), Utf8.in(b));
   }
@@ -314,7 +314,7 @@ public final class QorelNative {
 
   private static native byte[] qorel_node_field(int index, byte[] name);
 
-  /** 1 when the field is absent, 0 when present, -1 when not a field. */
+  /** 1 when the field is absent, 0 when present, -1 when not a field or a bad index. */
   public static synchronized int nodeFieldIsNull(int index, String name) {
     return qorel_node_field_is_null(index, Utf8.in(name));
   }
@@ -335,7 +335,7 @@ public final class QorelNative {
 
   private static native byte[] qorel_node_value_field(int index, int valueIndex, byte[] name);
 
-  /** The last render as a JSON array (own text; see TEXTS above), NULL on failure. */
+  /** The last render as a JSON array, "[]" with no nodes (own text; see TEXTS), NULL no memory. */
   public static synchronized String resultJson() {
     return Utf8.out(qorel_result_json());
   }
@@ -349,35 +349,35 @@ public final class QorelNative {
 
   private static native int qorel_set_form_factor(byte[] name);
 
-  /** Current form factor name (TV buffer). */
+  /** Current form factor name, "desktop" by default (TV buffer), NULL when no memory. */
   public static synchronized String formFactor() {
     return Utf8.out(qorel_form_factor());
   }
 
   private static native byte[] qorel_form_factor();
 
-  /** Column count, 0 or negative for automatic; always 0. */
+  /** Column count, 0 or negative for automatic (the default); always 0. */
   public static synchronized Status setTvColumns(int columns) {
     return Status.of(qorel_set_tv_columns(columns));
   }
 
   private static native int qorel_set_tv_columns(int columns);
 
-  /** Rows per page, 0 or negative for 10; always 0. */
+  /** Rows per page, 0 or negative for 10 (the default); always 0. */
   public static synchronized Status setTvRows(int rows) {
     return Status.of(qorel_set_tv_rows(rows));
   }
 
   private static native int qorel_set_tv_rows(int rows);
 
-  /** Safe-area inset, clamped to 0..25; always 0. */
+  /** Safe-area inset, clamped to 0..25, 5 by default (only the layout JSON reads it); always 0. */
   public static synchronized Status setTvSafeInset(int inset) {
     return Status.of(qorel_set_tv_safe_inset(inset));
   }
 
   private static native int qorel_set_tv_safe_inset(int inset);
 
-  /** Renders the page and builds its focus grid; 0, -1, or the render's status. */
+  /** Renders the page and builds its focus grid; 0, -1 (NULL name: no render), or render status. */
   public static synchronized Status focusBuild(String templateName, String page) {
     return Status.of(qorel_focus_build(Utf8.in(templateName), Utf8.in(page)));
   }
@@ -412,7 +412,7 @@ public final class QorelNative {
 
   private static native int qorel_focus_set(int index);
 
-  /** Effective column count. */
+  /** Column count: the built list's, else the setting (1 when automatic). */
   public static synchronized int tvColumns() {
     return qorel_tv_columns();
   }
@@ -454,7 +454,7 @@ public final class QorelNative {
 
   private static native int qorel_focus_parent(int index);
 
-  /** Item a move reaches (up down left right pageup pagedown first last), -1 for none. */
+  /** Item a move reaches (up down left right pageup pagedown first last), -1 none or unknown. */
   public static synchronized int focusMove(int index, String direction) {
     return qorel_focus_move(index, Utf8.in(direction));
   }
@@ -503,21 +503,21 @@ public final class QorelNative {
 
   private static native byte[] qorel_nav_field(int index, byte[] name);
 
-  /** Template at the bottom of the navigation (TV buffer). */
+  /** Bottom frame's template, else the last built one, "" before any (TV buffer); NULL no memory. */
   public static synchronized String focusRoot() {
     return Utf8.out(qorel_focus_root());
   }
 
   private static native byte[] qorel_focus_root();
 
-  /** Enters the sub-page of item index; 0, 1 nothing to enter, -1, or the build's status. */
+  /** Enters item index's sub-page; 0, 1 none to enter, -1 not built or bad index, or build status. */
   public static synchronized Status focusEnter(int index) {
     return Status.of(qorel_focus_enter(index));
   }
 
   private static native int qorel_focus_enter(int index);
 
-  /** Goes back one page restoring the focus; 0, 1 empty stack, -1, or the build's status. */
+  /** Goes back a page restoring focus; 0, 1 empty stack, -1, or build status (the frame goes). */
   public static synchronized Status focusBack() {
     return Status.of(qorel_focus_back());
   }
@@ -622,6 +622,13 @@ public final class QorelNative {
 
   private static native byte[] qorel_action_json();
 
+  /** The release, "MAJOR.MINOR.PATCH" as the QOREL_VERSION_ macros give it, "1.2.0" (static). */
+  public static synchronized String libraryVersion() {
+    return Utf8.out(qorel_library_version());
+  }
+
+  private static native byte[] qorel_library_version();
+
   /** Sets the limit in bytes, 0 for none (the default); always 0. */
   public static synchronized Status setMemoryLimit(long bytes) {
     return Status.of(qorel_set_memory_limit(bytes));
@@ -671,14 +678,14 @@ public final class QorelNative {
 
   private static native int qorel_hidden_count();
 
-  /** A field of hidden item index (shared buffer), or NULL for a bad index or name. */
+  /** A field of hidden item index (shared buffer); NULL for a bad index or name, or no memory. */
   public static synchronized String hiddenField(int index, String name) {
     return Utf8.out(qorel_hidden_field(index, Utf8.in(name)));
   }
 
   private static native byte[] qorel_hidden_field(int index, byte[] name);
 
-  /** Title of the last rendered page (shared buffer), NULL before a render or a store change. */
+  /** Title of the last rendered page (shared buffer); NULL when there is none, or no memory. */
   public static synchronized String pageTitle() {
     return Utf8.out(qorel_page_title());
   }

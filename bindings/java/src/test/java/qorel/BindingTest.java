@@ -30,6 +30,7 @@ public class BindingTest {
   @Test
   public void staticTextsComeFromTheLibrary() {
     assertEquals("1.1.1", Qorel.version());
+    assertEquals(Qorel.class.getPackage().getImplementationVersion(), Qorel.libraryVersion());
     assertEquals("confirm", QorelNative.actionFromCec(0));
   }
 
