@@ -169,6 +169,11 @@ if [ "$target" = win64 ]; then
     wineboot --init >/dev/null 2>&1
     wineserver --wait
   fi
+  # One server for the whole build and run, kept for 60 s after its last
+  # program: one that exits when idle (3 s by default) can race the next
+  # program's start ("wine client error: recvmsg: Connection reset by peer").
+  # A server already running for the prefix stays as it is.
+  wineserver -p 60 2>/dev/null || true
 fi
 
 # --- Build and test ----------------------------------------------------------
