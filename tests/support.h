@@ -8,6 +8,10 @@ extern "C" {
 #include "qorel.h"
 }
 
+// The tests that reach the internals name them without the prefix.
+namespace qorel {}
+using namespace qorel;
+
 // A case that needs yyjson 0.12's read flags (byte-order marks, single
 // quotes, unquoted keys) or its messages is skipped, with the reason, in a
 // test build against an older yyjson; it runs everywhere else.

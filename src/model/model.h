@@ -10,6 +10,8 @@
 
 #include "ascii.h"
 
+namespace qorel {
+
 #if defined(__MINGW_PRINTF_FORMAT)
 /* mingw's own C99 printf (its libstdc++ turns it on), not msvcrt's. */
 #define Q_PRINTF(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
@@ -324,5 +326,7 @@ enum { MODEL_MAX_DEPTH = 256 };
  * "root is not an object", "out of memory". */
 ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w,
                          const char **reason);
+
+}  // namespace qorel
 
 #endif /* QOREL_MODEL_H */
