@@ -6,15 +6,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <yyjson.h>
+#include "yyjson_read.h"
 
 #include "ascii.h"
 
 namespace qorel {
-
-#if YYJSON_VERSION_MAJOR != 0 || YYJSON_VERSION_MINOR < 12
-#error "qorel needs yyjson 0.12 or a later 0.x"
-#endif
 
 #if defined(__MINGW_PRINTF_FORMAT)
 /* mingw's own C99 printf (its libstdc++ turns it on), not msvcrt's. */
