@@ -12,9 +12,8 @@
  * qorel_cleanup frees everything; either way every setting then reads as its
  * default, which each setter names (the platform "UWP", no device, edition
  * or application version, no flags, global flags on, language "en", the form
- * factor "desktop", ...). Only the memory limit of 1.2 outlives them, and
- * qorel_init before any call of the core (TV functions alone) keeps the TV
- * settings made so far, which qorel_cleanup resets.
+ * factor "desktop", ...), whichever functions were called before. Only the
+ * memory limit of 1.2 outlives them.
  *
  * THREADS. The library has no locks. No two calls may run at the same time,
  * from any threads: a host that calls from several threads serialises every
