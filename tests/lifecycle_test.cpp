@@ -85,8 +85,8 @@ std::string fresh_views() {
   ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (len <= 0) return "<no program path>";
   exe[len] = 0;
-  std::string cmd = std::string(kViewsEnv) + "=1 '" + exe +
-                    "' --gtest_filter=Lifecycle.PrintViews 2>/dev/null";
+  std::string cmd =
+      std::string(kViewsEnv) + "=1 '" + exe + "' --gtest_filter=Lifecycle.PrintViews 2>/dev/null";
   FILE *p = popen(cmd.c_str(), "r");
   if (!p) return "<no child>";
   std::string all;
@@ -139,24 +139,29 @@ TEST(Lifecycle, InitAndCleanupLeaveAFreshProcess) {
       {"tv direction", [] { qorel_set_tv_direction("rtl"); }},
       {"focus fallback", [] { qorel_set_focus_fallback(1); }},
       {"focus build", [] { tv_add_and_build("n.json", nested()); }},
-      {"focus set", [] {
+      {"focus set",
+       [] {
          tv_add_and_build("n.json", nested());
          qorel_focus_set(2);
        }},
       {"nav push", [] { qorel_nav_push("n.json", "A", "A/x"); }},
-      {"focus enter", [] {
+      {"focus enter",
+       [] {
          tv_add_and_build("n.json", nested());
          qorel_focus_enter(1);
        }},
-      {"focus open", [] {
+      {"focus open",
+       [] {
          qorel_add_template("n.json", nested().c_str());
          qorel_focus_open("n.json", "A", "x");
        }},
-      {"search", [] {
+      {"search",
+       [] {
          qorel_add_template("n.json", nested().c_str());
          qorel_search("n.json", "x");
        }},
-      {"focus views", [] {
+      {"focus views",
+       [] {
          tv_add_and_build("n.json", nested());
          qorel_focus_json_dir();
          qorel_tv_layout_json_dir();
@@ -169,7 +174,8 @@ TEST(Lifecycle, InitAndCleanupLeaveAFreshProcess) {
       {"app version", [] { qorel_set_app_version("2.0"); }},
       {"version parse", [] { qorel_version_parse("3.4"); }},
       {"runtime flag", [] { qorel_set_flag("Beta", "On"); }},
-      {"global flags", [] {
+      {"global flags",
+       [] {
          qorel_set_global_flag("G", 1);
          qorel_set_global_flags_enabled(0);
        }},
@@ -177,7 +183,8 @@ TEST(Lifecycle, InitAndCleanupLeaveAFreshProcess) {
       {"max depth", [] { qorel_set_max_depth(1); }},
       {"language", [] { qorel_set_language("de"); }},
       {"explain", [] { qorel_set_explain(1); }},
-      {"render", [] {
+      {"render",
+       [] {
          qorel_add_template("n.json", nested().c_str());
          qorel_render("n.json", "A");
          qorel_result_json();

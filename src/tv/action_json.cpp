@@ -8,7 +8,7 @@ static void append_action(JsonBuf *b, const ActionDef *a) {
   jb_lit(b, ",\"legacy\":");
   jb_str(b, a->legacy);
   jb_lit(b, ",\"direction\":");
-  jb_str(b, a->direction);
+  jb_str(b, MOVE_NAMES[a->move]);
   jb_lit(b, ",\"family\":");
   jb_str(b, a->family);
   jb_lit(b, ",\"description\":");

@@ -110,14 +110,14 @@ static int focus_item_of(const ModelObject *o) {
 
 /* Builds the root page and enters, page by page, the items check_link found. */
 static int walk_link(const char *templ, const char *page, const char *item) {
-  int status = qorel_focus_build(templ, NULL);
+  int status = focus_build(templ, NULL);
   const ModelObject *group = status == 0 ? tv_page_group() : NULL;
   for (const char *seg = page; status == 0 && seg && *seg;) {
     size_t len = segment_len(seg);
     const ModelObject *via = sub_page_item(group, seg, len);
     int idx = focus_item_of(via);
     if (idx < 0) return 1;
-    status = qorel_focus_enter(idx);
+    status = focus_enter(idx);
     group = obj_child(via, SLOT_GROUP);
     seg = next_segment(seg, len);
   }
@@ -131,8 +131,8 @@ static int walk_link(const char *templ, const char *page, const char *item) {
 /* Puts back the page that was shown before a link failed half way, or no
  * list when that fails too. The texts are handed over. */
 static void restore(char *templ, char *page, char *path, int was_built) {
-  if (was_built && templ && qorel_focus_build(templ, page && page[0] ? page : NULL) == 0) {
-    int idx = path ? qorel_focus_find(path) : -1;
+  if (was_built && templ && focus_build(templ, page && page[0] ? page : NULL) == 0) {
+    int idx = path ? focus_find(path) : -1;
     T.current = idx >= 0 ? idx : T.default_focus;
   } else {
     tv_invalidate();

@@ -189,11 +189,7 @@ static const char *list_field(int index, int rule, const ModelObject *o) {
   }
 }
 
-extern "C" {
-
-int qorel_focus_build(const char *template_name, const char *page) {
-  tv_init();
-  if (!template_name) return QOREL_FAILED;
+int focus_build(const char *template_name, const char *page) {
   /* Copied before the render, which may free the texts they point into. */
   char *templ = q_strdup(template_name);
   char *page_copy = q_strdup(page ? page : "");
@@ -223,6 +219,26 @@ int qorel_focus_build(const char *template_name, const char *page) {
   return QOREL_OK;
 }
 
+int focus_find(const char *path) {
+  if (!T.built) return -1;
+  for (int32_t i = 0; i < T.item_count; i++)
+    if (strcmp(T.items[i].path, path) == 0) return i;
+  return -1;
+}
+
+int tv_columns(void) {
+  if (T.built && T.section_count > 0) return T.sections[0].cols;
+  return T.columns >= 2 ? T.columns : 1;
+}
+
+extern "C" {
+
+int qorel_focus_build(const char *template_name, const char *page) {
+  tv_init();
+  if (!template_name) return QOREL_FAILED;
+  return focus_build(template_name, page);
+}
+
 int qorel_focus_count(void) {
   tv_init();
   return T.built ? T.item_count : 0;
@@ -247,8 +263,7 @@ int qorel_focus_set(int index) {
 
 int qorel_tv_columns(void) {
   tv_init();
-  if (T.built && T.section_count > 0) return T.sections[0].cols;
-  return T.columns >= 2 ? T.columns : 1;
+  return tv_columns();
 }
 
 int qorel_tv_rows(void) {
@@ -274,10 +289,8 @@ const char *qorel_focus_child_page(int index) {
 
 int qorel_focus_find(const char *path) {
   tv_init();
-  if (!path || !T.built) return -1;
-  for (int32_t i = 0; i < T.item_count; i++)
-    if (strcmp(T.items[i].path, path) == 0) return i;
-  return -1;
+  if (!path) return -1;
+  return focus_find(path);
 }
 
 int qorel_focus_parent(int index) {

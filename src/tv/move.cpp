@@ -6,37 +6,26 @@
 
 #include "tv.h"
 
-typedef enum Direction {
-  DIR_UP,
-  DIR_DOWN,
-  DIR_LEFT,
-  DIR_RIGHT,
-  DIR_PAGEUP,
-  DIR_PAGEDOWN,
-  DIR_FIRST,
-  DIR_LAST
-} Direction;
-
 /* Candidates by first letter, so a lookup compares one or two names: the
- * name comparison is most of the cost of a move. */
-static int direction_of(const char *name) {
+ * name comparison is most of the cost of a move. MOVE_NONE for any other. */
+static TvMove move_of(const char *name) {
   switch (name[0] | 0x20) {
     case 'u':
-      return ascii_ieq(name, "up") ? DIR_UP : -1;
+      return ascii_ieq(name, "up") ? MOVE_UP : MOVE_NONE;
     case 'd':
-      return ascii_ieq(name, "down") ? DIR_DOWN : -1;
+      return ascii_ieq(name, "down") ? MOVE_DOWN : MOVE_NONE;
     case 'l':
-      return ascii_ieq(name, "left") ? DIR_LEFT : ascii_ieq(name, "last") ? DIR_LAST : -1;
+      return ascii_ieq(name, "left") ? MOVE_LEFT : ascii_ieq(name, "last") ? MOVE_LAST : MOVE_NONE;
     case 'r':
-      return ascii_ieq(name, "right") ? DIR_RIGHT : -1;
+      return ascii_ieq(name, "right") ? MOVE_RIGHT : MOVE_NONE;
     case 'f':
-      return ascii_ieq(name, "first") ? DIR_FIRST : -1;
+      return ascii_ieq(name, "first") ? MOVE_FIRST : MOVE_NONE;
     case 'p':
-      return ascii_ieq(name, "pageup")     ? DIR_PAGEUP
-             : ascii_ieq(name, "pagedown") ? DIR_PAGEDOWN
-                                           : -1;
+      return ascii_ieq(name, "pageup")     ? MOVE_PAGEUP
+             : ascii_ieq(name, "pagedown") ? MOVE_PAGEDOWN
+                                           : MOVE_NONE;
     default:
-      return -1;
+      return MOVE_NONE;
   }
 }
 
@@ -94,23 +83,23 @@ static int move_side(int index, int step) {
   return -1;
 }
 
-static int move_dir(int index, int dir) {
-  switch (dir) {
-    case DIR_UP:
+static int move_dir(int index, TvMove move) {
+  switch (move) {
+    case MOVE_UP:
       return move_ud(index, -1);
-    case DIR_DOWN:
+    case MOVE_DOWN:
       return move_ud(index, 1);
-    case DIR_LEFT:
+    case MOVE_LEFT:
       return move_side(index, -1);
-    case DIR_RIGHT:
+    case MOVE_RIGHT:
       return move_side(index, 1);
-    case DIR_PAGEUP:
+    case MOVE_PAGEUP:
       return move_page(index, -1);
-    case DIR_PAGEDOWN:
+    case MOVE_PAGEDOWN:
       return move_page(index, 1);
-    case DIR_FIRST:
+    case MOVE_FIRST:
       return 0;
-    case DIR_LAST:
+    case MOVE_LAST:
       return T.item_count - 1;
     default:
       return -1;
@@ -118,7 +107,7 @@ static int move_dir(int index, int dir) {
 }
 
 /* The moves of the reachability check, in the order they are tried. */
-static const int ARROWS[4] = {DIR_UP, DIR_DOWN, DIR_LEFT, DIR_RIGHT};
+static const TvMove ARROWS[4] = {MOVE_UP, MOVE_DOWN, MOVE_LEFT, MOVE_RIGHT};
 
 int compute_unreachable(void) {
   q_free(T.unreachable);
@@ -160,16 +149,20 @@ int compute_unreachable(void) {
   return 0;
 }
 
+int focus_move(int index, TvMove move) {
+  if (!valid_item(index)) return -1;
+  /* Right to left draws the columns from the right: the arrows swap. */
+  if (tv_rtl() && (move == MOVE_LEFT || move == MOVE_RIGHT))
+    move = move == MOVE_LEFT ? MOVE_RIGHT : MOVE_LEFT;
+  return move_dir(index, move);
+}
+
 extern "C" {
 
 int qorel_focus_move(int index, const char *direction) {
   tv_init();
-  if (!valid_item(index) || !direction) return -1;
-  int dir = direction_of(direction);
-  /* Right to left draws the columns from the right: the arrows swap. */
-  if (tv_rtl() && (dir == DIR_LEFT || dir == DIR_RIGHT))
-    dir = dir == DIR_LEFT ? DIR_RIGHT : DIR_LEFT;
-  return move_dir(index, dir);
+  if (!direction) return -1;
+  return focus_move(index, move_of(direction));
 }
 
 int qorel_focus_unreachable_count(void) {

@@ -79,8 +79,9 @@ const char *qorel_focus_root(void) {
   return tret(T.template_name ? T.template_name : "");
 }
 
-int qorel_focus_enter(int index) {
-  tv_init();
+} /* extern "C" */
+
+int focus_enter(int index) {
   if (!T.built || index < 0 || index >= T.item_count) return QOREL_FAILED;
   const char *child = child_page_of(index);
   if (!child) return QOREL_FAILED;
@@ -102,7 +103,7 @@ int qorel_focus_enter(int index) {
   /* Without it the way back falls back to the default focus, as always. */
   NavFrame *top = &T.nav[T.nav_depth - 1];
   if (TX.keep_neighbour) top->order = capture_order(&top->order_count);
-  int status = qorel_focus_build(templ, page);
+  int status = focus_build(templ, page);
   q_free(page);
   q_free(templ);
   if (status == QOREL_OK) return QOREL_OK;
@@ -112,16 +113,15 @@ int qorel_focus_enter(int index) {
   return status;
 }
 
-int qorel_focus_back(void) {
-  tv_init();
+int focus_back(void) {
   if (T.nav_depth == 0) return QOREL_NOT_FOUND;
   NavFrame f = T.nav[--T.nav_depth];
-  int status = qorel_focus_build(f.templ, f.page[0] ? f.page : NULL);
+  int status = focus_build(f.templ, f.page[0] ? f.page : NULL);
   if (status != QOREL_OK) {
     free_frame(&f);
     return status;
   }
-  int idx = f.focus_path[0] ? qorel_focus_find(f.focus_path) : -1;
+  int idx = f.focus_path[0] ? focus_find(f.focus_path) : -1;
   if (idx < 0 && f.focus_path[0] && f.order)
     idx = nearest_surviving(f.order, f.order_count, f.focus_path);
   if (idx < 0) idx = T.default_focus;
@@ -135,8 +135,21 @@ int qorel_focus_back(void) {
   return QOREL_OK;
 }
 
+extern "C" {
+
+int qorel_focus_enter(int index) {
+  tv_init();
+  return focus_enter(index);
+}
+
+int qorel_focus_back(void) {
+  tv_init();
+  return focus_back();
+}
+
 int qorel_nav_back(void) {
-  return qorel_focus_back();
+  tv_init();
+  return focus_back();
 }
 
 } /* extern "C" */

@@ -38,7 +38,7 @@ int nearest_surviving(const char *order, int32_t count, const char *path) {
   int before = -1;
   const char *p = order;
   for (int32_t i = 0; i < count; i++, p += strlen(p) + 1) {
-    int idx = qorel_focus_find(p);
+    int idx = focus_find(p);
     if (idx < 0) continue;
     if (i >= at) return idx;
     before = idx;
@@ -49,8 +49,8 @@ int nearest_surviving(const char *order, int32_t count, const char *path) {
 /* Builds the shown page again; when it is gone, goes back up the stack until
  * a page builds. */
 static int build_shown(void) {
-  int status = qorel_focus_build(T.template_name, T.page_path[0] ? T.page_path : NULL);
-  while (status == 1 && T.nav_depth > 0) status = qorel_focus_back();
+  int status = focus_build(T.template_name, T.page_path[0] ? T.page_path : NULL);
+  while (status == 1 && T.nav_depth > 0) status = focus_back();
   return status;
 }
 
@@ -85,7 +85,7 @@ int qorel_focus_rebuild(void) {
   if (status != 0 && error_count() == errors) tv_error("out of memory");
   /* After stepping back the back step has chosen the focus already. */
   if (status == 0 && path && T.nav_depth == depth) {
-    int idx = qorel_focus_find(path);
+    int idx = focus_find(path);
     T.current = idx >= 0 ? idx : nearest_surviving(order, count, path);
   }
   q_free(order);

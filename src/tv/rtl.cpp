@@ -100,14 +100,15 @@ const char *qorel_tv_direction(void) {
 const char *qorel_focus_json_dir(void) {
   tv_init();
   q_free(TX.focus_dir_text);
-  TX.focus_dir_text = with_dir(qorel_focus_json());
+  TX.focus_dir_text = with_dir(focus_json());
   if (!TX.focus_dir_text) tv_error(T.built ? "out of memory" : "no focus list is built");
   return TX.focus_dir_text;
 }
 
 const char *qorel_tv_layout_json_dir(void) {
+  tv_init();
   q_free(TX.layout_dir_text);
-  TX.layout_dir_text = with_dir(qorel_tv_layout_json());
+  TX.layout_dir_text = with_dir(layout_json());
   if (!TX.layout_dir_text) tv_error("out of memory");
   return TX.layout_dir_text;
 }

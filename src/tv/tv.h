@@ -19,6 +19,28 @@ enum {
   JB_FIRST = 256
 };
 
+/* What an action does to the focus. The first eight are the moves of
+ * qorel_focus_move; the texts (MOVE_NAMES) appear only at the public edge:
+ * its direction argument, the actions' "direction" field and JSON. */
+typedef enum TvMove {
+  MOVE_NONE,
+  MOVE_UP,
+  MOVE_DOWN,
+  MOVE_LEFT,
+  MOVE_RIGHT,
+  MOVE_PAGEUP,
+  MOVE_PAGEDOWN,
+  MOVE_FIRST,
+  MOVE_LAST,
+  MOVE_CONFIRM,
+  MOVE_BACK,
+  MOVE_HOME,
+  MOVE_COUNT
+} TvMove;
+
+/* Texts of the moves, "" for MOVE_NONE. */
+extern const char *const MOVE_NAMES[MOVE_COUNT];
+
 typedef struct FocusItem {
   int32_t node;
   int32_t section;
@@ -98,6 +120,24 @@ int parse_int(const char *text);
 /* Effective rows (the setting, 10 when not positive). */
 int tv_rows_eff(void);
 
+/* ---- Internal entry points ------------------------------------------------
+ * A public call is tv_init, its own argument checks, then one of these; the
+ * TV code calls these directly, so that nothing is checked or synced twice. */
+/* qorel_focus_build of a non-NULL template name (focus.cpp). */
+int focus_build(const char *template_name, const char *page);
+/* qorel_focus_find of a non-NULL path (focus.cpp). */
+int focus_find(const char *path);
+/* qorel_tv_columns (focus.cpp). */
+int tv_columns(void);
+/* qorel_focus_enter, qorel_focus_back (nav.cpp). */
+int focus_enter(int index);
+int focus_back(void);
+/* qorel_focus_move of a move (move.cpp): -1 for none of the eight moves. */
+int focus_move(int index, TvMove move);
+/* qorel_focus_json, qorel_tv_layout_json (views.cpp). */
+const char *focus_json(void);
+const char *layout_json(void);
+
 /* ---- Focus list (focus.cpp) ---------------------------------------------- */
 int push_section(const char *key, int cols);
 const char *child_page_of(int index);
@@ -153,7 +193,7 @@ char *jb_take(JsonBuf *b);
 typedef struct ActionDef {
   const char *name;
   const char *legacy;
-  const char *direction;
+  TvMove move;
   const char *family;
   const char *description;
 } ActionDef;

@@ -43,10 +43,7 @@ static void layout_section(JsonBuf *b, const FocusSection *s, int rows) {
   jb_lit(b, "}");
 }
 
-extern "C" {
-
-const char *qorel_focus_json(void) {
-  tv_init();
+const char *focus_json(void) {
   q_free(T.focus_json_text);
   T.focus_json_text = NULL;
   if (!T.built) return NULL;
@@ -57,7 +54,7 @@ const char *qorel_focus_json(void) {
   JsonBuf b = {NULL, 0, 0, 0};
   jb_lit(&b, "{\"form\":");
   jb_str(&b, form);
-  put_int(&b, ",\"columns\":", qorel_tv_columns());
+  put_int(&b, ",\"columns\":", tv_columns());
   put_int(&b, ",\"rows\":", tv_rows_eff());
   put_int(&b, ",\"default\":", T.default_focus);
   put_int(&b, ",\"current\":", T.current);
@@ -76,15 +73,14 @@ const char *qorel_focus_json(void) {
   return T.focus_json_text;
 }
 
-const char *qorel_tv_layout_json(void) {
-  tv_init();
+const char *layout_json(void) {
   q_free(T.layout_json_text);
   T.layout_json_text = NULL;
   int rows = tv_rows_eff();
   JsonBuf b = {NULL, 0, 0, 0};
   jb_lit(&b, "{\"form\":");
   jb_str(&b, FORM_NAMES[T.form_factor]);
-  put_int(&b, ",\"columns\":", qorel_tv_columns());
+  put_int(&b, ",\"columns\":", tv_columns());
   put_int(&b, ",\"rows\":", rows);
   put_int(&b, ",\"safe_inset\":", T.safe_inset);
   jb_lit(&b, ",\"sections\":[");
@@ -96,6 +92,18 @@ const char *qorel_tv_layout_json(void) {
   jb_lit(&b, "]}");
   T.layout_json_text = jb_take(&b);
   return T.layout_json_text;
+}
+
+extern "C" {
+
+const char *qorel_focus_json(void) {
+  tv_init();
+  return focus_json();
+}
+
+const char *qorel_tv_layout_json(void) {
+  tv_init();
+  return layout_json();
 }
 
 } /* extern "C" */
