@@ -551,6 +551,17 @@ QOREL_API const char *qorel_page_title(void);
 /* The schema named which (text kept until the next call); NULL with the last error set. */
 QOREL_API const char *qorel_schema_json(const char *which);
 
+/* ---- Warning ids -------------------------------------------------------
+ * Each warning has a stable id besides its text, which may be reworded, so
+ * that a host can tell warnings apart: "invalid-json", "trailing-data",
+ * "runtime-value-not-scalar", "member-not-scalar", "member-not-object",
+ * "member-not-array", "element-not-object", "too-deep", "metadata-ignored",
+ * "null-setting", "null-item", "hidden-page", "strings-invalid". */
+
+/* Returns: static. */
+/* Id of warning index, as qorel_warning counts them (static), NULL when out of range. */
+QOREL_API const char *qorel_warning_id(int index);
+
 /* ---- Deep links -------------------------------------------------------
  * Opens a page with one item focused as if the user had entered each page
  * on the way from the template's root: the navigation stack then holds one

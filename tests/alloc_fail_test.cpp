@@ -356,7 +356,7 @@ std::string z(const char *p) {
 
 std::string joined(const WarnList &w) {
   std::string out;
-  for (int32_t i = 0; i < w.count; i++) out += std::string(w.items[i]) + "\n";
+  for (int32_t i = 0; i < w.count; i++) out += std::string(w.items[i].text) + "\n";
   return out;
 }
 

@@ -128,15 +128,41 @@ int ss_eqz(StrSlice a, const char *z);
 
 enum { WARN_MAX = 10000, WARN_TEXT = 512 };
 
+/* What a warning is about, so that a reader need not match its text. The
+ * ids' texts (WARN_IDS) are stable: qorel_warning_id returns them. */
+typedef enum WarnId {
+  WARN_INVALID_JSON,
+  WARN_TRAILING_DATA,
+  WARN_RUNTIME_VALUE_NOT_SCALAR,
+  WARN_MEMBER_NOT_SCALAR,
+  WARN_MEMBER_NOT_OBJECT,
+  WARN_MEMBER_NOT_ARRAY,
+  WARN_ELEMENT_NOT_OBJECT,
+  WARN_TOO_DEEP,
+  WARN_METADATA_IGNORED,
+  WARN_NULL_SETTING,
+  WARN_NULL_ITEM,
+  WARN_HIDDEN_PAGE,
+  WARN_STRINGS_INVALID,
+  WARN_ID_COUNT
+} WarnId;
+
+extern const char *const WARN_IDS[WARN_ID_COUNT];
+
+typedef struct Warning {
+  char *text; /* owned */
+  WarnId id;
+} Warning;
+
 typedef struct WarnList {
-  char **items;
+  Warning *items;
   int32_t count;
   int32_t capacity;
 } WarnList;
 
 /* Adds a formatted warning (cut to 511 characters); drops it silently on a
  * NULL list, at the cap or when memory runs out. */
-void warn_add(WarnList *w, const char *fmt, ...) Q_PRINTF(2, 3);
+void warn_add(WarnList *w, WarnId id, const char *fmt, ...) Q_PRINTF(3, 4);
 void warn_clear(WarnList *w);
 
 /* ---- Name index ---------------------------------------------------------- */
@@ -323,9 +349,22 @@ char *schema_json_text(const char *which, int *oom);
 
 enum { MODEL_MAX_DEPTH = 256 };
 
+/* Why a text gave no tree; PARSE_REFUSALS holds the texts, and a refusal's
+ * *reason is that very pointer, so a caller tells them apart by it. */
+typedef enum ParseRefusal {
+  PARSE_EMPTY,
+  PARSE_INVALID_JSON,
+  PARSE_NULL,
+  PARSE_NOT_OBJECT,
+  PARSE_NO_MEMORY,
+  PARSE_REFUSAL_COUNT
+} ParseRefusal;
+
+extern const char *const PARSE_REFUSALS[PARSE_REFUSAL_COUNT];
+
 /* Parses a template text into a tree in arena; warnings go to w. Returns the
- * root group, or NULL with *reason one of "empty", "invalid JSON", "null",
- * "root is not an object", "out of memory". */
+ * root group, or NULL with *reason one of PARSE_REFUSALS: "empty", "invalid
+ * JSON", "null", "root is not an object", "out of memory". */
 ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w,
                          const char **reason);
 

@@ -147,7 +147,7 @@ const FieldDef *field_named(const char *name, size_t len, int (*in)(const FieldD
 static const char *derive(const RenderNode *n, const ModelObject *o, const FieldDef *f) {
   switch (f->rule) {
     case QR_KIND:
-      return ret_s(n->kind == 0 ? "section" : "item");
+      return ret_s(n->kind == NODE_SECTION ? "section" : "item");
     case QR_DEPTH:
       return ret_i32(n->depth);
     case QR_PARENT:
@@ -230,13 +230,13 @@ int qorel_node_value_count(int index) {
   lazy_init();
   const RenderNode *n = node_at(index);
   if (!n) return -1;
-  return n->kind == 1 ? values_count_of(n->object) : 0;
+  return n->kind == NODE_ITEM ? values_count_of(n->object) : 0;
 }
 
 const char *qorel_node_value_field(int index, int value_index, const char *name) {
   lazy_init();
   const RenderNode *n = node_at(index);
-  if (!n || !name || n->kind != 1 || value_index < 0) return NULL;
+  if (!n || !name || n->kind != NODE_ITEM || value_index < 0) return NULL;
   const ModelList *values = obj_list(n->object, LIST_VALUES);
   if (!values || value_index >= values->count) return NULL;
   const ModelObject *value = values->items[value_index];

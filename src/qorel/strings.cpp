@@ -232,7 +232,8 @@ void load_strings(void) {
     q_free(copy);
     /* Running out of memory says nothing about the text: not reported. */
     if (err.code != YYJSON_READ_ERROR_MEMORY_ALLOCATION)
-      warn_add(&G.warnings, "strings.json is not valid JSON — translation disabled");
+      warn_add(&G.warnings, WARN_STRINGS_INVALID,
+               "strings.json is not valid JSON — translation disabled");
     return;
   }
   G.strings_text = copy;

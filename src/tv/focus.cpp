@@ -99,13 +99,13 @@ static int fill_list(const RenderNode *nodes, int n, int cols, const char *plat)
   for (int i = 0; i < n; i++) {
     const RenderNode *nd = &nodes[i];
     if (nd->depth != 0) continue;
-    if (nd->kind == 0) {
+    if (nd->kind == NODE_SECTION) {
       open = push_section(obj_get(nd->object, "Key").ptr, cols);
       if (open < 0) return -1;
       row = col = 0;
       continue;
     }
-    if (nd->kind != 1 || item_excluded(nd->object, plat)) continue;
+    if (nd->kind != NODE_ITEM || item_excluded(nd->object, plat)) continue;
     if (open < 0) {
       open = push_section("", cols);
       if (open < 0) return -1;

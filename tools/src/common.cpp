@@ -62,11 +62,12 @@ std::string syntax_error_at(const std::string &entry) {
 
 std::string warning_for(int index, const std::string &entry) {
   std::string w = str(qorel_warning(index));
+  const std::string id = str(qorel_warning_id(index));
   if (w.starts_with("template: ")) w.replace(0, 8, entry);
   // Syntax warnings name a byte of the entry's text; say where that is.
-  if (w.find(" at byte ") != std::string::npos && qorel_has_template(entry.c_str()))
+  if ((id == "invalid-json" || id == "trailing-data") && qorel_has_template(entry.c_str()))
     w = with_line_column(w, str(qorel_entry_text(entry.c_str())));
-  if (w.starts_with("strings.json is not valid JSON")) w += syntax_error_at("strings.json");
+  if (id == "strings-invalid") w += syntax_error_at("strings.json");
   return w;
 }
 

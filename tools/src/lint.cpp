@@ -23,17 +23,11 @@ const char *const kDevicePlatforms[] = {"UWP", "iOS", "tvOS", "Droid", "SkiaMacO
 const char *const kVerdictMembers[] = {"Enabled", "MinVersion", "MaxVersion", "Plat",
                                        "PlatEdition"};
 
-// Parser warnings that lint reports itself, with the member's place.
+// Ids of the parser warnings that lint reports itself, with the member's place.
 const char *const kCoveredWarnings[] = {
-    " is an object/array (legacy throws) — treated as null",
-    " is not an object (legacy throws) — treated as null",
-    " is not an array (legacy throws) — treated as null",
-    " is not an object (legacy throws) — kept as null",
-    "RuntimeSettings/RuntimeFlags value '",
-    "Newtonsoft metadata property '",
-    "invalid JSON at byte ",
-    "trailing data after the JSON value at byte ",
-    "strings.json is not valid JSON",
+    "member-not-scalar",        "member-not-object", "member-not-array", "element-not-object",
+    "runtime-value-not-scalar", "metadata-ignored",  "invalid-json",     "trailing-data",
+    "strings-invalid",
 };
 
 std::string in_quotes(const std::string &s) {
@@ -290,10 +284,11 @@ class Linter {
 
   void parser_warnings() {
     for (int i = 0; i < qorel_warning_count(); ++i) {
-      std::string w = str(qorel_warning(i));
+      const std::string id = str(qorel_warning_id(i));
       bool covered = false;
-      for (const char *c : kCoveredWarnings) covered = covered || w.find(c) != std::string::npos;
+      for (const char *c : kCoveredWarnings) covered = covered || id == c;
       if (covered) continue;
+      std::string w = str(qorel_warning(i));
       if (w.starts_with("template: ")) w.erase(0, 10);
       add({entry_, 0, "", ""}, Severity::Warning, "parser-warning", w,
           "change the member it names; the engine goes on without it", false);

@@ -65,6 +65,10 @@ namespace QorelSharp
         public static IReadOnlyList<string> Warnings =>
             List(QorelNative.WarningCount, QorelNative.Warning);
 
+        /// <summary>Stable ids of the warnings, in the order of Warnings.</summary>
+        public static IReadOnlyList<string> WarningIds =>
+            List(QorelNative.WarningCount, QorelNative.WarningId);
+
         /// <summary>Languages of the bundle's strings table.</summary>
         public static IReadOnlyList<string> Languages =>
             List(QorelNative.LanguageCount, QorelNative.LanguageName);

@@ -92,6 +92,7 @@ namespace QorelSharp.Tests
             Qorel.Render("holes.json");
             Assert.AreEqual(1, Qorel.Warnings.Count);
             StringAssert.Contains("Settings[0] is null", Qorel.Warnings[0]);
+            CollectionAssert.AreEqual(new[] { "null-setting" }, Qorel.WarningIds);
         }
 
         [Test]

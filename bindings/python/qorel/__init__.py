@@ -24,7 +24,7 @@ Path = Union[str, "os.PathLike[str]"]
 
 __all__ = ["native", "Status", "ApplyResult", "QorelError", "Node", "FocusItem", "focus",
            "version", "library_version", "last_error", "reset", "load_bundle", "load_bundle_file",
-           "add_template", "parse_template", "templates", "warnings", "languages",
+           "add_template", "parse_template", "templates", "warnings", "warning_ids", "languages",
            "language", "set_language", "translate", "set_platform", "set_device",
            "set_edition", "set_app_version", "set_flag", "render", "render_section",
            "result_json", "page_title", "set_memory_limit", "memory_used", "memory_peak", "HiddenItem",
@@ -152,6 +152,11 @@ def templates() -> List[Optional[str]]:
 def warnings() -> List[Optional[str]]:
     """Warnings of the last load, parse or render."""
     return _list(native.warning_count, native.warning)
+
+
+def warning_ids() -> List[Optional[str]]:
+    """Stable ids of the warnings, in the order of warnings()."""
+    return _list(native.warning_count, native.warning_id)
 
 
 def languages() -> List[Optional[str]]:

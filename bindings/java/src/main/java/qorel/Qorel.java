@@ -99,6 +99,11 @@ public final class Qorel {
     return list(QorelNative::warningCount, QorelNative::warning);
   }
 
+  /** Stable ids of the warnings, in the order of warnings(). */
+  public static List<String> warningIds() {
+    return list(QorelNative::warningCount, QorelNative::warningId);
+  }
+
   /** Languages of the bundle's strings table. */
   public static List<String> languages() {
     return list(QorelNative::languageCount, QorelNative::languageName);
