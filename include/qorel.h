@@ -562,6 +562,14 @@ QOREL_API const char *qorel_schema_json(const char *which);
 /* Id of warning index, as qorel_warning counts them (static), NULL when out of range. */
 QOREL_API const char *qorel_warning_id(int index);
 
+/* ---- Platforms ----------------------------------------------------------
+ * The platforms qorel_set_platform takes, in the library's order; the first
+ * is the default. */
+
+/* Returns: static. */
+/* Name of platform index, "UWP" for 0 (static), NULL past the last. */
+QOREL_API const char *qorel_platform_name(int index);
+
 /* ---- Deep links -------------------------------------------------------
  * Opens a page with one item focused as if the user had entered each page
  * on the way from the template's root: the navigation stack then holds one

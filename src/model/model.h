@@ -214,6 +214,32 @@ enum {
   SLOT_COUNT = 13
 };
 
+/* ---- Platforms -----------------------------------------------------------
+ * The one table of platforms. A row's index is the platform's value in the
+ * render context and the order in which platforms are listed; the first row,
+ * UWP, is the platform a render context starts with. slot is the child slot
+ * of an Extension object that holds the platform's object, and so its place
+ * among the Extension's members in the schema, after "Common" (SLOT_COMMON). */
+typedef enum Platform {
+  PLAT_UWP = 0,
+  PLAT_IOS = 1,
+  PLAT_TVOS = 2,
+  PLAT_DROID = 3,
+  PLAT_SKIAMACOS = 4,
+  PLAT_COUNT = 5
+} Platform;
+
+typedef struct PlatformDef {
+  const char *name;
+  int32_t len;
+  int32_t slot;
+} PlatformDef;
+
+inline constexpr PlatformDef PLATFORMS[PLAT_COUNT] = {
+    {"UWP", 3, SLOT_COMMON + 3},   {"iOS", 3, SLOT_COMMON + 1},       {"tvOS", 4, SLOT_COMMON + 2},
+    {"Droid", 5, SLOT_COMMON + 4}, {"SkiaMacOS", 9, SLOT_COMMON + 5},
+};
+
 /* List slots. */
 enum { LIST_SETTINGS = 0, LIST_ITEMS = 1, LIST_VALUES = 2, LIST_COUNT = 3 };
 

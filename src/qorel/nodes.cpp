@@ -30,11 +30,6 @@ int field_in_focus(const FieldDef *f) {
   return f->scope == QS_OBJ_TV || f->scope == QS_TV;
 }
 
-/* The Extension child slot of each platform, indexed by Platform: the slot
- * that ext_plat finds for the platform's name, without comparing names. */
-static const int32_t PLAT_SLOT[PLAT_COUNT] = {SLOT_COMMON + 3, SLOT_COMMON + 1, SLOT_COMMON + 2,
-                                              SLOT_COMMON + 4, SLOT_COMMON + 5};
-
 void field_sources(FieldSources *s, const ModelObject *o, const ModelObject *section) {
   s->obj[QC_SELF] = o;
   s->obj[QC_SECTION] = section;
@@ -48,9 +43,10 @@ static const ModelObject *find_source(FieldSources *s, int source) {
     case QC_EXT:
       return obj_child(o, SLOT_EXTENSION);
     case QC_EXT_CURRENT:
-      return p >= 0 && p < PLAT_COUNT ? obj_child(field_source(s, QC_EXT), PLAT_SLOT[p]) : NULL;
+      return p >= 0 && p < PLAT_COUNT ? obj_child(field_source(s, QC_EXT), PLATFORMS[p].slot)
+                                      : NULL;
     case QC_EXT_IOS:
-      return obj_child(field_source(s, QC_EXT), PLAT_SLOT[PLAT_IOS]);
+      return obj_child(field_source(s, QC_EXT), PLATFORMS[PLAT_IOS].slot);
     case QC_AM:
       return obj_child(o, SLOT_ADVANCE_MENU);
     case QC_GROUP:

@@ -10,7 +10,16 @@
 
 namespace qt {
 
-const std::vector<std::string> kPlatforms = {"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"};
+const std::vector<const char *> &device_platforms() {
+  static const std::vector<const char *> names = [] {
+    std::vector<const char *> out;
+    for (int i = 0; const char *name = qorel_platform_name(i); ++i) out.push_back(name);
+    return out;
+  }();
+  return names;
+}
+
+const std::vector<std::string> kPlatforms(device_platforms().begin(), device_platforms().end());
 
 int fail(const std::string &what) {
   std::cerr << "qorel: " << what << ": " << str(qorel_last_error()) << "\n";

@@ -17,8 +17,6 @@ namespace {
 
 // The engine reads nothing deeper than this many levels.
 const int kParseDepth = 256;
-// Platforms a device can run (Common is no platform).
-const char *const kDevicePlatforms[] = {"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"};
 // Members the verdict reads from a platform object.
 const char *const kVerdictMembers[] = {"Enabled", "MinVersion", "MaxVersion", "Plat",
                                        "PlatEdition"};
@@ -747,7 +745,7 @@ class Linter {
       if (page.items == 0) continue;
       std::string empty_on, why;
       int empty = 0;
-      for (const char *platform : kDevicePlatforms) {
+      for (const char *platform : device_platforms()) {
         if (items_shown(page.path, platform) > 0) continue;
         empty_on += (empty_on.empty() ? "" : ", ") + std::string(platform);
         ++empty;

@@ -84,6 +84,18 @@ namespace QorelSharp
         /// <summary>The text of a translation key, or the key itself.</summary>
         public static string Translate(string key) => QorelNative.Translate(key);
 
+        /// <summary>The platforms SetPlatform takes, the default first.</summary>
+        public static IReadOnlyList<string> Platforms
+        {
+            get
+            {
+                var list = new List<string>();
+                string name;
+                while ((name = QorelNative.PlatformName(list.Count)) != null) list.Add(name);
+                return list;
+            }
+        }
+
         /// <summary>"UWP", "iOS", "tvOS", "Droid" or "SkiaMacOS".</summary>
         public static void SetPlatform(string platform) =>
             Run("set platform", () => QorelNative.SetPlatform(platform));

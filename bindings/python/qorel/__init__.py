@@ -25,7 +25,7 @@ Path = Union[str, "os.PathLike[str]"]
 __all__ = ["native", "Status", "ApplyResult", "QorelError", "Node", "FocusItem", "focus",
            "version", "library_version", "last_error", "reset", "load_bundle", "load_bundle_file",
            "add_template", "parse_template", "templates", "warnings", "warning_ids", "languages",
-           "language", "set_language", "translate", "set_platform", "set_device",
+           "language", "set_language", "translate", "platforms", "set_platform", "set_device",
            "set_edition", "set_app_version", "set_flag", "render", "render_section",
            "result_json", "page_title", "set_memory_limit", "memory_used", "memory_peak", "HiddenItem",
            "set_explain", "hidden", "schema", "SearchResult", "search",
@@ -175,6 +175,14 @@ def set_language(name: str) -> bool:
 
 def translate(key: str) -> Optional[str]:
     return native.translate(key)
+
+
+def platforms() -> List[str]:
+    """The platforms set_platform takes, the default first."""
+    out: List[str] = []
+    while (name := native.platform_name(len(out))) is not None:
+        out.append(name)
+    return out
 
 
 def set_platform(name: str) -> None:

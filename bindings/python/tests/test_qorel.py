@@ -89,6 +89,9 @@ class Explain(WithBundle):
         self.assertIn("Settings[0] is null", qorel.warnings()[0])
         self.assertEqual(qorel.warning_ids(), ["null-setting"])
 
+    def test_platforms_in_the_librarys_order(self):
+        self.assertEqual(qorel.platforms(), ["UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"])
+
     def test_schema(self):
         self.assertIn("MinVersion", json.loads(qorel.schema())["$defs"]["PlatformExtension"]
                       ["properties"])

@@ -128,6 +128,13 @@ public final class Qorel {
   }
 
   /** "UWP", "iOS", "tvOS", "Droid" or "SkiaMacOS". */
+  /** The platforms setPlatform takes, the default first. */
+  public static List<String> platforms() {
+    List<String> out = new ArrayList<>();
+    for (String name; (name = QorelNative.platformName(out.size())) != null; ) out.add(name);
+    return out;
+  }
+
   public static void setPlatform(String platform) {
     run("set platform", () -> QorelNative.setPlatform(platform), false);
   }
