@@ -4,6 +4,8 @@
 #include "qorel/core.h"
 #include "tv/tv.h"
 
+using namespace qorel;
+
 /* Every state object of the library, back to "never used". The memory limit
  * is a process setting and stays. */
 static void state_reset(void) {

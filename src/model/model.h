@@ -10,6 +10,8 @@
 
 #include "ascii.h"
 
+namespace qorel {
+
 #if YYJSON_VERSION_MAJOR != 0 || YYJSON_VERSION_MINOR < 12
 #error "qorel needs yyjson 0.12 or a later 0.x"
 #endif
@@ -393,5 +395,7 @@ extern const char *const PARSE_REFUSALS[PARSE_REFUSAL_COUNT];
  * JSON", "null", "root is not an object", "out of memory". */
 ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w,
                          const char **reason);
+
+}  // namespace qorel
 
 #endif /* QOREL_MODEL_H */

@@ -1,6 +1,8 @@
 /* Parse cache: each entry is parsed once, on first use, into its own arena. */
 #include "qorel_int.h"
 
+namespace qorel {
+
 /* Parses the entry; 0, or -1 with *reason. Running out of memory is not a
  * property of the text, so that failure is not cached: the next use retries. */
 static int entry_parse(BundleEntry *e, const char **reason) {
@@ -40,6 +42,10 @@ BundleEntry *get_parsed(const char *name, int *status) {
   *status = QOREL_OK;
   return e;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" int qorel_parse_template(const char *name) {
   lazy_init();

@@ -6,6 +6,8 @@
 
 #include "rules.h"
 
+namespace qorel {
+
 const StrSlice S_TRUE = {"True", 4};
 const StrSlice S_FALSE = {"False", 5};
 
@@ -206,3 +208,5 @@ void verdict_reason(const VerdictWhy *why, Verdict v, const RenderContext *ctx, 
       return;
   }
 }
+
+}  // namespace qorel

@@ -4,6 +4,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 const char *const MOVE_NAMES[MOVE_COUNT] = {"",      "up",      "down",     "left",
                                             "right", "pageup",  "pagedown", "first",
                                             "last",  "confirm", "back",     "home"};
@@ -72,6 +74,10 @@ static const char *action_column(const ActionDef *a, const char *field) {
   if (strcmp(field, "description") == 0) return a->description;
   return NULL;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

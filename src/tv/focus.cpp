@@ -7,6 +7,8 @@
 #include "../qorel/fields.h"
 #include "tv.h"
 
+namespace qorel {
+
 enum { PARENT_PATH_MAX = 511, SUGGEST_COLS_MAX = 32, GRID_DEFAULT_COLS = 5 };
 
 /* Render node of focus item index, or NULL when the render output no longer
@@ -230,6 +232,10 @@ int tv_columns(void) {
   if (T.built && T.section_count > 0) return T.sections[0].cols;
   return T.columns >= 2 ? T.columns : 1;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -6,6 +6,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 /* Candidates by first letter, so a lookup compares one or two names: the
  * name comparison is most of the cost of a move. MOVE_NONE for any other. */
 static TvMove move_of(const char *name) {
@@ -156,6 +158,10 @@ int focus_move(int index, TvMove move) {
     move = move == MOVE_LEFT ? MOVE_RIGHT : MOVE_LEFT;
   return move_dir(index, move);
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

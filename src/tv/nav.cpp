@@ -4,6 +4,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 void free_frame(NavFrame *f) {
   q_free(f->templ);
   q_free(f->page);
@@ -34,6 +36,10 @@ static int nav_push_raw(const char *templ, const char *page, const char *focus_p
   T.nav[T.nav_depth] = f;
   return ++T.nav_depth;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 
@@ -80,6 +86,8 @@ const char *qorel_focus_root(void) {
 }
 
 } /* extern "C" */
+
+namespace qorel {
 
 int focus_enter(int index) {
   if (!T.built || index < 0 || index >= T.item_count) return QOREL_FAILED;
@@ -134,6 +142,8 @@ int focus_back(void) {
   T.popped_index = idx;
   return QOREL_OK;
 }
+
+}  // namespace qorel
 
 extern "C" {
 

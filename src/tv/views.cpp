@@ -1,6 +1,8 @@
 /* The focus and layout JSON views, written straight from the TV state. */
 #include "tv.h"
 
+namespace qorel {
+
 /* Pages of a section; the page size is taken in 64 bits since neither
  * setting has an upper bound. */
 static int32_t section_pages(const FocusSection *s, int rows) {
@@ -93,6 +95,10 @@ const char *layout_json(void) {
   T.layout_json_text = jb_take(&b);
   return T.layout_json_text;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 
