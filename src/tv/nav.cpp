@@ -55,11 +55,7 @@ int qorel_nav_depth(void) {
 
 void qorel_nav_clear(void) {
   tv_init();
-  for (int32_t i = 0; i < T.nav_depth; i++) free_frame(&T.nav[i]);
-  T.nav_depth = 0;
-  q_free(T.popped_path);
-  T.popped_path = NULL;
-  T.popped_index = -1;
+  nav_clear();
 }
 
 const char *qorel_nav_field(int index, const char *name) {

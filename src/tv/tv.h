@@ -112,6 +112,9 @@ void tv_init(void);
 void tv_sync(void);
 /* Discards the focus list (its render is gone); keeps settings and stack. */
 void tv_invalidate(void);
+/* Empties the navigation stack (keeping its array) and forgets the last
+ * restored focus. */
+void nav_clear(void);
 /* Frees all TV state; the next TV call starts from the defaults. */
 void tv_cleanup(void);
 /* Copy into T.ret_text, or NULL. */

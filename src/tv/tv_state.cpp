@@ -64,11 +64,18 @@ void tv_invalidate(void) {
   T.generation = render_generation();
 }
 
+void nav_clear(void) {
+  for (int32_t i = 0; i < T.nav_depth; i++) free_frame(&T.nav[i]);
+  T.nav_depth = 0;
+  q_free(T.popped_path);
+  T.popped_path = NULL;
+  T.popped_index = -1;
+}
+
 void tv_cleanup(void) {
   tv_invalidate();
-  for (int32_t i = 0; i < T.nav_depth; i++) free_frame(&T.nav[i]);
+  nav_clear();
   q_free(T.nav);
-  q_free(T.popped_path);
   q_free(T.template_name);
   q_free(T.page_path);
   q_free(T.ret_text);
