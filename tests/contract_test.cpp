@@ -511,7 +511,7 @@ TEST(Buffers, EachCallWritesOnlyTheBuffersTheHeaderNames) {
       {"focus_unreachable_count", NONE, [] { qorel_focus_unreachable_count(); }},
       {"focus_unreachable", TV,
        [] {
-         T.default_focus = -1;        // nothing is reached from no start
+         T.list.default_focus = -1;   // nothing is reached from no start
          qorel_focus_unreachable(1);  // not the mark, item 0
        }},
       {"nav_push", NONE, [] { qorel_nav_push("t.json", "", "A"); }},

@@ -47,20 +47,20 @@ static int cell(const FocusSection *s, int64_t row, int64_t col) {
 }
 
 static int valid_item(int index) {
-  return T.built && index >= 0 && index < T.item_count;
+  return T.list.built && index >= 0 && index < T.list.item_count;
 }
 
 int move_ud(int index, int step) {
   if (!valid_item(index)) return -1;
-  const FocusItem *it = &T.items[index];
+  const FocusItem *it = &T.list.items[index];
   int32_t s = it->section;
-  const FocusSection *sec = &T.sections[s];
+  const FocusSection *sec = &T.list.sections[s];
   int64_t r = (int64_t)it->row + step;
   if (r >= 0 && r < section_rows(sec)) return cell(sec, r, it->col);
-  for (s += step; s >= 0 && s < T.section_count && T.sections[s].count == 0; s += step) {
+  for (s += step; s >= 0 && s < T.list.section_count && T.list.sections[s].count == 0; s += step) {
   }
-  if (s < 0 || s >= T.section_count) return -1;
-  const FocusSection *next = &T.sections[s];
+  if (s < 0 || s >= T.list.section_count) return -1;
+  const FocusSection *next = &T.list.sections[s];
   int64_t row = step > 0 ? 0 : section_rows(next) - 1;
   int64_t col = it->col < next->cols ? it->col : next->cols - 1;
   return cell(next, row, col);
@@ -68,7 +68,7 @@ int move_ud(int index, int step) {
 
 /* Page moves stay inside the item's section. */
 static int move_page(int index, int sign) {
-  const FocusSection *sec = &T.sections[T.items[index].section];
+  const FocusSection *sec = &T.list.sections[T.list.items[index].section];
   int64_t page = (int64_t)tv_rows_eff() * sec->cols;
   int64_t t = (int64_t)index + sign * page;
   if (t < sec->first) t = sec->first;
@@ -77,8 +77,8 @@ static int move_page(int index, int sign) {
 }
 
 static int move_side(int index, int step) {
-  const FocusItem *it = &T.items[index];
-  const FocusSection *sec = &T.sections[it->section];
+  const FocusItem *it = &T.list.items[index];
+  const FocusSection *sec = &T.list.sections[it->section];
   if (sec->cols < 2) return -1;
   if (step < 0) return it->col > 0 ? index - 1 : -1;
   if (it->col + 1 < sec->cols && (int64_t)index + 1 <= section_last(sec)) return index + 1;
@@ -102,7 +102,7 @@ static int move_dir(int index, TvMove move) {
     case MOVE_FIRST:
       return 0;
     case MOVE_LAST:
-      return T.item_count - 1;
+      return T.list.item_count - 1;
     default:
       return -1;
   }
@@ -112,11 +112,11 @@ static int move_dir(int index, TvMove move) {
 static const TvMove ARROWS[4] = {MOVE_UP, MOVE_DOWN, MOVE_LEFT, MOVE_RIGHT};
 
 int compute_unreachable(void) {
-  q_free(T.unreachable);
-  T.unreachable = NULL;
-  T.unreachable_count = 0;
-  if (!T.built || T.item_count == 0) return 0;
-  size_t n = (size_t)T.item_count;
+  q_free(T.list.unreachable);
+  T.list.unreachable = NULL;
+  T.list.unreachable_count = 0;
+  if (!T.list.built || T.list.item_count == 0) return 0;
+  size_t n = (size_t)T.list.item_count;
   unsigned char *seen = (unsigned char *)q_calloc(n, 1);
   int32_t *queue = (int32_t *)q_malloc(n * sizeof(int32_t));
   int32_t *out = (int32_t *)q_malloc(n * sizeof(int32_t));
@@ -127,27 +127,27 @@ int compute_unreachable(void) {
     return -1;
   }
   size_t head = 0, tail = 0;
-  if (T.default_focus >= 0 && T.default_focus < T.item_count) {
-    seen[T.default_focus] = 1;
-    queue[tail++] = T.default_focus;
+  if (T.list.default_focus >= 0 && T.list.default_focus < T.list.item_count) {
+    seen[T.list.default_focus] = 1;
+    queue[tail++] = T.list.default_focus;
   }
   while (head < tail) {
     int32_t at = queue[head++];
     for (int d = 0; d < 4; d++) {
       int to = move_dir(at, ARROWS[d]);
-      if (to >= 0 && to < T.item_count && !seen[to]) {
+      if (to >= 0 && to < T.list.item_count && !seen[to]) {
         seen[to] = 1;
         queue[tail++] = to;
       }
     }
   }
   int32_t count = 0;
-  for (int32_t i = 0; i < T.item_count; i++)
+  for (int32_t i = 0; i < T.list.item_count; i++)
     if (!seen[i]) out[count++] = i;
   q_free(seen);
   q_free(queue);
-  T.unreachable = out;
-  T.unreachable_count = count;
+  T.list.unreachable = out;
+  T.list.unreachable_count = count;
   return 0;
 }
 
@@ -173,16 +173,16 @@ int qorel_focus_move(int index, const char *direction) {
 
 int qorel_focus_unreachable_count(void) {
   tv_init();
-  if (!T.built) return 0;
-  return compute_unreachable() == 0 ? T.unreachable_count : -1;
+  if (!T.list.built) return 0;
+  return compute_unreachable() == 0 ? T.list.unreachable_count : -1;
 }
 
 const char *qorel_focus_unreachable(int i) {
   tv_init();
-  if (!T.built) return NULL;
-  if (!T.unreachable && compute_unreachable() != 0) return NULL;
-  if (i < 0 || i >= T.unreachable_count) return NULL;
-  return tret(T.items[T.unreachable[i]].path);
+  if (!T.list.built) return NULL;
+  if (!T.list.unreachable && compute_unreachable() != 0) return NULL;
+  if (i < 0 || i >= T.list.unreachable_count) return NULL;
+  return tret(T.list.items[T.list.unreachable[i]].path);
 }
 
 } /* extern "C" */
