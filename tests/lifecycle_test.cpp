@@ -1,20 +1,11 @@
 // qorel_init and qorel_cleanup bring every piece of state back to what a
 // fresh process sees, whichever calls the host made before: the core's, the
 // TV module's and the opt-in features'.
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-
-#include <unistd.h>
 
 #include "tv_fixture.h"
 
 namespace {
-
-const char *kViewsEnv = "QOREL_LIFECYCLE_VIEWS";
-const char *kBegin = "<<<views\n";
-const char *kEnd = ">>>views\n";
 
 std::string text(const char *s) {
   return s ? s : "(null)";
@@ -79,25 +70,9 @@ std::string views() {
   return out;
 }
 
-// The views of a fresh process: a child run of this very program.
-std::string fresh_views() {
-  char exe[4096];
-  ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (len <= 0) return "<no program path>";
-  exe[len] = 0;
-  std::string cmd =
-      std::string(kViewsEnv) + "=1 '" + exe + "' --gtest_filter=Lifecycle.PrintViews 2>/dev/null";
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return "<no child>";
-  std::string all;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) all.append(buf, n);
-  pclose(p);
-  size_t begin = all.find(kBegin), end = all.rfind(kEnd);
-  if (begin == std::string::npos || end == std::string::npos) return "<no views>";
-  begin += strlen(kBegin);
-  return all.substr(begin, end - begin);
-}
+// The views of this process before any other call of the library, taken
+// while it starts (no test has run yet): what a fresh process sees.
+const std::string kFresh = views();
 
 // The first line where the views differ, or "" when they agree.
 std::string first_difference(const std::string &got, const std::string &want) {
@@ -114,19 +89,11 @@ std::string first_difference(const std::string &got, const std::string &want) {
 
 }  // namespace
 
-// Run by fresh_views in a child process only.
-TEST(Lifecycle, PrintViews) {
-  if (!getenv(kViewsEnv)) GTEST_SKIP() << "the child run of fresh_views";
-  std::string v = views();
-  printf("%s%s%s", kBegin, v.c_str(), kEnd);
-  fflush(stdout);
-}
-
 // Each row changes some state; qorel_init then qorel_cleanup must each leave
 // exactly the views of a fresh process, whether the core was in use before
 // the change or only the TV functions were.
 TEST(Lifecycle, InitAndCleanupLeaveAFreshProcess) {
-  const std::string fresh = fresh_views();
+  const std::string &fresh = kFresh;
   ASSERT_NE(fresh.find("form=desktop"), std::string::npos) << fresh;
   const struct {
     const char *change;
