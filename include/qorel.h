@@ -12,9 +12,8 @@
  * qorel_cleanup frees everything; either way every setting then reads as its
  * default, which each setter names (the platform "UWP", no device, edition
  * or application version, no flags, global flags on, language "en", the form
- * factor "desktop", ...). Only the memory limit of 1.2 outlives them, and
- * qorel_init before any call of the core (TV functions alone) keeps the TV
- * settings made so far, which qorel_cleanup resets.
+ * factor "desktop", ...), whichever functions were called before. Only the
+ * memory limit of 1.2 outlives them.
  *
  * THREADS. The library has no locks. No two calls may run at the same time,
  * from any threads: a host that calls from several threads serialises every
@@ -556,6 +555,25 @@ QOREL_API const char *qorel_page_title(void);
 /* Returns: own text, until its next call or qorel_cleanup. */
 /* The schema named which (text kept until the next call); NULL with the last error set. */
 QOREL_API const char *qorel_schema_json(const char *which);
+
+/* ---- Warning ids -------------------------------------------------------
+ * Each warning has a stable id besides its text, which may be reworded, so
+ * that a host can tell warnings apart: "invalid-json", "trailing-data",
+ * "runtime-value-not-scalar", "member-not-scalar", "member-not-object",
+ * "member-not-array", "element-not-object", "too-deep", "metadata-ignored",
+ * "null-setting", "null-item", "hidden-page", "strings-invalid". */
+
+/* Returns: static. */
+/* Id of warning index, as qorel_warning counts them (static), NULL when out of range. */
+QOREL_API const char *qorel_warning_id(int index);
+
+/* ---- Platforms ----------------------------------------------------------
+ * The platforms qorel_set_platform takes, in the library's order; the first
+ * is the default. */
+
+/* Returns: static. */
+/* Name of platform index, "UWP" for 0 (static), NULL past the last. */
+QOREL_API const char *qorel_platform_name(int index);
 
 /* ---- Deep links -------------------------------------------------------
  * Opens a page with one item focused as if the user had entered each page

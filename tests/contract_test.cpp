@@ -117,7 +117,6 @@ TEST(Defaults, EverySettingStartsAndReturnsToItsDefault) {
     SCOPED_TRACE(r.setting);
     qorel_cleanup();
     EXPECT_EQ(r.read(), r.want) << "at the start";
-    qorel_entry_count();  // the core in use: qorel_init resets the TV settings too
     r.change();
     EXPECT_NE(r.read(), r.want) << "the change shows";
     qorel_init();
@@ -129,8 +128,8 @@ TEST(Defaults, EverySettingStartsAndReturnsToItsDefault) {
   qorel_cleanup();
 }
 
-// A host that used only TV functions gets them reset by cleanup (not by
-// qorel_init), and the three calls that touch no state leave the library
+// A host that used only TV functions gets them reset by cleanup and by
+// qorel_init alike, and the three calls that touch no state leave the library
 // uninitialised.
 TEST(Defaults, CleanupResetsATvOnlyHost) {
   qorel_cleanup();
@@ -138,10 +137,10 @@ TEST(Defaults, CleanupResetsATvOnlyHost) {
   EXPECT_EQ(G.initialized, 0);
   qorel_cleanup();
   EXPECT_STREQ(qorel_form_factor(), "desktop");
-  // qorel_init resets only a core in use: TV settings made before stay.
+  // qorel_init resets the TV settings whether or not the core was in use.
   ASSERT_EQ(qorel_set_form_factor("tv"), 0);
   qorel_init();
-  EXPECT_STREQ(qorel_form_factor(), "tv");
+  EXPECT_STREQ(qorel_form_factor(), "desktop");
   qorel_cleanup();
   EXPECT_EQ(qorel_version_compare("1.2", "1.3"), -1);
   EXPECT_STREQ(qorel_version(), "1.1.1");
@@ -516,7 +515,7 @@ TEST(Buffers, EachCallWritesOnlyTheBuffersTheHeaderNames) {
       {"focus_unreachable_count", NONE, [] { qorel_focus_unreachable_count(); }},
       {"focus_unreachable", TV,
        [] {
-         T.default_focus = -1;        // nothing is reached from no start
+         T.list.default_focus = -1;   // nothing is reached from no start
          qorel_focus_unreachable(1);  // not the mark, item 0
        }},
       {"nav_push", NONE, [] { qorel_nav_push("t.json", "", "A"); }},

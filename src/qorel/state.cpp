@@ -88,7 +88,8 @@ const char *ret_ss(const char *ptr, size_t len) {
 }
 
 void warn_copy_to_g(const WarnList *src) {
-  for (int32_t i = 0; i < src->count; i++) warn_add(&G.warnings, "%s", src->items[i]);
+  for (int32_t i = 0; i < src->count; i++)
+    warn_add(&G.warnings, src->items[i].id, "%s", src->items[i].text);
 }
 
 int core_initialized(void) {
@@ -149,6 +150,12 @@ const char *qorel_last_error(void) {
   return G.last_error;
 }
 
+/* The warning at index, or NULL. */
+static const Warning *warning_at(int index) {
+  if (index < 0 || index >= G.warnings.count || !G.warnings.items[index].text) return NULL;
+  return &G.warnings.items[index];
+}
+
 int qorel_warning_count(void) {
   lazy_init();
   return G.warnings.count;
@@ -156,8 +163,14 @@ int qorel_warning_count(void) {
 
 const char *qorel_warning(int index) {
   lazy_init();
-  if (index < 0 || index >= G.warnings.count || !G.warnings.items[index]) return NULL;
-  return ret_s(G.warnings.items[index]);
+  const Warning *w = warning_at(index);
+  return w ? ret_s(w->text) : NULL;
+}
+
+const char *qorel_warning_id(int index) {
+  lazy_init();
+  const Warning *w = warning_at(index);
+  return w ? WARN_IDS[w->id] : NULL;
 }
 
 } /* extern "C" */

@@ -10,7 +10,7 @@ static void append_action(JsonBuf *b, const ActionDef *a) {
   jb_lit(b, ",\"legacy\":");
   jb_str(b, a->legacy);
   jb_lit(b, ",\"direction\":");
-  jb_str(b, a->direction);
+  jb_str(b, MOVE_NAMES[a->move]);
   jb_lit(b, ",\"family\":");
   jb_str(b, a->family);
   jb_lit(b, ",\"description\":");
@@ -26,8 +26,8 @@ extern "C" {
 
 const char *qorel_action_json(void) {
   tv_init();
-  q_free(T.action_json_text);
-  T.action_json_text = NULL;
+  q_free(T.list.action_json_text);
+  T.list.action_json_text = NULL;
   JsonBuf b = {NULL, 0, 0, 0};
   jb_lit(&b, "{\"actions\":[");
   for (int i = 0; i < ACTION_COUNT; i++) {
@@ -40,8 +40,8 @@ const char *qorel_action_json(void) {
     jb_str(&b, key_family_name(i));
   }
   jb_lit(&b, "]}");
-  T.action_json_text = jb_take(&b);
-  return T.action_json_text;
+  T.list.action_json_text = jb_take(&b);
+  return T.list.action_json_text;
 }
 
 } /* extern "C" */
