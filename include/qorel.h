@@ -63,8 +63,10 @@
  *    qorel_action_field, qorel_action_key_name for "cec", qorel_focus_json
  *    (it writes the form name there), qorel_focus_enter /
  *    qorel_focus_apply with a confirm action (they look up the sub-page),
- *    and in 1.2 qorel_tv_direction, qorel_focus_speech and
- *    qorel_page_announcement. Every other call leaves it alone.
+ *    and in 1.2 qorel_tv_direction, qorel_focus_speech,
+ *    qorel_page_announcement, qorel_focus_json_dir (through qorel_focus_json)
+ *    and qorel_focus_open (it enters each page on the way as
+ *    qorel_focus_enter does). Every other call leaves it alone.
  *  - search results (1.2, qorel_search_field): each field is a text of its
  *    own, valid until the next qorel_search or qorel_cleanup / qorel_init.
  *  - JSON views (qorel_result_json, qorel_focus_json, qorel_tv_layout_json,

@@ -425,8 +425,8 @@ void buffers_state() {
   qorel_focus_set(1);
 }
 
-// Every call of 1.1 and of the core's 1.2 but the two lifecycles, with the
-// buffers the header says it writes; the others leave both alone.
+// Every call of 1.1 and 1.2 but the two lifecycles, with the buffers the
+// header says it writes; the others leave both alone.
 TEST(Buffers, EachCallWritesOnlyTheBuffersTheHeaderNames) {
   const std::string bundle = R"({"t.json":"{}"})";
   static std::string s_bundle;
@@ -562,6 +562,21 @@ TEST(Buffers, EachCallWritesOnlyTheBuffersTheHeaderNames) {
        }},
       {"page_title", SHARED, [] { qorel_page_title(); }},
       {"schema_json", NONE, [] { qorel_schema_json("ffqo"); }},
+      {"focus_open", TV, [] { qorel_focus_open("t.json", "A", "x"); }},
+      {"set_focus_fallback", NONE, [] { qorel_set_focus_fallback(1); }},
+      {"focus_rebuild", NONE, [] { qorel_focus_rebuild(); }},
+      {"set_tv_direction", NONE, [] { qorel_set_tv_direction("rtl"); }},
+      {"tv_direction", TV, [] { qorel_tv_direction(); }},
+      {"focus_json_dir", TV, [] { qorel_focus_json_dir(); }},
+      {"tv_layout_json_dir", NONE, [] { qorel_tv_layout_json_dir(); }},
+      {"focus_speech", TV, [] { qorel_focus_speech(1, -1); }},
+      {"page_announcement", TV, [] { qorel_page_announcement(); }},
+      {"search", NONE, [] { qorel_search("t.json", "a"); }},
+      {"search_field", NONE,
+       [] {
+         qorel_search("t.json", "a");
+         qorel_search_field(0, "page");
+       }},
   };
   for (const auto &c : calls) {
     SCOPED_TRACE(c.call);
