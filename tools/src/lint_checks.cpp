@@ -291,7 +291,7 @@ void min_above_max(const std::string &entry, const ItemRef &r, std::vector<Findi
 }
 
 void focus_texts(const std::string &entry, const ItemRef &r, std::vector<Finding> &out) {
-  for (const char *platform : kPlatforms)
+  for (const std::string &platform : kPlatforms)
     for (std::string_view name : {"Focusable", "DefaultFocus"}) {
       Reached s = reach(*r.item, {"Extension", platform, name}, r.path);
       if (s.m == nullptr || !odd_flag(s.m->value.text)) continue;
