@@ -118,6 +118,45 @@ TEST_F(Search, FoldsCaseAndAccentsAcrossScripts) {
   EXPECT_EQ(results("bad.json", "xy"), std::vector<std::string>{});
 }
 
+// The rank of one item, matched by its text, its key and its keywords: a word
+// starts after an ASCII character that is neither a letter nor a digit, and
+// the best rank wins, across the three and across the places of one text.
+TEST(SearchRank, WordStartsAndTheBestOfSeveralMatches) {
+  const struct {
+    const char *text, *key, *keywords, *query;
+    int rank;
+  } cases[] = {
+      {"mp3player", "k", "", "player", 2},  // a digit is inside the word
+      {"mp3 player", "k", "", "player", 1},
+      {"2player", "k", "", "player", 2},
+      {"port 8080", "k", "", "80", 1},
+      {"x_player", "k", "", "player", 1},
+      {"\u0436player", "k", "", "player", 2},      // nor is a letter beyond ASCII
+      {"\u0436 mp3player", "k", "", "player", 2},  // the folded text's way too
+      {"\u0436 mp3 player", "k", "", "player", 1},
+      {"airport port", "k", "", "port", 1},  // inside a word first, then a word
+      {"a\u00e9roport port", "k", "", "port", 1},
+      {"Mywifi", "wifi", "", "wifi", 0},    // the key is better than the text
+      {"wifi on", "xwifi", "", "wifi", 1},  // the text is better than the key
+      {"xwifi", "k", "wifi", "wifi", 0},    // the keywords are better than both
+      {"wifi x", "k", "xwifi", "wifi", 1},  // the keywords are worse
+      {"Other", "net_port", "", "port", 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + c.key + " " + c.query);
+    qorel_init();
+    const std::string templ = "{\"Settings\":[{\"Key\":\"s\",\"Items\":[{\"Key\":\"" +
+                              std::string(c.key) + "\",\"DisplayName\":\"" + c.text + "\"}]}]}";
+    const std::string strings =
+        "{\"en\":{\"" + std::string(c.key) + ".keywords\":\"" + c.keywords + "\"}}";
+    ASSERT_EQ(qorel_add_template("rank.json", templ.c_str()), 0);
+    if (*c.keywords) ASSERT_EQ(qorel_add_template("strings.json", strings.c_str()), 0);
+    ASSERT_EQ(qorel_search("rank.json", c.query), 1);
+    EXPECT_EQ(tv_str(qorel_search_field(0, "rank")), std::to_string(c.rank));
+  }
+  qorel_cleanup();
+}
+
 TEST_F(Search, ResultFieldsAndLinks) {
   ASSERT_EQ(qorel_set_language("de"), 0);
   ASSERT_EQ(qorel_search("home.json", "wlan"), 1);
