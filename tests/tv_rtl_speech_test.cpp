@@ -217,6 +217,11 @@ TEST_F(Speech, BadIndexesAndUnbuiltList) {
   EXPECT_EQ(qorel_focus_speech(qorel_focus_count(), -1), nullptr);
   // A from out of range counts as coming from nowhere.
   EXPECT_EQ(tv_str(qorel_focus_speech(0, 999)), "General, Network, sub-page, 1 of 4");
+  // Also the count itself, after a longer list whose items of section 0 went.
+  ASSERT_EQ(qorel_focus_open("home.json", "network/proxy", nullptr), 0);
+  const std::string fresh = tv_str(qorel_focus_speech(0, -1));
+  EXPECT_EQ(tv_str(qorel_focus_speech(0, qorel_focus_count())), fresh);
+  EXPECT_EQ(fresh.rfind("proxy_s, ", 0), 0u) << fresh;
   // A bundle load empties the render output under the list.
   ASSERT_EQ(tv_load_home(), 0);
   EXPECT_EQ(qorel_focus_speech(0, -1), nullptr);
