@@ -6,6 +6,8 @@
 
 #include "../rules/rules.h"
 
+namespace qorel {
+
 typedef struct RenderNode {
   int32_t kind; /* 0 section, 1 item */
   const ModelObject *object;
@@ -90,5 +92,7 @@ int core_initialized(void);
 void core_init(void);
 /* Frees the library state; nothing when not initialised. */
 void core_cleanup(void);
+
+}  // namespace qorel
 
 #endif /* QOREL_CORE_H */

@@ -5,6 +5,8 @@
 
 #include "qorel_int.h"
 
+namespace qorel {
+
 /* Longest segment quoted in a warning; the warning is cut at this length anyway. */
 static const size_t SEGMENT_QUOTE_MAX = WARN_TEXT - 1;
 
@@ -303,6 +305,10 @@ static int do_render(const char *name, const char *page, const char *section_key
 int core_render(const char *template_name, const char *page) {
   return do_render(template_name, page, NULL);
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

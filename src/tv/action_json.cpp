@@ -2,6 +2,8 @@
 #include "../model/model.h"
 #include "tv.h"
 
+namespace qorel {
+
 static void append_action(JsonBuf *b, const ActionDef *a) {
   jb_lit(b, "{\"name\":");
   jb_str(b, a->name);
@@ -15,6 +17,10 @@ static void append_action(JsonBuf *b, const ActionDef *a) {
   jb_str(b, a->description);
   jb_lit(b, "}");
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -6,6 +6,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 int item_focusable(const ModelObject *item) {
   const RenderContext *c = tv_ctx();
   if (!item || !verdict_visible(item_verdict(item, c))) return 0;
@@ -207,6 +209,10 @@ static int open_link(const char *templ, const char *page, const char *item) {
   T.generation = render_generation(); /* the list indexes the render put back */
   return status;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -6,6 +6,8 @@
 #include "../model/model.h"
 #include "tv.h"
 
+namespace qorel {
+
 /* Makes room for n more bytes plus the terminator; 0 when the buffer is or
  * becomes failed. Sizes are checked so that nothing wraps on 32-bit size_t. */
 int jb_reserve(JsonBuf *b, size_t n) {
@@ -121,3 +123,5 @@ char *jb_take(JsonBuf *b) {
   b->failed = 0;
   return text;
 }
+
+}  // namespace qorel

@@ -9,6 +9,8 @@
 #include "fold_table.h"
 #include "tv.h"
 
+namespace qorel {
+
 enum { RANK_EXACT = 0, RANK_PREFIX = 1, RANK_SUBSTRING = 2, RANK_COUNT = 3, HITS_FIRST = 64 };
 
 /* Strings-table key suffix of an item's extra search words. */
@@ -393,6 +395,10 @@ static int search_all(const char *templ, const char *query) {
   q_free(w.seen);
   return status;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 
