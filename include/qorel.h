@@ -480,7 +480,8 @@ QOREL_API const char *qorel_action_json(void);
 /* ---- Release ----------------------------------------------------------
  * The release of the library loaded, which may be newer than the header a
  * host was built with; it touches no state, so it may be called at any
- * time, as qorel_version may. */
+ * time, as qorel_version may. A test build against an older yyjson, which
+ * cannot be installed, adds a note: "1.2.0+yyjson-0.10-test-standin". */
 
 /* Returns: static. */
 /* The release, "MAJOR.MINOR.PATCH" as the QOREL_VERSION_ macros give it, "1.2.0" (static). */

@@ -50,7 +50,11 @@ TEST(Release, LibraryVersionIsTheHeadersRelease) {
   const std::string parts = std::to_string(QOREL_VERSION_MAJOR) + "." +
                             std::to_string(QOREL_VERSION_MINOR) + "." +
                             std::to_string(QOREL_VERSION_PATCH);
+#ifdef QOREL_RELEASE_NOTE
+  EXPECT_EQ(parts + QOREL_RELEASE_NOTE, release) << "a test build names itself";
+#else
   EXPECT_EQ(parts, release);
+#endif
   EXPECT_EQ(QOREL_VERSION_NUMBER,
             QOREL_VERSION_MAJOR * 10000 + QOREL_VERSION_MINOR * 100 + QOREL_VERSION_PATCH);
   EXPECT_EQ(QOREL_VERSION_NUMBER, 10200);

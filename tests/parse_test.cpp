@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "model_fixture.h"
+#include "support.h"
 
 namespace {
 
@@ -51,55 +52,66 @@ struct Refusal {
   std::vector<string> warnings;
 };
 
-TEST(ParseRefusal, ReasonsAndWarnings) {
-  const Refusal cases[] = {
-      {"", "empty", {}},
-      {"   ", "empty", {}},
-      {"\t\r\n \n", "empty", {}},
-      {string("\0", 1),
-       "invalid JSON",
-       {"invalid JSON at byte 0: unexpected character, expected a JSON value"}},
-      {"\f",
-       "invalid JSON",
-       {"invalid JSON at byte 0: unexpected character, expected a JSON value"}},
-      {"\v{}",
-       "invalid JSON",
-       {"invalid JSON at byte 0: unexpected character, expected a JSON value"}},
-      {"{", "invalid JSON", {"invalid JSON at byte 1: unexpected end of data"}},
-      {"\xEF\xBB\xBF{", "invalid JSON", {"invalid JSON at byte 4: unexpected end of data"}},
-      {"  {\"Key\" 1}", "invalid JSON", {}},
-      {"{a b: 1}", "invalid JSON", {}},
-      {"True", "invalid JSON", {}},
-      {"{\"Key\": undefined}", "invalid JSON", {}},
-      {"\xEF\xBB\xBF", "invalid JSON", {}},
-      {"null", "null", {}},
-      {"\n null \n", "null", {}},
-      {"null x", "null", {w_trail(4)}},
-      {"[]", "root is not an object", {}},
-      {"[{\"Key\": \"k\"}]", "root is not an object", {}},
-      {"\"text\"", "root is not an object", {}},
-      {"''", "root is not an object", {}},
-      {"5", "root is not an object", {}},
-      {"-1.5e3", "root is not an object", {}},
-      {"NaN", "root is not an object", {}},
-      {"true", "root is not an object", {}},
-      {"false ", "root is not an object", {}},
-      {"[] x", "root is not an object", {w_trail(2)}},
-  };
-  for (const auto &c : cases) {
-    Parsed p(c.text);
-    EXPECT_EQ(p.root, nullptr) << c.text;
-    ASSERT_NE(p.reason, nullptr) << c.text;
-    EXPECT_STREQ(p.reason, c.reason) << c.text;
-    if (string(c.reason) == "invalid JSON") {
-      // the reader's own message follows the position
-      ASSERT_EQ(p.warnings().size(), 1u) << c.text;
-      EXPECT_EQ(p.warnings()[0].rfind("invalid JSON at byte ", 0), 0u) << p.warnings()[0];
-      if (!c.warnings.empty()) EXPECT_EQ(p.warnings(), c.warnings) << c.text;
-    } else {
-      EXPECT_EQ(p.warnings(), c.warnings) << c.text;
-    }
+const Refusal kRefusals[] = {
+    {"", "empty", {}},
+    {"   ", "empty", {}},
+    {"\t\r\n \n", "empty", {}},
+    {"{", "invalid JSON", {"invalid JSON at byte 1: unexpected end of data"}},
+    {"  {\"Key\" 1}", "invalid JSON", {}},
+    {"{a b: 1}", "invalid JSON", {}},
+    {"True", "invalid JSON", {}},
+    {"{\"Key\": undefined}", "invalid JSON", {}},
+    {"\xEF\xBB\xBF", "invalid JSON", {}},
+    {"null", "null", {}},
+    {"\n null \n", "null", {}},
+    {"null x", "null", {w_trail(4)}},
+    {"[]", "root is not an object", {}},
+    {"[{\"Key\": \"k\"}]", "root is not an object", {}},
+    {"\"text\"", "root is not an object", {}},
+    {"5", "root is not an object", {}},
+    {"-1.5e3", "root is not an object", {}},
+    {"NaN", "root is not an object", {}},
+    {"true", "root is not an object", {}},
+    {"false ", "root is not an object", {}},
+    {"[] x", "root is not an object", {w_trail(2)}},
+};
+
+// Byte-order marks and single quotes are read by yyjson 0.12's flags, and the
+// reader's own messages are its texts.
+const Refusal kRefusalsOf012[] = {
+    {string("\0", 1),
+     "invalid JSON",
+     {"invalid JSON at byte 0: unexpected character, expected a JSON value"}},
+    {"\f", "invalid JSON", {"invalid JSON at byte 0: unexpected character, expected a JSON value"}},
+    {"\v{}",
+     "invalid JSON",
+     {"invalid JSON at byte 0: unexpected character, expected a JSON value"}},
+    {"\xEF\xBB\xBF{", "invalid JSON", {"invalid JSON at byte 4: unexpected end of data"}},
+    {"''", "root is not an object", {}},
+};
+
+void expect_refused(const Refusal &c) {
+  Parsed p(c.text);
+  EXPECT_EQ(p.root, nullptr) << c.text;
+  ASSERT_NE(p.reason, nullptr) << c.text;
+  EXPECT_STREQ(p.reason, c.reason) << c.text;
+  if (string(c.reason) == "invalid JSON") {
+    // the reader's own message follows the position
+    ASSERT_EQ(p.warnings().size(), 1u) << c.text;
+    EXPECT_EQ(p.warnings()[0].rfind("invalid JSON at byte ", 0), 0u) << p.warnings()[0];
+    if (!c.warnings.empty()) EXPECT_EQ(p.warnings(), c.warnings) << c.text;
+  } else {
+    EXPECT_EQ(p.warnings(), c.warnings) << c.text;
   }
+}
+
+TEST(ParseRefusal, ReasonsAndWarnings) {
+  for (const auto &c : kRefusals) expect_refused(c);
+}
+
+TEST(ParseRefusal, ReasonsAndWarningsOfYyjson012) {
+  QOREL_SKIP_WITHOUT_YYJSON_012();
+  for (const auto &c : kRefusalsOf012) expect_refused(c);
 }
 
 TEST(ParseRefusal, NullTextIsEmptyAndReasonIsResetOnSuccess) {
@@ -165,14 +177,6 @@ const Fragment kFragments[] = {
       {"DisplayName", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
       {"Type", "\t\"q\"/"},
       {"UseGrid", "\xff\xfe"}},
-     {}},
-    {"lenient syntax accepted",
-     "\xEF\xBB\xBF/* head */ {Key: 'k', // line\n"
-     " 'DisplayName': 'single \"quoted\"',\n Settings: [{Key: \"s\", Items: [{Key: 1,},],},],}",
-     {{"Key", "k"},
-      {"DisplayName", "single \"quoted\""},
-      {"Settings[0].Key", "s"},
-      {"Settings[0].Items[0].Key", "1"}},
      {}},
     {"schema scalar given an object or array",
      R"({"Key":{"a":1},"DisplayName":[1,2],"type":{},"UseGrid":[]})",
@@ -311,6 +315,17 @@ const Fragment kFragments[] = {
       {"Extension.iOS.Enabled", "True"},
       {"Extension.iOS.MinVersion", "2.0"}},
      {}},
+    {"repeated object keeps the texts of the first beside its own",
+     R"({"Extension":{"A":"1","Cc":"x","iOS":{"Icon":"i"}},
+        "extension":{"B":true,"D":null,"e":"5","cC":"y"},"EXTENSION":{"F":"6"}})",
+     {{"Extension.A", "1"},
+      {"Extension.Cc", "y"},
+      {"Extension.B", "true"},
+      {"Extension.D", "<null>"},
+      {"Extension.E", "5"},
+      {"Extension.F", "6"},
+      {"Extension.iOS.Icon", "i"}},
+     {}},
     {"repeated object after null starts afresh",
      R"({"Extension":{"A":"1"},"Extension":null,"Extension":{"B":"2"}})",
      {{"Extension.A", "<null>"}, {"Extension.B", "2"}},
@@ -360,19 +375,38 @@ const Fragment kFragments[] = {
     {"trailing form feed counts", "{}\f", {}, {w_trail(2)}},
     {"trailing second value counts", "{}{}", {}, {w_trail(2)}},
     {"trailing NUL bytes and blanks are fine", string("{} \t\r\n\0\0\n", 9), {}, {}},
-    {"trailing offset counts the byte order mark", "\xEF\xBB\xBF{} x", {}, {w_trail(5)}},
     {"comment before the root is fine", "// c\n/* d */{\"Key\":1}", {{"Key", "1"}}, {}},
 };
 
+// Byte-order marks, single quotes and unquoted keys: yyjson 0.12's read flags.
+const Fragment kFragmentsOf012[] = {
+    {"lenient syntax accepted",
+     "\xEF\xBB\xBF/* head */ {Key: 'k', // line\n"
+     " 'DisplayName': 'single \"quoted\"',\n Settings: [{Key: \"s\", Items: [{Key: 1,},],},],}",
+     {{"Key", "k"},
+      {"DisplayName", "single \"quoted\""},
+      {"Settings[0].Key", "s"},
+      {"Settings[0].Items[0].Key", "1"}},
+     {}},
+    {"trailing offset counts the byte order mark", "\xEF\xBB\xBF{} x", {}, {w_trail(5)}},
+};
+
+void expect_fragment(const Fragment &f) {
+  SCOPED_TRACE(f.name);
+  Parsed p(f.text);
+  ASSERT_NE(p.root, nullptr) << p.reason;
+  EXPECT_EQ(p.root->kind, OBJ_GROUP);
+  for (const auto &[path, want] : f.expect) EXPECT_EQ(at(p.root, path), want) << path;
+  EXPECT_EQ(p.warnings(), f.warnings);
+}
+
 TEST(ParseFragments, MemberValuesAndWarnings) {
-  for (const auto &f : kFragments) {
-    SCOPED_TRACE(f.name);
-    Parsed p(f.text);
-    ASSERT_NE(p.root, nullptr) << p.reason;
-    EXPECT_EQ(p.root->kind, OBJ_GROUP);
-    for (const auto &[path, want] : f.expect) EXPECT_EQ(at(p.root, path), want) << path;
-    EXPECT_EQ(p.warnings(), f.warnings);
-  }
+  for (const auto &f : kFragments) expect_fragment(f);
+}
+
+TEST(ParseFragments, LenientSyntaxOfYyjson012) {
+  QOREL_SKIP_WITHOUT_YYJSON_012();
+  for (const auto &f : kFragmentsOf012) expect_fragment(f);
 }
 
 // ---- Fixtures for rules that are easy to get wrong -------------------------------
@@ -382,16 +416,16 @@ TEST(ParseRules, RepeatedOpenMemberKeepsPlaceAndFirstSpelling) {
   const ModelObject *ext = obj_child(p.root, SLOT_EXTENSION);
   ASSERT_NE(ext, nullptr);
   ASSERT_EQ(ext->scalar_count, 2);
-  EXPECT_STREQ(ext->scalars[0].name, "Foo");
-  EXPECT_EQ(slice_text(ext->scalars[0].value), "3");
-  EXPECT_STREQ(ext->scalars[1].name, "Bar");
+  EXPECT_STREQ(obj_scalar_name(ext, 0), "Foo");
+  EXPECT_EQ(slice_text(obj_scalar_value(ext, 0)), "3");
+  EXPECT_STREQ(obj_scalar_name(ext, 1), "Bar");
 }
 
 TEST(ParseRules, SchemaScalarsAreStoredUnderTheSchemaName) {
   Parsed p(R"({"dISPLAYnAME":"d","KEY":"k"})");
   ASSERT_EQ(p.root->scalar_count, 2);
-  EXPECT_STREQ(p.root->scalars[0].name, "DisplayName");
-  EXPECT_STREQ(p.root->scalars[1].name, "Key");
+  EXPECT_STREQ(obj_scalar_name(p.root, 0), "DisplayName");
+  EXPECT_STREQ(obj_scalar_name(p.root, 1), "Key");
 }
 
 // The first entry array is sized from the scalar members; objects and arrays
@@ -405,7 +439,7 @@ TEST(ParseRules, ContainersUnderScalarRowsStoreNullsPastTheFirstArray) {
   ASSERT_NE(item, nullptr);
   ASSERT_EQ(item->scalar_count, 4);
   const char *names[] = {"Key", "DisplayName", "Type", "DefaultValue"};
-  for (int i = 0; i < 4; i++) EXPECT_STREQ(item->scalars[i].name, names[i]);
+  for (int i = 0; i < 4; i++) EXPECT_STREQ(obj_scalar_name(item, i), names[i]);
   EXPECT_EQ(slice_text(obj_get(item, "Key")), "<null>");
   EXPECT_EQ(slice_text(obj_get(item, "DisplayName")), "<null>");
   EXPECT_EQ(slice_text(obj_get(item, "Type")), "t");
@@ -455,6 +489,31 @@ TEST(ParseRules, ListsGrowPastTheirFirstCapacity) {
     EXPECT_EQ(slice_text(obj_get(l->items[i], "Key")), "i" + std::to_string(i));
 }
 
+// An indexed object given again moves to a larger area: the names it had are
+// still found (through the index) and its earlier texts read as they were.
+TEST(ParseRules, RepeatedIndexedObjectKeepsItsEntries) {
+  string first, again;
+  for (int i = 0; i < 20; i++) {
+    string n = std::to_string(i);
+    first += "\"Name" + n + "\":\"first" + n + "\",";
+    again += "\"name" + n + (i % 2 ? "\":\"again" : "x\":\"new") + n + "\",";
+  }
+  Parsed p("{\"RuntimeFlags\":{\"z\":1},\"Extension\":{" + first + "\"End\":1},\"Extension\":{" +
+           again + "\"End\":2}}");
+  ASSERT_NE(p.root, nullptr) << p.reason;
+  const ModelObject *ext = obj_child(p.root, SLOT_EXTENSION);
+  EXPECT_EQ(ext->scalar_count, 31);  // 20 names, End, 10 new names
+  for (int i = 0; i < 20; i++) {
+    string n = std::to_string(i);
+    EXPECT_EQ(at(p.root, "Extension.NAME" + n), i % 2 ? "again" + n : "first" + n);
+    EXPECT_STREQ(obj_scalar_name(ext, i), ("Name" + n).c_str());
+  }
+  for (int i = 0; i < 20; i += 2)
+    EXPECT_EQ(at(p.root, "Extension.name" + std::to_string(i) + "x"), "new" + std::to_string(i));
+  EXPECT_EQ(at(p.root, "Extension.end"), "2");
+  EXPECT_EQ(at(p.root, "RuntimeFlags.z"), "1");
+}
+
 // Objects with many members are indexed; names must still match per object and
 // with each kind's own case rule.
 TEST(ParseRules, ManyMembersMatchByTheirObjectsRule) {
@@ -480,7 +539,7 @@ TEST(ParseRules, ManyMembersMatchByTheirObjectsRule) {
   for (int i = 0; i < 30; i++) {
     string n = std::to_string(i);
     EXPECT_EQ(slice_text(obj_get(e1, ("K" + n).c_str())), "c" + n);
-    EXPECT_STREQ(e1->scalars[i].name, ("K" + n).c_str());
+    EXPECT_STREQ(obj_scalar_name(e1, i), ("K" + n).c_str());
     EXPECT_EQ(slice_text(obj_get(e2, ("k" + n).c_str())), "b" + n);
     EXPECT_EQ(slice_text(obj_get(rs, ("K" + n).c_str())), "u" + n);
     EXPECT_EQ(slice_text(obj_get(rs, ("k" + n).c_str())), "l" + n);
@@ -713,7 +772,7 @@ TEST(ParseHostile, MegabytesOfMembersStayLinear) {
   EXPECT_EQ(at(p.root, "RuntimeSettings.key99999"), "v99999");
   const ModelObject *ext_obj = obj_child(p.root, SLOT_EXTENSION);
   ASSERT_EQ(ext_obj->scalar_count, 1);
-  EXPECT_STREQ(ext_obj->scalars[0].name, "same");
+  EXPECT_STREQ(obj_scalar_name(ext_obj, 0), "same");
   EXPECT_EQ(at(p.root, "Extension.Same"), std::to_string(n - 1));
   EXPECT_EQ(at(p.root, "Settings[0].Items[0].Values"), "n=100000 p=1");
   EXPECT_EQ(p.w.count, WARN_MAX);

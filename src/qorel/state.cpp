@@ -133,10 +133,15 @@ const char *qorel_version(void) {
 #define QOREL_TEXT(n) #n
 #define QOREL_DIGITS(n) QOREL_TEXT(n)
 
+/* A test build against an older yyjson names itself (CMake sets the note). */
+#ifndef QOREL_RELEASE_NOTE
+#define QOREL_RELEASE_NOTE ""
+#endif
+
 /* Spelt from the header's macros, so the two cannot disagree. */
 const char *qorel_library_version(void) {
   return QOREL_DIGITS(QOREL_VERSION_MAJOR) "." QOREL_DIGITS(QOREL_VERSION_MINOR) "." QOREL_DIGITS(
-      QOREL_VERSION_PATCH);
+      QOREL_VERSION_PATCH) QOREL_RELEASE_NOTE;
 }
 
 const char *qorel_last_error(void) {

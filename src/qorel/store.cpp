@@ -4,6 +4,11 @@
 #include <sys/stat.h>
 
 #include <zlib.h>
+#if defined(_WIN32)
+/* Only the UTF-8 conversion: <windows.h> would define S_FALSE and more. */
+#include <windef.h>
+#include <stringapiset.h>
+#endif
 
 #include "qorel_int.h"
 
@@ -426,6 +431,35 @@ static int read_file(FILE *fp, char **out, size_t *len) {
   return 0;
 }
 
+/* Opens the file of a UTF-8 path for reading bytes into *fp: 0, 1 when it
+ * cannot be opened, -1 no memory; the last error says which. */
+static int open_file(const char *path, FILE **fp) {
+#if defined(_WIN32)
+  /* fopen would read the path in the ANSI code page: Windows names are
+   * UTF-16, so convert, refusing what is not UTF-8. */
+  int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, NULL, 0);
+  if (units <= 0) {
+    set_err("cannot open %s: the path is not UTF-8", path);
+    return 1;
+  }
+  wchar_t *wide = (wchar_t *)q_malloc((size_t)units * sizeof(wchar_t));
+  if (!wide) {
+    set_err("out of memory");
+    return -1;
+  }
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, units);
+  *fp = _wfopen(wide, L"rb");
+  q_free(wide);
+#else
+  *fp = fopen(path, "rb");
+#endif
+  if (!*fp) {
+    set_err("cannot open %s", path);
+    return 1;
+  }
+  return 0;
+}
+
 int is_template_name(const char *name) {
   size_t n = strlen(name);
   return n >= 5 && memcmp(name + n - 5, ".json", 5) == 0;
@@ -458,14 +492,12 @@ int qorel_load_bundle_file(const char *path) {
     set_err("path is NULL");
     return -1;
   }
-  FILE *fp = fopen(path, "rb");
-  if (!fp) {
-    set_err("cannot open %s", path);
-    return 1;
-  }
+  FILE *fp = NULL;
+  int rc = open_file(path, &fp);
+  if (rc != 0) return rc;
   char *buf = NULL;
   size_t len = 0;
-  int rc = read_file(fp, &buf, &len);
+  rc = read_file(fp, &buf, &len);
   fclose(fp);
   if (rc == 1) {
     set_err("file too large");
