@@ -188,6 +188,44 @@ TEST_F(Budget, GrowingBlockIsJudgedWithTheOldOneHeld) {
   EXPECT_EQ(qorel_memory_used(), start);
 }
 
+// A limit is a most, not a least: a block that brings the held bytes exactly
+// to it is given, one byte more is refused and leaves the held bytes alone. A
+// fresh block costs what the heap holds for it, a grown one its new size with
+// the old one still held.
+TEST_F(Budget, LimitReachedExactlyIsAllowedOneBytePastIsRefused) {
+  const struct {
+    const char *name;
+    void *(*take)(void *old, size_t n);
+    size_t old_size;  // a block held first and grown, or 0
+  } ops[] = {
+      {"malloc", [](void *, size_t n) { return q_malloc(n); }, 0},
+      {"calloc", [](void *, size_t n) { return q_calloc(n, 1); }, 0},
+      {"realloc", [](void *old, size_t n) { return q_realloc(old, n); }, 64},
+  };
+  const size_t n = 3001;  // rounded up by the heap
+  for (const auto &op : ops) {
+    for (int past = 0; past < 2; past++) {
+      SCOPED_TRACE(std::string(op.name) + (past ? " one byte past" : " exactly"));
+      qorel_set_memory_limit(0);
+      void *old = op.old_size ? q_malloc(op.old_size) : nullptr;
+      const uint64_t held = qorel_memory_used();
+      uint64_t cost = n;
+      if (!old) {  // what the heap rounds this request to
+        void *p = op.take(nullptr, n);
+        ASSERT_NE(p, nullptr);
+        cost = qorel_memory_used() - held;
+        q_free(p);
+      }
+      qorel_set_memory_limit(held + cost - past);
+      void *p = op.take(old, n);
+      EXPECT_EQ(p != nullptr, !past);
+      // A grown block may then hold its rounding beyond the limit.
+      if (past || !old) EXPECT_EQ(qorel_memory_used(), past ? held : held + cost);
+      q_free(p ? p : old);
+    }
+  }
+}
+
 // ---- Every limit between nothing and enough -------------------------------------
 
 // One host operation from a known state, and the texts its failure may leave.

@@ -12,12 +12,15 @@ class DeepLink : public QorelTest {
     QorelTest::SetUp();
     ASSERT_EQ(tv_load_home(), 0);
   }
-  // The whole visible TV state, to show that a refused link changed nothing.
+  // The whole visible TV state and the render under it, to show that a
+  // refused link changed nothing.
   static std::string snapshot() {
     std::string s = tv_str(qorel_focus_json()) + "|" + std::to_string(qorel_nav_depth());
     for (int i = 0; i < qorel_nav_depth(); i++)
       s +=
           "|" + tv_str(qorel_nav_field(i, "page")) + ":" + tv_str(qorel_nav_field(i, "focus_path"));
+    s += "|" + tv_focused_path() + "|" + tv_str(qorel_result_json());
+    for (int i = 0; i < qorel_warning_count(); i++) s += "|" + tv_str(qorel_warning(i));
     return s + "|" + tv_str(qorel_focus_root());
   }
 };
@@ -56,6 +59,9 @@ TEST_F(DeepLink, ReplacesTheStackThatWasThere) {
   EXPECT_EQ(tv_focused_path(), "version");
 }
 
+// From a link's page, and from a page of another template with a warning and
+// the focus moved off its default: a refused link keeps the focus, the stack,
+// the render and its warnings.
 TEST_F(DeepLink, RefusedLinksLeaveTheStateAlone) {
   qorel_set_flag("Wired", "Off");
   const struct {
@@ -68,19 +74,79 @@ TEST_F(DeepLink, RefusedLinksLeaveTheStateAlone) {
       {"home.json", "network", "ethernet", 1},    // hidden item
       {"home.json", "network//proxy", nullptr, 1},
       {"home.json", "network", "connection", 1},  // a section is not an item
+      {"home.json", "netw", nullptr, 1},          // a segment that starts a key
+      {"home.json", "network/prox", "proxy_host", 1},
+      {"home.json", "networks", nullptr, 1},  // a segment that a key starts
+      {"home.json", "network", "wi", 1},      // an item that starts a key
+      {"home.json", "network", "wifi2", 1},
       {"missing.json", nullptr, nullptr, 1},
       {"broken.json", nullptr, nullptr, -1},  // does not parse
       {"", nullptr, nullptr, -1},
       {nullptr, nullptr, nullptr, -1},
   };
   ASSERT_EQ(qorel_add_template("broken.json", "{\"Settings\":["), 0);
-  ASSERT_EQ(qorel_focus_open("home.json", "network/proxy", "ports"), 0);
-  const std::string before = snapshot();
-  for (const auto &c : cases) {
-    SCOPED_TRACE(tv_str(c.templ) + " " + tv_str(c.page) + " " + tv_str(c.item));
-    EXPECT_EQ(qorel_focus_open(c.templ, c.page, c.item), c.status);
-    EXPECT_EQ(snapshot(), before);
+  ASSERT_EQ(qorel_add_template("warn.json", R"({"Settings":[{"Key":"s","Items":[
+    null,{"Key":"a"},{"Key":"b"}]}]})"),
+            0);
+  const struct {
+    const char *name;
+    void (*show)();
+  } shown[] = {
+      {"link", [] { ASSERT_EQ(qorel_focus_open("home.json", "network/proxy", "ports"), 0); }},
+      {"built",
+       [] {
+         ASSERT_EQ(qorel_focus_build("warn.json", nullptr), 0);
+         ASSERT_EQ(qorel_warning_count(), 1);
+         ASSERT_EQ(qorel_focus_set(1), 0);
+       }},
+  };
+  for (const auto &from : shown) {
+    qorel_nav_clear();
+    from.show();
+    const std::string before = snapshot();
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(from.name) + ": " + tv_str(c.templ) + " " + tv_str(c.page) + " " +
+                   tv_str(c.item));
+      EXPECT_EQ(qorel_focus_open(c.templ, c.page, c.item), c.status);
+      EXPECT_EQ(snapshot(), before);
+    }
   }
+}
+
+// Focusable is read for the current platform, for the item a link focuses
+// and for the items it enters: the first "pick" is left out on Droid only,
+// so a link by that key focuses the second there.
+TEST(DeepLinkPlatform, ItemsLeftOutOnThisPlatformAreNotFocusable) {
+  qorel_init();
+  ASSERT_EQ(qorel_add_template("plat.json", R"({"Settings":[{"Key":"s","Items":[
+    {"Key":"pick","DisplayName":"Pick one","Extension":{"Droid":{"Focusable":"false"}}},
+    {"Key":"pick","DisplayName":"Pick two"},
+    {"Key":"only","DisplayName":"Only","Extension":{"Droid":{"Focusable":"false"}}},
+    {"Key":"door","Extension":{"Droid":{"Focusable":"false"}},
+     "Group":{"Settings":[{"Key":"in","Items":[{"Key":"inner","DisplayName":"Inner"}]}]}}]}]})"),
+            0);
+  const struct {
+    const char *platform, *page, *item;
+    int status;
+    const char *focus;  // the focused item's text, or the last error
+  } cases[] = {
+      {"UWP", "", "pick", 0, "Pick one"},
+      {"Droid", "", "pick", 0, "Pick two"},
+      {"UWP", "", "only", 0, "Only"},
+      {"Droid", "", "only", 1, "no visible, focusable item 'only' on page '' of plat.json"},
+      {"UWP", "door", "inner", 0, "Inner"},
+      {"Droid", "door", "inner", 1,
+       "page 'door' of plat.json: no visible, focusable item 'door' opens it"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.platform) + " " + c.page + " " + c.item);
+    ASSERT_EQ(qorel_set_platform(c.platform), 0);
+    EXPECT_EQ(qorel_focus_open("plat.json", c.page, c.item), c.status);
+    EXPECT_EQ(c.status == 0 ? tv_str(qorel_focus_field(qorel_focus_index(), "text"))
+                            : tv_str(qorel_last_error()),
+              c.focus);
+  }
+  qorel_cleanup();
 }
 
 // ---- Rebuilds -------------------------------------------------------------
@@ -150,6 +216,35 @@ TEST_F(DeepLink, RebuildOfAPageThatIsGoneFallsBackToItsParent) {
   EXPECT_EQ(qorel_nav_depth(), 1);
   // proxy is gone and nothing after it in the old order survives: the one before.
   EXPECT_EQ(tv_focused_path(), "wifi");
+}
+
+// The shown page and its parent are gone: the rebuild steps back twice, and
+// the focus is the one that last back step chose (the item that led down, or
+// with the fallback on its nearest neighbour), not one looked up by the path
+// of the item that was focused three pages down.
+TEST_F(DeepLink, RebuildOfAPageGoneTwoLevelsUpKeepsTheBackStepsFocus) {
+  const struct {
+    int fallback;
+    const char *network;  // the items of the new network page
+    const char *focus;
+  } cases[] = {
+      {0, R"({"Key":"wifi"},{"Key":"proxy"},{"Key":"vpn"})", "proxy"},
+      {1, R"({"Key":"wifi"},{"Key":"dns"})", "dns"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.network);
+    ASSERT_EQ(tv_load_home(), 0);
+    ASSERT_EQ(qorel_set_focus_fallback(c.fallback), 0);
+    ASSERT_EQ(qorel_focus_open("home.json", "network/proxy/ports", "https_port"), 0);
+    const std::string other =
+        std::string(R"({"Settings":[{"Key":"s","Items":[{"Key":"network","Group":{"Settings":[)") +
+        R"({"Key":"c","Items":[)" + c.network + "]}]}}]}]}";
+    ASSERT_EQ(qorel_add_template("home.json", other.c_str()), 0);
+    ASSERT_EQ(qorel_focus_rebuild(), 0) << qorel_last_error();
+    EXPECT_EQ(qorel_nav_depth(), 1);
+    EXPECT_EQ(tv_str(qorel_nav_field(0, "focus_path")), "network");
+    EXPECT_EQ(tv_focused_path(), c.focus);
+  }
 }
 
 TEST_F(DeepLink, RebuildAfterTheLanguageOrTheBundleChanges) {

@@ -1,5 +1,7 @@
 // Why an item is hidden: the step of the verdict that decided, in words, and
 // the hidden items a render keeps while explaining.
+#include <limits.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,10 +192,25 @@ TEST_F(ExplainRender, HiddenItemsWithTheirPlaceAndRule) {
   EXPECT_EQ(hidden(3, "verdict"), "true");
   EXPECT_EQ(hidden(3, "section_text"), "All hidden");
   EXPECT_EQ(hidden(3, "section_index"), "1");
-  EXPECT_EQ(hidden(4, "path"), "<NULL>");
-  EXPECT_EQ(hidden(-1, "path"), "<NULL>");
-  EXPECT_EQ(hidden(0, "nonsense"), "<NULL>");
-  EXPECT_EQ(qorel_hidden_field(0, nullptr), nullptr);
+  // Reads past the list, from its count on, fail and say why.
+  const struct {
+    int index;
+    const char *name, *error;
+  } bad[] = {
+      {4, "path", "no hidden item 4 (4 hidden)"},
+      {4, "reason", "no hidden item 4 (4 hidden)"},
+      {5, "path", "no hidden item 5 (4 hidden)"},
+      {-1, "path", "no hidden item -1 (4 hidden)"},
+      {INT_MAX, "path", "no hidden item 2147483647 (4 hidden)"},
+      {0, "nonsense", "unknown hidden field 'nonsense'"},
+      {0, nullptr, "hidden field name is NULL"},
+  };
+  for (const auto &b : bad) {
+    SCOPED_TRACE(b.index);
+    qorel_set_tv_direction("sideways");  // a last error of its own
+    EXPECT_EQ(qorel_hidden_field(b.index, b.name), nullptr);
+    EXPECT_STREQ(qorel_last_error(), b.error);
+  }
 }
 
 TEST_F(ExplainRender, OneOneResultsAreTheSame) {

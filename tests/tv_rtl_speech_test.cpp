@@ -134,6 +134,39 @@ TEST_F(Speech, LabelsPerRoleAndLanguage) {
   }
 }
 
+// An item that fits several roles takes the first of sub-page, list, switch,
+// link, and says the state of that role only.
+TEST(SpeechRoles, TheFirstRoleThatFitsDecides) {
+  qorel_init();
+  const char *group = R"("Group":{"Settings":[{"Key":"in","Items":[{"Key":"x"}]}]})";
+  const char *values = R"("DefaultValue":"a","Values":[{"Key":"a","DisplayName":"Alpha"}])";
+  const char *url = R"("AdvanceMenu":{"Url":"https://help.invalid/"})";
+  const struct {
+    std::string members;
+    const char *said;
+  } cases[] = {
+      {std::string(group) + "," + values, "sub-page"},
+      {std::string(group) + ",\"Type\":\"Toggle\",\"DefaultValue\":\"true\"", "sub-page"},
+      {std::string(group) + "," + url, "sub-page"},
+      {std::string("\"Type\":\"ToggleList\",") + values, "Alpha, list"},
+      {std::string(values) + "," + url, "Alpha, list"},
+      {std::string("\"Type\":\"Switch\",\"DefaultValue\":\"TRUE\",") + url, "on, switch"},
+      {"\"Type\":\"CheckBox\"", "off, switch"},
+      {"\"Type\":\"BOOLEAN\",\"DefaultValue\":\"False\"", "off, switch"},
+      {url, "link"},
+      {"\"AdvanceMenu\":{}", "button"},
+      {"\"Type\":\"Button\"", "button"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.members);
+    const std::string templ =
+        R"({"Settings":[{"Key":"s","Items":[{"Key":"it","DisplayName":"It",)" + c.members + "}]}]}";
+    ASSERT_EQ(tv_add_and_build("roles.json", templ), 0);
+    EXPECT_EQ(tv_str(qorel_focus_speech(0, 0)), "It, " + std::string(c.said) + ", 1 of 1");
+  }
+  qorel_cleanup();
+}
+
 TEST_F(Speech, PageAnnouncements) {
   const struct {
     const char *lang, *page, *want;
@@ -184,6 +217,11 @@ TEST_F(Speech, BadIndexesAndUnbuiltList) {
   EXPECT_EQ(qorel_focus_speech(qorel_focus_count(), -1), nullptr);
   // A from out of range counts as coming from nowhere.
   EXPECT_EQ(tv_str(qorel_focus_speech(0, 999)), "General, Network, sub-page, 1 of 4");
+  // Also the count itself, after a longer list whose items of section 0 went.
+  ASSERT_EQ(qorel_focus_open("home.json", "network/proxy", nullptr), 0);
+  const std::string fresh = tv_str(qorel_focus_speech(0, -1));
+  EXPECT_EQ(tv_str(qorel_focus_speech(0, qorel_focus_count())), fresh);
+  EXPECT_EQ(fresh.rfind("proxy_s, ", 0), 0u) << fresh;
   // A bundle load empties the render output under the list.
   ASSERT_EQ(tv_load_home(), 0);
   EXPECT_EQ(qorel_focus_speech(0, -1), nullptr);

@@ -63,6 +63,7 @@ TEST_F(Search, RankedResultsByQueryLanguageAndContext) {
       {"bright", "en", nullptr, {"1:display|brightness"}},
       {"bright", "en", "Disp", {}},  // a hidden item's page is not reached
       {"zzz", "en", nullptr, {}},
+      {"keywords", "en", nullptr, {}},  // no strings-table text: no keywords
       {"", "en", nullptr, {}},
       {"\xcc\x81", "en", nullptr, {}},  // a lone accent folds to nothing
   };
@@ -100,6 +101,8 @@ TEST_F(Search, FoldsCaseAndAccentsAcrossScripts) {
       {"ǅemal", "ǄEMAL"},  // titlecase and uppercase fold alike
       {"Привет", "ПРИВЕТ"},
       {"Éire", "e\xcc\x81ire"},  // the query already decomposed
+      {"Café", "cafe"},          // a character that ends the text
+      {"cafe", "CAFÉ"},          // or the query
       {"ﾃﾚﾋﾞ", "ﾃﾚﾋﾞ"},          // no fold: the text itself
   };
   for (const auto &c : cases) {
@@ -116,6 +119,60 @@ TEST_F(Search, FoldsCaseAndAccentsAcrossScripts) {
             0);
   EXPECT_EQ(results("bad.json", "\xff"), std::vector<std::string>{"2:|b"});
   EXPECT_EQ(results("bad.json", "xy"), std::vector<std::string>{});
+}
+
+// The rank of one item, matched by its text, its key and its keywords: a word
+// starts after an ASCII character that is neither a letter nor a digit, and
+// the best rank wins, across the three and across the places of one text.
+TEST(SearchRank, WordStartsAndTheBestOfSeveralMatches) {
+  const struct {
+    const char *text, *key, *keywords, *query;
+    int rank;
+  } cases[] = {
+      {"mp3player", "k", "", "player", 2},  // a digit is inside the word
+      {"mp3 player", "k", "", "player", 1},
+      {"2player", "k", "", "player", 2},
+      {"port 8080", "k", "", "80", 1},
+      {"x_player", "k", "", "player", 1},
+      {"\u0436player", "k", "", "player", 2},      // nor is a letter beyond ASCII
+      {"\u0436 mp3player", "k", "", "player", 2},  // the folded text's way too
+      {"\u0436 mp3 player", "k", "", "player", 1},
+      {"airport port", "k", "", "port", 1},  // inside a word first, then a word
+      {"a\u00e9roport port", "k", "", "port", 1},
+      {"Mywifi", "wifi", "", "wifi", 0},    // the key is better than the text
+      {"wifi on", "xwifi", "", "wifi", 1},  // the text is better than the key
+      {"xwifi", "k", "wifi", "wifi", 0},    // the keywords are better than both
+      {"wifi x", "k", "xwifi", "wifi", 1},  // the keywords are worse
+      {"Other", "net_port", "", "port", 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + c.key + " " + c.query);
+    qorel_init();
+    const std::string templ = "{\"Settings\":[{\"Key\":\"s\",\"Items\":[{\"Key\":\"" +
+                              std::string(c.key) + "\",\"DisplayName\":\"" + c.text + "\"}]}]}";
+    const std::string strings =
+        "{\"en\":{\"" + std::string(c.key) + ".keywords\":\"" + c.keywords + "\"}}";
+    ASSERT_EQ(qorel_add_template("rank.json", templ.c_str()), 0);
+    if (*c.keywords) ASSERT_EQ(qorel_add_template("strings.json", strings.c_str()), 0);
+    ASSERT_EQ(qorel_search("rank.json", c.query), 1);
+    EXPECT_EQ(tv_str(qorel_search_field(0, "rank")), std::to_string(c.rank));
+  }
+  qorel_cleanup();
+}
+
+// All exact matches first, then word starts, then the rest, each in page order.
+TEST(SearchRank, RankFirstThenPageOrder) {
+  qorel_init();
+  ASSERT_EQ(qorel_add_template("order.json", R"({"Settings":[{"Key":"s","Items":[
+    {"Key":"k1","DisplayName":"xab"},{"Key":"k2","DisplayName":"ab c"},
+    {"Key":"k3","DisplayName":"ab"},{"Key":"k4","DisplayName":"yab"},
+    {"Key":"k5","DisplayName":"ab d"}]}]})"),
+            0);
+  std::vector<std::string> got;
+  for (int i = 0, n = qorel_search("order.json", "ab"); i < n; i++)
+    got.push_back(tv_str(qorel_search_field(i, "rank")) + tv_str(qorel_search_field(i, "item")));
+  EXPECT_EQ(got, (std::vector<std::string>{"0k3", "1k2", "1k5", "2k1", "2k4"}));
+  qorel_cleanup();
 }
 
 TEST_F(Search, ResultFieldsAndLinks) {
@@ -260,7 +317,10 @@ TEST(SearchMemory, ResultsGoWithTheNextSearchAndWithAReset) {
     ASSERT_GT(qorel_search(nullptr, "o"), 5);
     for (const char *f : {"template", "page", "item", "text", "section", "rank"})
       ASSERT_NE(qorel_search_field(0, f), nullptr);
-    EXPECT_GT(qorel_memory_used(), loaded);
+    const uint64_t searched = qorel_memory_used();
+    EXPECT_GT(searched, loaded);
+    for (int again = 0; again < 20; again++) ASSERT_GT(qorel_search(nullptr, "o"), 5);
+    EXPECT_EQ(qorel_memory_used(), searched) << "the same search again holds the same bytes";
     if (reset)
       qorel_init();
     else
