@@ -77,8 +77,7 @@ void dump_loaded(std::string &out, const std::string &name) {
       qorel_set_form_factor(form);
       for (int t = 0, n = qorel_template_count(); t < n; t++) {
         std::string templ = text(qorel_template_name(t));
-        for (const std::string &page : pages_of(templ.c_str()))
-          dump_page(out, templ.c_str(), page);
+        for (const std::string &page : pages_of(templ.c_str())) dump_page(out, templ.c_str(), page);
       }
     }
     for (const char *q : {"a", "e", "o", "Ton", "zzqx"}) dump_search(out, q);

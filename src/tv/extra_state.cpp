@@ -7,7 +7,7 @@ TvExtra TX;
 
 void tv_extra_cleanup(void) {
   q_free(TX.hits);
-  q_free(TX.hit_text);
+  dyn_free(&TX.hit_text);
   q_free(TX.focus_dir_text);
   q_free(TX.layout_dir_text);
   memset(&TX, 0, sizeof TX);

@@ -1,4 +1,5 @@
-// The text buffer of the TV JSON views: growth, escapes and failed growth.
+// The growable text and the JSON writer on it: growth, escapes in each
+// view's style, failed growth.
 #include <limits.h>
 #include <stdint.h>
 #include <string.h>
@@ -12,17 +13,17 @@
 namespace {
 
 // A buffer that is always released, whatever the test does with it.
-class JsonBufTest : public ::testing::Test {
+class DynBufTest : public ::testing::Test {
  protected:
-  JsonBuf b = {nullptr, 0, 0, 0};
+  DynBuf b = DYN_INIT;
   void TearDown() override {
     q_alloc_fail_at(0, 0);
-    q_free(jb_take(&b));
+    q_free(dyn_take(&b));
   }
   std::string text() const { return b.data ? std::string(b.data, b.len) : "<none>"; }
 };
 
-TEST_F(JsonBufTest, StringEscapes) {
+TEST_F(DynBufTest, StringEscapes) {
   struct Case {
     const char *in;
     const char *out;
@@ -47,22 +48,22 @@ TEST_F(JsonBufTest, StringEscapes) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.out);
-    JsonBuf one = {nullptr, 0, 0, 0};
-    jb_str(&one, c.in);
-    char *s = jb_take(&one);
+    DynBuf one = DYN_INIT;
+    tv_json_str(&one, c.in);
+    char *s = dyn_take(&one);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(std::string(s), c.out);
     q_free(s);
   }
 }
 
-TEST_F(JsonBufTest, StringEndsAtAZeroByte) {
+TEST_F(DynBufTest, StringEndsAtAZeroByte) {
   const std::string with_zero("ab\0cd", 5);
-  jb_str(&b, with_zero.c_str());
+  tv_json_str(&b, with_zero.c_str());
   EXPECT_EQ(text(), "\"ab\"");
 }
 
-TEST_F(JsonBufTest, Integers) {
+TEST_F(DynBufTest, Integers) {
   struct Case {
     int32_t v;
     const char *out;
@@ -70,27 +71,27 @@ TEST_F(JsonBufTest, Integers) {
       {0, "0"}, {-1, "-1"}, {42, "42"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
   };
   for (const Case &c : cases) {
-    JsonBuf one = {nullptr, 0, 0, 0};
-    jb_int(&one, c.v);
-    char *s = jb_take(&one);
+    DynBuf one = DYN_INIT;
+    json_int(&one, c.v);
+    char *s = dyn_take(&one);
     ASSERT_NE(s, nullptr);
     EXPECT_STREQ(s, c.out);
     q_free(s);
   }
 }
 
-TEST_F(JsonBufTest, PiecesJoinInOrder) {
-  jb_lit(&b, "{\"k\":");
-  jb_str(&b, "v\n");
-  jb_raw(&b, ",\"n\":xyz", 5);
-  jb_int(&b, -7);
-  jb_lit(&b, nullptr);
-  jb_lit(&b, "}");
+TEST_F(DynBufTest, PiecesJoinInOrder) {
+  dyn_append_z(&b, "{\"k\":");
+  tv_json_str(&b, "v\n");
+  dyn_append(&b, ",\"n\":xyz", 5);
+  json_int(&b, -7);
+  dyn_append_z(&b, nullptr);
+  dyn_append_z(&b, "}");
   EXPECT_EQ(text(), "{\"k\":\"v\\n\",\"n\":-7}");
   EXPECT_EQ(b.data[b.len], 0);
 }
 
-TEST_F(JsonBufTest, CapacityDoublesFrom256) {
+TEST_F(DynBufTest, CapacityDoublesFrom256) {
   struct Case {
     size_t bytes;  // written in one append; the need is one more
     size_t cap;
@@ -100,19 +101,19 @@ TEST_F(JsonBufTest, CapacityDoublesFrom256) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.bytes);
-    JsonBuf one = {nullptr, 0, 0, 0};
+    DynBuf one = DYN_INIT;
     std::string bytes(c.bytes, 'x');
-    jb_raw(&one, bytes.data(), bytes.size());
+    dyn_append(&one, bytes.data(), bytes.size());
     EXPECT_EQ(one.cap, c.cap);
     EXPECT_EQ(one.len, c.bytes);
-    q_free(jb_take(&one));
+    q_free(dyn_take(&one));
   }
 }
 
-TEST_F(JsonBufTest, SmallAppendsOnlyEverDouble) {
+TEST_F(DynBufTest, SmallAppendsOnlyEverDouble) {
   size_t last = 0;
   for (int i = 0; i < 1099; i++) {
-    jb_raw(&b, "y", 1);
+    dyn_append(&b, "y", 1);
     if (b.cap != last) {
       EXPECT_TRUE(last == 0 ? b.cap == 256 : b.cap == 2 * last) << b.cap << " after " << last;
       last = b.cap;
@@ -122,10 +123,10 @@ TEST_F(JsonBufTest, SmallAppendsOnlyEverDouble) {
   EXPECT_EQ(b.len, 1099u);
 }
 
-TEST_F(JsonBufTest, EscapesCountTowardsGrowth) {
+TEST_F(DynBufTest, EscapesCountTowardsGrowth) {
   // 200 control bytes become 1200 characters, plus quotes and terminator.
   std::string controls(200, '\x01');
-  jb_str(&b, controls.c_str());
+  tv_json_str(&b, controls.c_str());
   EXPECT_EQ(b.len, 1202u);
   EXPECT_EQ(b.cap, 2048u);
 }
@@ -133,7 +134,7 @@ TEST_F(JsonBufTest, EscapesCountTowardsGrowth) {
 // A string goes out whole or piece by piece (with escapes); either way the
 // buffer grows as appending every piece on its own would, also when a prefix
 // already fills part of it.
-TEST_F(JsonBufTest, StringsGrowAsTheirPiecesWould) {
+TEST_F(DynBufTest, StringsGrowAsTheirPiecesWould) {
   struct Case {
     size_t prefix, plain;
     const char *escaped;  // appended after the plain bytes
@@ -145,86 +146,86 @@ TEST_F(JsonBufTest, StringsGrowAsTheirPiecesWould) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.prefix) + " + " + std::to_string(c.plain));
-    JsonBuf one = {nullptr, 0, 0, 0};
+    DynBuf one = DYN_INIT;
     std::string prefix(c.prefix, 'p'), text = std::string(c.plain, 's') + c.escaped;
-    if (c.prefix) jb_raw(&one, prefix.data(), prefix.size());
-    jb_str(&one, text.c_str());
+    if (c.prefix) dyn_append(&one, prefix.data(), prefix.size());
+    tv_json_str(&one, text.c_str());
     EXPECT_EQ(one.cap, c.cap);
     EXPECT_EQ(one.data[one.len], 0);
-    q_free(jb_take(&one));
+    q_free(dyn_take(&one));
   }
 }
 
-TEST_F(JsonBufTest, FailedFirstGrowthKeepsTheBufferEmpty) {
+TEST_F(DynBufTest, FailedFirstGrowthKeepsTheBufferEmpty) {
   q_alloc_fail_at(1, 0);  // only the first allocation fails
-  jb_lit(&b, "{\"a\":");
-  jb_int(&b, 1);
-  jb_lit(&b, "}");
+  dyn_append_z(&b, "{\"a\":");
+  json_int(&b, 1);
+  dyn_append_z(&b, "}");
   EXPECT_EQ(b.data, nullptr);
   EXPECT_EQ(b.cap, 0u);
   // A later append that could allocate must not start a text with a gap.
-  EXPECT_EQ(jb_take(&b), nullptr);
+  EXPECT_EQ(dyn_take(&b), nullptr);
 }
 
-TEST_F(JsonBufTest, FailedGrowthStopsLaterAppends) {
+TEST_F(DynBufTest, FailedGrowthStopsLaterAppends) {
   std::string head(200, 'h');
-  jb_raw(&b, head.data(), head.size());
+  dyn_append(&b, head.data(), head.size());
   ASSERT_EQ(b.cap, 256u);
   q_alloc_fail_at(1, 0);
   std::string more(100, 'm');
-  jb_raw(&b, more.data(), more.size());
+  dyn_append(&b, more.data(), more.size());
   EXPECT_TRUE(b.failed);
   EXPECT_EQ(b.cap, 256u);
   EXPECT_EQ(b.len, 200u);
   // Fits in the old storage, yet the text already lacks a piece.
-  jb_raw(&b, "z", 1);
-  jb_str(&b, "s");
-  jb_int(&b, 5);
+  dyn_append(&b, "z", 1);
+  tv_json_str(&b, "s");
+  json_int(&b, 5);
   EXPECT_EQ(b.len, 200u);
   EXPECT_EQ(text(), head);
-  EXPECT_EQ(jb_take(&b), nullptr);
+  EXPECT_EQ(dyn_take(&b), nullptr);
   EXPECT_EQ(b.data, nullptr);
   // The buffer is reusable after the hand-over.
-  jb_lit(&b, "ok");
+  dyn_append_z(&b, "ok");
   EXPECT_EQ(text(), "ok");
 }
 
-TEST_F(JsonBufTest, StringFailingMidwayFailsTheBuffer) {
-  jb_lit(&b, "[");
+TEST_F(DynBufTest, StringFailingMidwayFailsTheBuffer) {
+  dyn_append_z(&b, "[");
   std::string tabs(300, '\t');
   q_alloc_fail_at(1, 0);
-  jb_str(&b, tabs.c_str());
+  tv_json_str(&b, tabs.c_str());
   EXPECT_TRUE(b.failed);
   EXPECT_LE(b.len, b.cap);
-  EXPECT_EQ(jb_take(&b), nullptr);
+  EXPECT_EQ(dyn_take(&b), nullptr);
 }
 
-TEST_F(JsonBufTest, SizesThatWouldWrapFailInsteadOfWriting) {
-  jb_lit(&b, "abc");
+TEST_F(DynBufTest, SizesThatWouldWrapFailInsteadOfWriting) {
+  dyn_append_z(&b, "abc");
   // len + n + 1 wraps: nothing may be read from the source or written.
-  jb_raw(&b, "x", SIZE_MAX);
+  dyn_append(&b, "x", SIZE_MAX);
   EXPECT_TRUE(b.failed);
   EXPECT_EQ(b.len, 3u);
   EXPECT_EQ(b.cap, 256u);
-  EXPECT_EQ(jb_take(&b), nullptr);
+  EXPECT_EQ(dyn_take(&b), nullptr);
 
   // The need fits, but doubling up to it would wrap.
-  jb_raw(&b, "x", SIZE_MAX / 2 + 2);
+  dyn_append(&b, "x", SIZE_MAX / 2 + 2);
   EXPECT_TRUE(b.failed);
   EXPECT_EQ(b.data, nullptr);
-  EXPECT_EQ(jb_take(&b), nullptr);
+  EXPECT_EQ(dyn_take(&b), nullptr);
 }
 
-TEST_F(JsonBufTest, TakeHandsOverAndResets) {
-  jb_lit(&b, "x");
-  char *s = jb_take(&b);
+TEST_F(DynBufTest, TakeHandsOverAndResets) {
+  dyn_append_z(&b, "x");
+  char *s = dyn_take(&b);
   ASSERT_NE(s, nullptr);
   EXPECT_STREQ(s, "x");
   EXPECT_EQ(b.data, nullptr);
   EXPECT_EQ(b.cap, 0u);
   EXPECT_EQ(b.len, 0u);
   q_free(s);
-  EXPECT_EQ(jb_take(&b), nullptr);  // never had storage
+  EXPECT_EQ(dyn_take(&b), nullptr);  // never had storage
 }
 
 }  // namespace
