@@ -74,7 +74,8 @@ static inline void dyn_commit(DynBuf *b, char *end) {
 static inline void dyn_append(DynBuf *b, const char *bytes, size_t n) {
   if (!dyn_room(b, n)) return;
   if (n) memcpy(b->data + b->len, bytes, n);
-  dyn_commit(b, b->data + b->len + n);
+  b->len += n;
+  b->data[b->len] = 0;
 }
 
 /* dyn_append of a NUL-terminated text; nothing for NULL. */
@@ -84,8 +85,8 @@ static inline void dyn_append_z(DynBuf *b, const char *z) {
 
 static inline void dyn_append_char(DynBuf *b, char c) {
   if (!dyn_room(b, 1)) return;
-  b->data[b->len] = c;
-  dyn_commit(b, b->data + b->len + 1);
+  b->data[b->len++] = c;
+  b->data[b->len] = 0;
 }
 
 #endif /* QOREL_DYNBUF_H */

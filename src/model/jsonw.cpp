@@ -1,6 +1,5 @@
-/* JSON strings. A string goes out in one pass a word at a time when the
- * buffer already has room for its worst case; otherwise it is measured
- * first, so that the buffer grows exactly as appending its pieces would. */
+/* JSON strings: written a word at a time into room made for the worst case,
+ * or measured first and written into exactly the room they take. */
 #include "jsonw.h"
 
 #include "model.h"
@@ -13,7 +12,7 @@ const JsonEscape JSON_ESC_TV = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 't', 'n', 0, 0, 'r',
                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   0,   0, 0, 0,   0, 0},
                                 "0123456789abcdef"};
 
-enum { ESC_MAX = 6, WORD_SLACK = 16 };
+enum { ESC_MAX = 6 };
 
 /* Bytes of an 8-byte word that need a look: below 32 (the zero byte too), the
  * quote and the backslash. Only the lowest flagged byte is exact; flags above
@@ -69,7 +68,7 @@ static char *put_escape(char *w, unsigned char c, const JsonEscape *e) {
 }
 
 /* Escapes s[0..n) into w up to its first zero byte, a word at a time; w has
- * room for ESC_MAX bytes per byte plus WORD_SLACK. */
+ * room for ESC_MAX bytes per byte plus a word. */
 static char *put_words(char *w, const char *s, size_t n, const JsonEscape *e) {
   size_t i = 0;
   while (i < n) {
@@ -97,9 +96,22 @@ static char *put_words(char *w, const char *s, size_t n, const JsonEscape *e) {
   return w;
 }
 
-/* Measured, then written in exactly the room it takes. */
-static void put_measured(DynBuf *b, const char *s, size_t n, const JsonEscape *e) {
-  size_t end = 0, out = 2;
+/* Length of the run of bytes at the start of s[0..n) that go out as they are. */
+static size_t plain_run(const char *s, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    memcpy(&x, s + i, 8);
+    uint64_t m = word_flags(x);
+    if (m) return i + (size_t)__builtin_ctzll(m) / 8;
+  }
+  while (i < n && !needs_escape((unsigned char)s[i])) i++;
+  return i;
+}
+
+void json_str_measured(DynBuf *b, const char *s, size_t n, const JsonEscape *e) {
+  if (!s) n = 0;
+  size_t plain = plain_run(s, n), end = plain, out = plain + 2;
   for (; end < n && s[end]; end++) {
     unsigned char c = (unsigned char)s[end];
     if (!q_add_ok(out, needs_escape(c) ? escape_len(c, e) : 1, &out)) out = SIZE_MAX;
@@ -108,7 +120,7 @@ static void put_measured(DynBuf *b, const char *s, size_t n, const JsonEscape *e
   char *w = b->data + b->len;
   *w++ = '"';
   size_t run = 0; /* plain bytes go out in runs */
-  for (size_t i = 0; i < end; i++) {
+  for (size_t i = plain; i < end; i++) {
     unsigned char c = (unsigned char)s[i];
     if (!needs_escape(c)) continue;
     memcpy(w, s + run, i - run);
@@ -121,17 +133,9 @@ static void put_measured(DynBuf *b, const char *s, size_t n, const JsonEscape *e
   dyn_commit(b, w);
 }
 
-void json_str(DynBuf *b, const char *s, size_t n, const JsonEscape *e) {
-  if (!s) n = 0;
-  size_t worst;
-  if (b->failed || !q_mul_ok(n, ESC_MAX, &worst) || !q_add_ok(worst, WORD_SLACK, &worst) ||
-      worst >= b->cap - b->len) {
-    put_measured(b, s, n, e);
-    return;
-  }
-  char *w = b->data + b->len;
+char *json_put_str(char *w, const char *s, size_t n, const JsonEscape *e) {
   *w++ = '"';
-  w = put_words(w, s, n, e);
+  if (s) w = put_words(w, s, n, e);
   *w++ = '"';
-  dyn_commit(b, w);
+  return w;
 }

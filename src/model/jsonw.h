@@ -19,8 +19,28 @@ extern const JsonEscape JSON_ESC_RESULT;
 /* \t \n \r, lower-case hex (the TV views). */
 extern const JsonEscape JSON_ESC_TV;
 
-/* s[0..n) up to its first zero byte as a quoted string; "" for NULL. */
-void json_str(DynBuf *b, const char *s, size_t n, const JsonEscape *e);
+/* The room json_put_str may need for n bytes: the worst case of escapes, the
+ * quotes and a word of slack; 0 when that would wrap. */
+static inline size_t json_str_room(size_t n) {
+  return n > (SIZE_MAX - 16) / 6 ? 0 : n * 6 + 10;
+}
+/* s[0..n) up to its first zero byte as a quoted string straight into w,
+ * which has json_str_room(n) bytes; the end. For writers that make room for
+ * a run of pieces at once. */
+char *json_put_str(char *w, const char *s, size_t n, const JsonEscape *e);
+/* json_str when the buffer may have to grow: measured first, so that it
+ * grows exactly as appending the string's pieces would. */
+void json_str_measured(DynBuf *b, const char *s, size_t n, const JsonEscape *e);
+
+/* s[0..n) up to its first zero byte as a quoted string; "" for NULL. In one
+ * pass when the buffer has room for the worst case already. */
+static inline void json_str(DynBuf *b, const char *s, size_t n, const JsonEscape *e) {
+  size_t room = json_str_room(n);
+  if (s && !b->failed && room && room < b->cap - b->len)
+    dyn_commit(b, json_put_str(b->data + b->len, s, n, e));
+  else
+    json_str_measured(b, s, n, e);
+}
 
 static inline void json_int(DynBuf *b, int32_t v) {
   char tmp[12], *p = tmp + sizeof tmp;

@@ -58,16 +58,16 @@ static void put_member(Out *o, const FieldDef *f, StrSlice v, int *first) {
   if (!v.ptr) return;
   if (v.len > o->longest.len) o->longest = v;
   if (v.len == 0 || v.ptr[0] == 0) return;
-  size_t room;
-  if (!q_mul_ok(v.len, 6, &room) || !q_add_ok(room, (size_t)f->len + 16, &room) ||
-      !dyn_room(&o->text, room))
-    return;
-  if (!*first) dyn_append_char(&o->text, ',');
+  size_t room = json_str_room(v.len); /* and the comma, the name, its quotes, the colon */
+  if (!room || !q_add_ok(room, (size_t)f->len + 6, &room) || !dyn_room(&o->text, room)) return;
+  char *w = o->text.data + o->text.len;
+  if (!*first) *w++ = ',';
   *first = 0;
-  dyn_append_char(&o->text, '"');
-  dyn_append(&o->text, f->name, f->len);
-  dyn_append(&o->text, "\":", 2);
-  json_str(&o->text, v.ptr, v.len, &JSON_ESC_RESULT);
+  *w++ = '"';
+  memcpy(w, f->name, f->len);
+  w += f->len;
+  memcpy(w, "\":", 2);
+  dyn_commit(&o->text, json_put_str(w + 2, v.ptr, v.len, &JSON_ESC_RESULT));
 }
 
 static StrSlice node_member(const RenderNode *n, FieldSources *s, const FieldDef *f) {
