@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 
 #include "model/model.h"
 #include "support.h"
@@ -226,6 +227,113 @@ TEST_F(DynBufTest, TakeHandsOverAndResets) {
   EXPECT_EQ(b.len, 0u);
   q_free(s);
   EXPECT_EQ(dyn_take(&b), nullptr);  // never had storage
+}
+
+// The escape of one byte in each view's style, written out by hand.
+std::string expected_escape(unsigned char c, bool result_style) {
+  static const char *const HEX[2] = {"0123456789abcdef", "0123456789ABCDEF"};
+  const std::string shorts = result_style ? "\b\t\n\f\r" : "\t\n\r";
+  const std::string letters = result_style ? "btnfr" : "tnr";
+  if (c == '"' || c == '\\') return std::string("\\") + (char)c;
+  if (c >= 32) return std::string(1, (char)c);
+  size_t at = shorts.find((char)c);
+  if (at != std::string::npos) return std::string("\\") + letters[at];
+  return std::string("\\u00") + HEX[result_style][c >> 4] + HEX[result_style][c & 15];
+}
+
+// A string written into a fresh buffer (measured, then written) and into
+// one with room for its worst case (a word at a time).
+std::pair<std::string, std::string> both_paths(const std::string &in, const JsonEscape *e) {
+  DynBuf fresh = DYN_INIT, roomy = DYN_INIT;
+  json_str(&fresh, in.data(), in.size(), e);
+  EXPECT_TRUE(dyn_reserve(&roomy, json_str_room(in.size()) + 64));
+  dyn_append(&roomy, "[", 1);
+  json_str(&roomy, in.data(), in.size(), e);
+  std::string a = fresh.data ? fresh.data : "<none>", b = roomy.data ? roomy.data + 1 : "<none>";
+  EXPECT_EQ(fresh.data[fresh.len], 0);
+  EXPECT_EQ(roomy.data[roomy.len], 0);
+  dyn_free(&fresh);
+  dyn_free(&roomy);
+  return {a, b};
+}
+
+TEST_F(DynBufTest, EveryByteInEachStyleOnBothPaths) {
+  struct Style {
+    const JsonEscape *e;
+    bool result_style;
+  } styles[] = {{&JSON_ESC_RESULT, true}, {&JSON_ESC_TV, false}};
+  for (const Style &st : styles) {
+    for (int c = 1; c < 256; c++) {
+      // The byte at every place of texts up to two words long, so that it
+      // falls in a whole word and in the tail alike.
+      for (size_t len = 1; len <= 17; len++) {
+        for (size_t at = 0; at < len; at++) {
+          std::string in(len, 'x');
+          in[at] = (char)c;
+          std::string want = "\"" + in.substr(0, at) +
+                             expected_escape((unsigned char)c, st.result_style) +
+                             in.substr(at + 1) + "\"";
+          auto got = both_paths(in, st.e);
+          ASSERT_EQ(got.first, want) << c << " at " << at << " of " << len;
+          ASSERT_EQ(got.second, want) << c << " at " << at << " of " << len;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(DynBufTest, BothPathsEndAtTheFirstZeroByte) {
+  for (size_t len = 1; len <= 17; len++) {
+    for (size_t at = 0; at < len; at++) {
+      std::string in(len, 'y');
+      in[at] = 0;
+      if (at + 1 < len) in[at + 1] = '\n';  // an escape after the end is not written
+      auto got = both_paths(in, &JSON_ESC_RESULT);
+      std::string want = "\"" + std::string(at, 'y') + "\"";
+      EXPECT_EQ(got.first, want) << at << " of " << len;
+      EXPECT_EQ(got.second, want) << at << " of " << len;
+    }
+  }
+}
+
+TEST_F(DynBufTest, FittedGrowth) {
+  static const DynGrowth AT_LEAST_256 = {0, 256, 0}, WITH_SLACK = {0, 0, 127};
+  struct Case {
+    const DynGrowth *growth;
+    size_t bytes;
+    size_t cap;
+  } cases[] = {
+      {&AT_LEAST_256, 0, 256},   {&AT_LEAST_256, 255, 256}, {&AT_LEAST_256, 256, 257},
+      {&AT_LEAST_256, 300, 301}, {&WITH_SLACK, 0, 128},     {&WITH_SLACK, 3, 131},
+      {&WITH_SLACK, 500, 628},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bytes);
+    DynBuf one;
+    dyn_init(&one, c.growth);
+    std::string bytes(c.bytes, 'f');
+    ASSERT_NE(dyn_set(&one, bytes.data(), bytes.size()), nullptr);
+    EXPECT_EQ(one.cap, c.cap);
+    // A shorter text that fits stays where it is.
+    const char *before = one.data;
+    EXPECT_EQ(dyn_set(&one, "ab", 2), before);
+    EXPECT_EQ(one.cap, c.cap);
+    dyn_free(&one);
+    EXPECT_EQ(one.growth, c.growth);  // kept for the next use
+  }
+}
+
+TEST_F(DynBufTest, SetReadsBackItsOwnTextAndKeepsItWhenItCannotGrow) {
+  ASSERT_STREQ(dyn_set(&b, "hello world", 11), "hello world");
+  EXPECT_STREQ(dyn_set(&b, b.data + 6, 5), "world");  // a text read back from the buffer
+  EXPECT_EQ(b.len, 5u);
+  std::string big(1000, 'z');
+  q_alloc_fail_at(1, 0);
+  EXPECT_EQ(dyn_set(&b, big.data(), big.size()), nullptr);
+  q_alloc_fail_at(0, 0);
+  EXPECT_STREQ(b.data, "world");  // an earlier result stays readable
+  // The failure does not stick: the next text goes in.
+  EXPECT_STREQ(dyn_set(&b, big.data(), big.size()), big.c_str());
 }
 
 }  // namespace
