@@ -30,6 +30,8 @@
 #include "../tests/hostile_corpus.h"
 #include "qorel/qorel_int.h"
 
+using namespace qorel;
+
 namespace {
 
 using namespace hostile;

@@ -11,6 +11,8 @@ extern "C" {
 #include "model/model.h"
 #include "tv/tv.h"
 
+using namespace qorel;
+
 namespace {
 
 // Baseline: the numeric lookup that every text lookup ends in.

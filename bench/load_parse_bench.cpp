@@ -32,6 +32,8 @@
 #include "qorel/qorel_int.h"
 #include "ratio_table.h"
 
+using namespace qorel;
+
 namespace {
 
 const yyjson_read_flag kTemplateFlags = 0x317e;  // the template reader's

@@ -16,6 +16,8 @@
 #include "make_template.h"
 #include "model/model.h"
 
+using namespace qorel;
+
 namespace {
 
 const yyjson_read_flag kFlags = 0x317e;  // the template reader's flags

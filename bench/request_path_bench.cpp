@@ -51,6 +51,8 @@
 #include "qorel/qorel_int.h"
 #include "ratio_table.h"
 
+using namespace qorel;
+
 namespace {
 
 // ---- The bundle ----------------------------------------------------------

@@ -40,7 +40,9 @@
  * included) never write it; the core's functions of 1.2 (memory budget to
  * template schemas) write it whenever they fail, NULL answers included.
  * The TV functions (form factor to key maps) answer with their own codes,
- * told at each, and never write the last error, except where they render.
+ * told at each, and never write the last error, except where they render;
+ * the TV functions of 1.2 (deep links to search) write it whenever they
+ * fail, NULL answers included.
  * qorel_focus_apply answers with enum qorel_apply_result.
  *
  * TEXTS. Every returned pointer is owned by the library: never free it, and
@@ -89,11 +91,13 @@
  * qorel_focus_build, qorel_nav_push, qorel_action_from_key,
  * qorel_action_key_name, and in 1.2 qorel_focus_open and qorel_search)
  * while each is still valid: one text twice, or texts of different places
- * above, each read after anything that rewrites the other's place. Two texts
- * of one place are one text, since reading the second rewrote the first
- * (two node fields, or qorel_focus_root and a focus field marked T): copy
- * the first. The fields of a search result are texts of their own, so all
- * of one result go to qorel_focus_open at once.
+ * above when reading the later left the earlier's place alone
+ * (qorel_result_json rewrites the shared buffer, qorel_focus_json the TV
+ * buffer, a _dir view its 1.1 view). Two texts of one place are one text,
+ * since reading the second rewrote the first (two node fields, or
+ * qorel_focus_root and a focus field marked T): copy the first. The fields
+ * of a search result are texts of their own, so all of one result go to
+ * qorel_focus_open at once.
  *
  * FIELD NAMES are exact (case matters) unless a function says it folds ASCII
  * case; an unknown name gives NULL. Each field function lists its names.
@@ -562,9 +566,9 @@ QOREL_API const char *qorel_schema_json(const char *which);
  * focusable item of its key. The link is checked first: when a page is not
  * opened by a focusable, visible item (an empty key opens none) or the item
  * is not one, the result is 1 and nothing changes; -1 for a NULL or empty
- * template name, one that does not parse, or no memory (the page shown
- * before is built again). The texts are copied first. Every failure writes
- * the last error. */
+ * template name, one that does not parse, or no memory (the shown focus
+ * list, its render and the stack are then put back as they were). The texts
+ * are copied first. Every failure writes the last error. */
 
 /* Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1. */
 QOREL_API int qorel_focus_open(const char *template_name, const char *page, const char *item);
@@ -646,7 +650,7 @@ QOREL_API const char *qorel_page_announcement(void);
 
 /* Searches; the number of results, -1 NULL query, unknown or broken template, no memory. */
 QOREL_API int qorel_search(const char *template_name, const char *query);
-/* Returns: TV buffer. */
+/* Returns: own text, until the next qorel_search, qorel_cleanup or qorel_init. */
 /* Field of result index: template, page, item, text, section, rank (own text), or NULL. */
 QOREL_API const char *qorel_search_field(int index, const char *name);
 

@@ -3,6 +3,8 @@
 #include "qorel/core.h"
 #include "tv/tv.h"
 
+using namespace qorel;
+
 extern "C" {
 
 int qorel_init(void) {

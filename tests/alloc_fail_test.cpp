@@ -848,6 +848,14 @@ Vals run_focus_open() {
   return {status(qorel_focus_open("main.json", "advanced/cache", "size"), {kOom})};
 }
 
+// The TV state and the render output under it, as a failed link must leave them.
+Obs tv_and_render() {
+  Obs m;
+  obs_render(m);
+  obs_tv(m);
+  return m;
+}
+
 // Focus on the "logs" item of the advanced page, one frame below it.
 void tv_advanced_on_logs() {
   tv_entered_advanced();
@@ -1003,6 +1011,16 @@ void unchanged(const Vals &, const Obs &st, const Obs &before, const Obs &) {
   EXPECT_EQ(st, before);
 }
 
+void expect_same_but_soft(const Obs &st, const Obs &before) {
+  for (const auto &kv : before)
+    if (kv.first[0] != '~') EXPECT_EQ(st.at(kv.first), kv.second) << "state '" << kv.first << "'";
+}
+
+// A link that fails changes nothing but the warnings of its renders.
+void link_unchanged(const Vals &, const Obs &st, const Obs &before, const Obs &) {
+  expect_same_but_soft(st, before);
+}
+
 // Each setter that failed left its own value alone.
 void failed_setters(const Vals &got, const Obs &st, const Obs &before, const Obs &ref) {
   const char *const fields[] = {"device", "edition", "app_version"};
@@ -1137,8 +1155,8 @@ const Scenario kScenarios[] = {
     {"LayoutJson", tv_root, run_layout_json, nullptr, views, unchanged, nullptr, false},
     {"ActionJson", tv_root, run_action_json, nullptr, views, unchanged, nullptr, false},
     {"TvFields", tv_fields_state, run_tv_fields, "1", nothing, nullptr, nullptr, false},
-    {"FocusOpen", tv_root_on_advanced, run_focus_open, "0", tv_only, failed_enter,
-     rebuild_root_on_advanced, false},
+    {"FocusOpen", tv_root_on_advanced, run_focus_open, "0", tv_and_render, link_unchanged, nullptr,
+     false},
     {"FocusRebuild", tv_advanced_on_logs, run_focus_rebuild, "0", tv_only, failed_build,
      rebuild_advanced_on_logs, false},
     {"EnterWithFallback", tv_root_with_fallback, run_enter, "0", tv_only, failed_enter,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "model/model.h"
+#include "support.h"
 
 namespace {
 

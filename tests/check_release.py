@@ -49,7 +49,7 @@ def main():
     places["bindings/python/pyproject.toml"] = (
         release if 'version = {attr = "qorel._version.__version__"}' in pyproject
         and 'dynamic = ["version"]' in pyproject else "a version of its own")
-    if len(sys.argv) > 3:
+    if len(sys.argv) > 3 and sys.argv[3]:
         out = subprocess.run([sys.argv[3], "--version"], capture_output=True, text=True)
         places["qorel --version"] = out.stdout.strip()
         # The build writes the man page beside the tool, from its command table.

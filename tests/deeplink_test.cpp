@@ -172,6 +172,20 @@ TEST_F(DeepLink, RebuildBeforeAnyBuildHasNothingToDo) {
 
 // ---- Links by key where keys repeat ------------------------------------------
 
+// A link enters the item of the page's key that has the sub-page, past a
+// twin without one; going back restores the focus by path, as it always
+// does, so on the first focusable twin.
+TEST(DeepLinkRepeat, EntersTheTwinWithTheSubPageAndComesBackByPath) {
+  qorel_init();
+  ASSERT_EQ(qorel_add_template("repeat.json", tv_repeat_template()), 0);
+  ASSERT_EQ(qorel_focus_open("repeat.json", "door", "behind"), 0);
+  EXPECT_EQ(tv_str(qorel_focus_field(qorel_focus_index(), "text")), "Item behind");
+  EXPECT_EQ(tv_str(qorel_nav_field(0, "focus_index")), "5");  // the twin with the page
+  ASSERT_EQ(qorel_focus_back(), 0);
+  EXPECT_EQ(tv_str(qorel_focus_field(qorel_focus_index(), "text")), "Item door plain");
+  qorel_cleanup();
+}
+
 // Links that no page path can follow are refused before anything changes,
 // even when the template changed since the shown page was built (building
 // that page again would show the new one).

@@ -33,6 +33,11 @@ its pkg-config file found, and the artifacts folder as dist/.
 
 usage: doc_examples.py DOC --root SRC [--build BUILD] [--cmake CMAKE]
                        [--artifacts DIR] [--bindings-only]
+       doc_examples.py --links --root SRC
+
+With --links it checks instead that every relative link of README.md,
+docs/*.md and bindings/*/README.md leads to a file, and each #anchor to a
+heading of its document.
 
 BUILD is a build folder that `cmake --install` copies into a scratch prefix; without
 it only the bindings' artifacts are at hand.
@@ -103,6 +108,57 @@ def blocks(path):
             marker = s
         i += 1
     return out
+
+
+LINK = re.compile(r"\[[^\]]*\]\(([^)\s]+)\)")
+
+
+def prose_lines(path):
+    """(line number, line) of a document outside its fenced blocks."""
+    fenced = False
+    for n, line in enumerate(open(path, encoding="utf-8").read().split("\n"), 1):
+        if line.strip().startswith("```"):
+            fenced = not fenced
+        elif not fenced:
+            yield n, line
+
+
+def anchor(heading):
+    """The fragment a heading is reached by, as GitHub makes it."""
+    text = re.sub(r"[^\w\- ]", "", heading.strip().lower().replace("`", ""))
+    return text.replace(" ", "-")
+
+
+def anchors(path):
+    return {anchor(m.group(1)) for _, line in prose_lines(path)
+            for m in [re.match(r"#+ (.*)", line)] if m}
+
+
+def link_failures(path):
+    """Relative links of a document whose file or #anchor is not there."""
+    out = []
+    for n, line in prose_lines(path):
+        for target in LINK.findall(re.sub(r"`[^`]*`", "", line)):
+            if re.match(r"[a-z]+:", target):
+                continue
+            file, _, frag = target.partition("#")
+            dest = os.path.normpath(os.path.join(os.path.dirname(path), file)) if file else path
+            if not os.path.exists(dest):
+                out.append(f"line {n}: link to {target}: no such file")
+            elif frag and dest.endswith(".md") and frag not in anchors(dest):
+                out.append(f"line {n}: link to {target}: no such heading")
+    return out
+
+
+def check_links(root):
+    failures = []
+    for doc in sorted(glob.glob(os.path.join(root, "*.md")) +
+                      glob.glob(os.path.join(root, "docs", "*.md")) +
+                      glob.glob(os.path.join(root, "bindings", "*", "README.md"))):
+        failures += [os.path.relpath(doc, root) + ": " + f for f in link_failures(doc)]
+    for f in failures:
+        print("FAIL " + f)
+    return 1 if failures else 0
 
 
 def matches(expected, actual):
@@ -271,14 +327,18 @@ class Runner:
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("doc")
+    ap.add_argument("doc", nargs="?", default="")
     ap.add_argument("--root", required=True)
     ap.add_argument("--build", default="")
     ap.add_argument("--artifacts", default="")
     ap.add_argument("--cmake", default="cmake", help="the cmake that installs BUILD")
     ap.add_argument("--bindings-only", action="store_true",
                     help="run only the blocks that need the artifacts, which must be there")
+    ap.add_argument("--links", action="store_true",
+                    help="instead check the relative links of every document")
     a = ap.parse_args()
+    if a.links:
+        return check_links(a.root)
     found = blocks(os.path.join(a.root, a.doc))
     with tempfile.TemporaryDirectory() as work:
         r = Runner(a.doc, a.root, a.build, a.artifacts, work)

@@ -68,5 +68,29 @@ class Documents(unittest.TestCase):
         self.assertEqual([2], skipped)
 
 
+class Links(unittest.TestCase):
+    def test_links_that_lead_nowhere(self):
+        other = "# Other\n\n## A `code` heading: here\n"
+        cases = (
+            ("[o](other.md)", 0),
+            ("[o](other.md#a-code-heading-here)", 0),
+            ("[o](other.md#no-such-heading)", 1),
+            ("[o](missing.md)", 1),
+            ("[o](missing.md#other)", 1),
+            ("# Top\n[up](#top)", 0),
+            ("[up](#bottom)", 1),
+            ("[web](https://example.org/missing.md)", 0),
+            ("`[not a link](missing.md)`", 0),
+            ("```\n[not a link](missing.md)\n```", 0),
+        )
+        for text, failures in cases:
+            with self.subTest(text=text), tempfile.TemporaryDirectory() as tmp:
+                for name, body in (("doc.md", text), ("other.md", other)):
+                    with open(os.path.join(tmp, name), "w") as f:
+                        f.write(body + "\n")
+                self.assertEqual(failures, len(doc_examples.link_failures(
+                    os.path.join(tmp, "doc.md"))))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "support.h"
 
 // One parse with its own arena and warning list, released at scope end.
 struct Parsed {

@@ -8,6 +8,10 @@ extern "C" {
 #include "qorel.h"
 }
 
+// The tests that reach the internals name them without the prefix.
+namespace qorel {}
+using namespace qorel;
+
 // Path of a file in the source tree.
 std::string source_path(const std::string &rel);
 std::string read_file(const std::string &path);

@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "qorel/qorel_int.h"
 #include "rules/rules.h"
+#include "support.h"
 
 using Flags = std::vector<std::pair<const char *, const char *>>;
 

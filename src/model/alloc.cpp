@@ -19,6 +19,8 @@
 
 #include "model.h"
 
+namespace qorel {
+
 /* 64-bit: a host that runs for long makes more than 2^31 allocations, and
  * the count goes on whether or not a test armed the hook. */
 static int64_t s_calls;
@@ -268,3 +270,5 @@ static void alc_free(void *ctx, void *ptr) {
 }
 
 const yyjson_alc Q_ALC = {alc_malloc, alc_realloc, alc_free, NULL};
+
+}  // namespace qorel

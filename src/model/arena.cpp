@@ -5,6 +5,8 @@
 
 #include "model.h"
 
+namespace qorel {
+
 /* ---- Arena ---------------------------------------------------------------- */
 
 static unsigned char *block_data(ArenaBlock *b) {
@@ -131,3 +133,5 @@ void warn_clear(WarnList *w) {
   w->count = 0;
   w->capacity = 0;
 }
+
+}  // namespace qorel

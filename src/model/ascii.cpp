@@ -1,6 +1,8 @@
 /* Text helpers shared by every module. */
 #include "ascii.h"
 
+namespace qorel {
+
 int ascii_ieq_n(const char *a, size_t alen, const char *b, size_t blen) {
   if (alen != blen) return 0;
   for (size_t i = 0; i < alen; i++)
@@ -34,3 +36,5 @@ uint64_t fnv1a_z(const char *s) {
   for (; *s; s++) h = fnv1a_byte(h, (unsigned char)*s);
   return h;
 }
+
+}  // namespace qorel

@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+namespace qorel {
+
 static inline unsigned char ascii_lower(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : c;
 }
@@ -29,5 +31,7 @@ static inline uint64_t fnv1a_byte(uint64_t h, unsigned char c) {
 }
 /* 64-bit FNV-1a of a text up to its zero byte. */
 uint64_t fnv1a_z(const char *s);
+
+}  // namespace qorel
 
 #endif /* QOREL_ASCII_H */

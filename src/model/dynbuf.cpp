@@ -3,6 +3,8 @@
 
 #include "model.h"
 
+namespace qorel {
+
 static const DynGrowth DOUBLING = {1, DYN_FIRST, 0};
 
 void dyn_init(DynBuf *b, const DynGrowth *growth) {
@@ -66,3 +68,5 @@ void dyn_free(DynBuf *b) {
   q_free(b->data);
   dyn_init(b, b->growth);
 }
+
+}  // namespace qorel

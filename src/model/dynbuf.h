@@ -10,6 +10,8 @@
 #include <stdint.h>
 #include <string.h>
 
+namespace qorel {
+
 /* How a buffer grows to need bytes (its text and the terminator): doubling
  * from first, or else to need + slack and at least first. */
 typedef struct DynGrowth {
@@ -88,5 +90,7 @@ static inline void dyn_append_char(DynBuf *b, char c) {
   b->data[b->len++] = c;
   b->data[b->len] = 0;
 }
+
+}  // namespace qorel
 
 #endif /* QOREL_DYNBUF_H */

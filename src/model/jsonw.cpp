@@ -4,6 +4,8 @@
 
 #include "model.h"
 
+namespace qorel {
+
 const JsonEscape JSON_ESC_RESULT = {{0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0,
                                      0, 0, 0, 0, 0, 0, 0, 0, 0,   0,   0,   0, 0,   0,   0, 0},
                                     "0123456789ABCDEF"};
@@ -139,3 +141,5 @@ char *json_put_str(char *w, const char *s, size_t n, const JsonEscape *e) {
   *w++ = '"';
   return w;
 }
+
+}  // namespace qorel

@@ -6,6 +6,8 @@
 
 #include "dynbuf.h"
 
+namespace qorel {
+
 /* How a string escapes the bytes JSON does not take as they are: the quote
  * and the backslash always as \" and \\, a byte below 32 as a backslash and
  * its letter when it has one here, else as \u00 and two digits of hex. */
@@ -52,5 +54,7 @@ static inline void json_int(DynBuf *b, int32_t v) {
   if (v < 0) *--p = '-';
   dyn_append(b, p, (size_t)(tmp + sizeof tmp - p));
 }
+
+}  // namespace qorel
 
 #endif /* QOREL_JSONW_H */

@@ -10,6 +10,8 @@
 
 #include "ascii.h"
 
+namespace qorel {
+
 #if YYJSON_VERSION_MAJOR != 0 || YYJSON_VERSION_MINOR < 12
 #error "qorel needs yyjson 0.12 or a later 0.x"
 #endif
@@ -328,5 +330,7 @@ enum { MODEL_MAX_DEPTH = 256 };
  * "root is not an object", "out of memory". */
 ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w,
                          const char **reason);
+
+}  // namespace qorel
 
 #endif /* QOREL_MODEL_H */

@@ -4,6 +4,8 @@
 
 #include "model.h"
 
+namespace qorel {
+
 int ni_init(NameIndex *ix, size_t expected) {
   size_t cap = 16;
   while (cap / 2 < expected)
@@ -42,3 +44,5 @@ void ni_free(NameIndex *ix) {
   ix->slots = NULL;
   ix->mask = ix->room = 0;
 }
+
+}  // namespace qorel

@@ -6,6 +6,8 @@
 
 #include "model.h"
 
+namespace qorel {
+
 /* Stop after the root, trailing commas, comments, NaN/Infinity, numbers as
  * source text, invalid UTF-8, BOM, single-quoted strings, unquoted keys. */
 static const yyjson_read_flag READ_FLAGS =
@@ -716,3 +718,5 @@ ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w
   if (p.ps.oom) return refuse(reason, "out of memory");
   return g;
 }
+
+}  // namespace qorel

@@ -4,6 +4,8 @@
 
 #include "model.h"
 
+namespace qorel {
+
 /* Rows in document order of the schema; a null name ends each table. */
 #define ROW(name, kind, child, slot) \
   { name, kind, child, slot, (int32_t)sizeof(name) - 1 }
@@ -224,3 +226,5 @@ ModelObject *ext_plat(const ModelObject *ext, const char *name) {
     if (name == PLAT_SLOTS[i].name) return obj_child(ext, PLAT_SLOTS[i].slot);
   return ext_plat_n(ext, name, strlen(name));
 }
+
+}  // namespace qorel

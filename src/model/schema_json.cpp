@@ -7,6 +7,8 @@
 
 #include "model.h"
 
+namespace qorel {
+
 static const char DRAFT[] = "https://json-schema.org/draft/2020-12/schema";
 
 /* Definition names, indexed by ObjKind. */
@@ -408,3 +410,5 @@ char *schema_json_text(const char *which, int *oom) {
   }
   return NULL;
 }
+
+}  // namespace qorel

@@ -7,6 +7,8 @@
 #include "fields.h"
 #include "qorel_int.h"
 
+namespace qorel {
+
 const RenderNode *tv_nodes(int *count) {
   if (count) *count = G.node_count;
   return G.nodes;
@@ -99,3 +101,5 @@ StrSlice tv_text_slice(const ModelObject *o) {
   lazy_init();
   return translatable_text(o);
 }
+
+}  // namespace qorel

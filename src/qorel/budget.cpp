@@ -2,6 +2,8 @@
  * it holds now and at most. */
 #include "qorel_int.h"
 
+using namespace qorel;
+
 /* size_t may be narrower than the host's 64-bit figure: a limit beyond what
  * it can count is no limit the heap could reach. */
 int qorel_set_memory_limit(uint64_t bytes) {

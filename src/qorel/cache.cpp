@@ -3,6 +3,8 @@
 
 #include "qorel_int.h"
 
+namespace qorel {
+
 static const char OOM_REASON[] = "out of memory";
 
 /* Parses the entry; 0, or -1 with *reason. Running out of memory is not a
@@ -44,6 +46,10 @@ BundleEntry *get_parsed(const char *name, int *status) {
   *status = QOREL_OK;
   return e;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" int qorel_parse_template(const char *name) {
   lazy_init();

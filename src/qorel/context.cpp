@@ -5,6 +5,8 @@
 
 #include "qorel/qorel_int.h"
 
+namespace qorel {
+
 static const char FFQO_ENTRY[] = "ffqo.json";
 
 /* Replaces an owned text with a copy of value (NULL clears it); 0, or -1
@@ -48,6 +50,10 @@ static int flags_from_defaults(const ModelObject *root) {
   ni_free(&seen);
   return set;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

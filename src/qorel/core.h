@@ -6,6 +6,8 @@
 
 #include "../rules/rules.h"
 
+namespace qorel {
+
 typedef struct RenderNode {
   int32_t kind; /* 0 section, 1 item */
   const ModelObject *object;
@@ -38,6 +40,27 @@ const char *tv_text(const ModelObject *o);
  * object, in the shared buffer as tv_ret gives it: never NULL. */
 const char *tv_field(const ModelObject *o, int32_t field);
 
+/* ---- A render output set aside (render.cpp) ------------------------------ */
+struct HiddenItem;
+/* The nodes, page group, hidden items and result JSON of a render, moved
+ * aside so that a caller that renders on trial can put the shown ones back. */
+typedef struct RenderKept {
+  RenderNode *nodes;
+  int32_t node_count;
+  int32_t node_capacity;
+  const ModelObject *page_group;
+  struct HiddenItem *hidden;
+  int32_t hidden_count;
+  int32_t hidden_capacity;
+  char *result_json;
+} RenderKept;
+/* Moves the render output into kept and leaves none; it allocates nothing. */
+void render_set_aside(RenderKept *kept);
+/* Frees the render output there is and moves the kept one back. */
+void render_put_back(RenderKept *kept);
+/* Frees a render output set aside. */
+void render_kept_free(RenderKept *kept);
+
 /* ---- Reads for the 1.2 TV features (bridge.cpp); none writes a buffer ----- */
 /* Parsed root group of a template; NULL with *status 1 no such entry, 2 it does
  * not parse, -1 out of memory. With report the last error then says why;
@@ -69,5 +92,7 @@ int core_initialized(void);
 void core_init(void);
 /* Frees the library state; nothing when not initialised. */
 void core_cleanup(void);
+
+}  // namespace qorel
 
 #endif /* QOREL_CORE_H */

@@ -4,6 +4,8 @@
 
 #include "qorel_int.h"
 
+namespace qorel {
+
 /* Longest reason text: members and values are quoted cut to 64 bytes. */
 enum { REASON_SIZE = 320, MEMBER_SIZE = 32 };
 
@@ -106,6 +108,10 @@ static const char *hidden_field(const HiddenItem *h, int32_t id) {
       return ret_s(h->reason);
   }
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

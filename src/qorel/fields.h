@@ -5,6 +5,8 @@
 
 #include "../model/model.h"
 
+namespace qorel {
+
 /* Which functions know a field. */
 typedef enum FieldScope { QS_NODE, QS_OBJ, QS_OBJ_TV, QS_TV } FieldScope;
 
@@ -95,5 +97,7 @@ void field_sources(FieldSources *s, const ModelObject *o, const ModelObject *sec
 const ModelObject *field_source(FieldSources *s, int source);
 /* Value of a model-read slice field (QR_SCALAR, QR_TEXT, QR_HANDLER). */
 StrSlice field_slice(FieldSources *s, const FieldDef *f);
+
+}  // namespace qorel
 
 #endif /* QOREL_FIELDS_H */

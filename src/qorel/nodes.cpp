@@ -6,6 +6,8 @@
 #include "fields.h"
 #include "qorel_int.h"
 
+namespace qorel {
+
 /* Longest Extension section name the "ext.<section>.<name>" form accepts. */
 enum { EXT_SECTION_MAX = 31 };
 
@@ -201,6 +203,10 @@ const char *obj_field(const ModelObject *o, const char *name) {
 static const RenderNode *node_at(int index) {
   return index >= 0 && index < G.node_count ? &G.nodes[index] : NULL;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -7,6 +7,8 @@
 #include "../model/jsonw.h"
 #include "core.h"
 
+namespace qorel {
+
 enum {
   ERR_SIZE = 1024,
   VERSION_TEXT_SIZE = 64,
@@ -150,5 +152,7 @@ int hidden_add(const ModelObject *item, const ModelObject *section, int32_t sett
                int32_t parent, int32_t dropped, char *path);
 /* Frees every hidden item's texts and empties the list (the array stays). */
 void hidden_clear(void);
+
+}  // namespace qorel
 
 #endif /* QOREL_INT_H */

@@ -5,6 +5,8 @@
 
 #include "qorel_int.h"
 
+namespace qorel {
+
 /* Longest segment quoted in a warning; the warning is cut at this length anyway. */
 static const size_t SEGMENT_QUOTE_MAX = WARN_TEXT - 1;
 
@@ -20,6 +22,57 @@ void render_clear(void) {
 void render_drop_model(void) {
   render_clear();
   G.page_group = NULL;
+}
+
+void render_set_aside(RenderKept *kept) {
+  lazy_init();
+  kept->nodes = G.nodes;
+  kept->node_count = G.node_count;
+  kept->node_capacity = G.node_capacity;
+  kept->page_group = G.page_group;
+  kept->hidden = G.hidden;
+  kept->hidden_count = G.hidden_count;
+  kept->hidden_capacity = G.hidden_capacity;
+  kept->result_json = G.result_json;
+  G.nodes = NULL;
+  G.node_count = G.node_capacity = 0;
+  G.page_group = NULL;
+  G.hidden = NULL;
+  G.hidden_count = G.hidden_capacity = 0;
+  G.result_json = NULL;
+}
+
+/* Frees the render output in G, arrays included. */
+static void render_free(void) {
+  render_clear();
+  q_free(G.nodes);
+  q_free(G.hidden);
+  G.nodes = NULL;
+  G.hidden = NULL;
+  G.node_capacity = G.hidden_capacity = 0;
+  G.page_group = NULL;
+  result_json_free();
+}
+
+void render_put_back(RenderKept *kept) {
+  render_free();
+  G.nodes = kept->nodes;
+  G.node_count = kept->node_count;
+  G.node_capacity = kept->node_capacity;
+  G.page_group = kept->page_group;
+  G.hidden = kept->hidden;
+  G.hidden_count = kept->hidden_count;
+  G.hidden_capacity = kept->hidden_capacity;
+  G.result_json = kept->result_json;
+  memset(kept, 0, sizeof *kept);
+}
+
+void render_kept_free(RenderKept *kept) {
+  RenderKept current;
+  render_set_aside(&current);
+  render_put_back(kept);
+  render_free();
+  render_put_back(&current);
 }
 
 /* Grows the node array for one more node; 0 or -1. */
@@ -252,6 +305,10 @@ static int do_render(const char *name, const char *page, const char *section_key
 int core_render(const char *template_name, const char *page) {
   return do_render(template_name, page, NULL);
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -9,6 +9,8 @@
 #include "fields.h"
 #include "qorel_int.h"
 
+namespace qorel {
+
 /* String members of a node object, in output order. */
 static const uint8_t NODE_MEMBERS[] = {
     QF_KEY,
@@ -147,6 +149,10 @@ void result_json_free(void) {
   q_free(G.result_json);
   G.result_json = NULL;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

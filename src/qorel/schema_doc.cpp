@@ -1,6 +1,8 @@
 /* The template schemas for the host, kept until the next request. */
 #include "qorel_int.h"
 
+using namespace qorel;
+
 extern "C" {
 
 const char *qorel_schema_json(const char *which) {

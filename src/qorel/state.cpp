@@ -6,6 +6,8 @@
 
 #include "qorel_int.h"
 
+namespace qorel {
+
 LibState G;
 int32_t g_last_null;
 
@@ -106,6 +108,10 @@ void core_cleanup(void) {
   q_free(G.schema_json);
   memset(&G, 0, sizeof G);
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -7,6 +7,8 @@
 
 #include "qorel_int.h"
 
+namespace qorel {
+
 /* Trailing commas, invalid UTF-8 and a BOM; nothing else lenient. */
 static const yyjson_read_flag BUNDLE_READ_FLAGS =
     YYJSON_READ_ALLOW_TRAILING_COMMAS | YYJSON_READ_ALLOW_INVALID_UNICODE | YYJSON_READ_ALLOW_BOM;
@@ -428,6 +430,10 @@ int is_template_name(const char *name) {
   size_t n = strlen(name);
   return n >= 5 && memcmp(name + n - 5, ".json", 5) == 0;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -4,6 +4,8 @@
 
 #include "qorel/qorel_int.h"
 
+namespace qorel {
+
 static const char STRINGS_ENTRY[] = "strings.json";
 static const yyjson_read_flag STRINGS_READ_FLAGS =
     YYJSON_READ_ALLOW_TRAILING_COMMAS | YYJSON_READ_ALLOW_COMMENTS | YYJSON_READ_NUMBER_AS_RAW |
@@ -288,6 +290,10 @@ StrSlice translated_text(StrSlice key, StrSlice name) {
   }
   return name.ptr ? name : key;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

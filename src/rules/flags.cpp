@@ -4,6 +4,8 @@
 
 #include "rules.h"
 
+namespace qorel {
+
 enum { FLAGS_FIRST_CAP = 16 };
 
 int flags_find(const FlagList *l, const char *name, size_t len) {
@@ -100,3 +102,5 @@ int flag_has_runtime(const char *text, size_t len, const FlagList *l) {
   const char *v = l->values[i];
   return strlen(v) == value_len && memcmp(v, value, value_len) == 0;
 }
+
+}  // namespace qorel

@@ -5,6 +5,8 @@
 
 #include "../model/model.h"
 
+namespace qorel {
+
 /* ---- Platforms and render context --------------------------------------- */
 
 typedef enum Platform {
@@ -102,5 +104,7 @@ void verdict_reason(const VerdictWhy *why, Verdict v, const RenderContext *ctx, 
                     size_t cap);
 /* 1 for the null verdict or exactly "True". */
 int verdict_visible(Verdict v);
+
+}  // namespace qorel
 
 #endif /* QOREL_RULES_H */

@@ -6,6 +6,8 @@
 
 #include "rules.h"
 
+namespace qorel {
+
 const char *const PLAT_NAMES[PLAT_COUNT] = {"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"};
 
 const StrSlice S_TRUE = {"True", 4};
@@ -208,3 +210,5 @@ void verdict_reason(const VerdictWhy *why, Verdict v, const RenderContext *ctx, 
       return;
   }
 }
+
+}  // namespace qorel

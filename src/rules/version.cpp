@@ -4,6 +4,8 @@
 
 #include "rules.h"
 
+namespace qorel {
+
 enum { VER_MAX_PARTS = 4 };
 static const int64_t VER_LIMIT = 2147483647;
 
@@ -74,3 +76,5 @@ int ver_cmp(const Version *a, const Version *b) {
   if (!c) c = cmp_i32(a->revision, b->revision);
   return c;
 }
+
+}  // namespace qorel

@@ -2,6 +2,8 @@
 #include "../model/model.h"
 #include "tv.h"
 
+namespace qorel {
+
 static void append_action(DynBuf *b, const ActionDef *a) {
   dyn_append_z(b, "{\"name\":");
   tv_json_str(b, a->name);
@@ -15,6 +17,10 @@ static void append_action(DynBuf *b, const ActionDef *a) {
   tv_json_str(b, a->description);
   dyn_append_z(b, "}");
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -4,6 +4,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 const ActionDef ACTS[ACTION_COUNT] = {
     {"nav_up", "", "up", "focus", "D-pad up"},
     {"nav_down", "", "down", "focus", "D-pad down"},
@@ -65,6 +67,10 @@ static const char *action_column(const ActionDef *a, const char *field) {
   if (strcmp(field, "description") == 0) return a->description;
   return NULL;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

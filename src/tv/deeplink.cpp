@@ -6,6 +6,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 int item_focusable(const ModelObject *item) {
   const RenderContext *c = tv_ctx();
   if (!item || !verdict_visible(item_verdict(item, c))) return 0;
@@ -128,57 +130,89 @@ static int walk_link(const char *templ, const char *page, const char *item) {
   return 0;
 }
 
-/* Puts back the page that was shown before a link failed half way, or no
- * list when that fails too. The texts are handed over. */
-static void restore(char *templ, char *page, char *path, int was_built) {
-  if (was_built && templ && qorel_focus_build(templ, page && page[0] ? page : NULL) == 0) {
-    int idx = path ? qorel_focus_find(path) : -1;
-    T.current = idx >= 0 ? idx : T.default_focus;
-  } else {
-    tv_invalidate();
-    q_free(T.template_name);
-    q_free(T.page_path);
-    T.template_name = templ;
-    T.page_path = page;
-    templ = page = NULL;
-  }
-  q_free(templ);
-  q_free(page);
-  q_free(path);
+/* The shown focus list and its names, moved aside while a link is tried so
+ * that a link that fails puts them back as they were; the stack below the
+ * link's frames is left in place. */
+static void list_set_aside(TvState *kept) {
+  *kept = T;
+  T.items = NULL;
+  T.item_count = T.item_capacity = 0;
+  T.sections = NULL;
+  T.section_count = T.section_capacity = 0;
+  T.unreachable = NULL;
+  T.unreachable_count = 0;
+  T.focus_json_text = T.layout_json_text = T.action_json_text = NULL;
+  T.template_name = T.page_path = NULL;
+  T.built = 0;
+  T.current = T.default_focus = -1;
 }
 
-/* Opens a checked link from copies of its texts; the status. */
+static void list_move_back(const TvState *kept) {
+  T.items = kept->items;
+  T.item_count = kept->item_count;
+  T.item_capacity = kept->item_capacity;
+  T.sections = kept->sections;
+  T.section_count = kept->section_count;
+  T.section_capacity = kept->section_capacity;
+  T.unreachable = kept->unreachable;
+  T.unreachable_count = kept->unreachable_count;
+  T.focus_json_text = kept->focus_json_text;
+  T.layout_json_text = kept->layout_json_text;
+  T.action_json_text = kept->action_json_text;
+  T.template_name = kept->template_name;
+  T.page_path = kept->page_path;
+  T.built = kept->built;
+  T.current = kept->current;
+  T.default_focus = kept->default_focus;
+}
+
+/* Frees the list and names there are and moves the kept ones back. */
+static void list_put_back(const TvState *kept) {
+  tv_invalidate();
+  q_free(T.template_name);
+  q_free(T.page_path);
+  list_move_back(kept);
+}
+
+static void list_kept_free(const TvState *kept) {
+  TvState current;
+  list_set_aside(&current);
+  list_put_back(kept);
+  list_put_back(&current);
+}
+
+/* Opens a checked link from copies of its texts; the status. A link that
+ * fails on the way down (memory) puts back the page it found, render and
+ * list, which building that page again could not: its template may have
+ * changed since. */
 static int open_link(const char *templ, const char *page, const char *item) {
   int status = check_link(templ, page, item);
   if (status != 0) return status;
-  int was_built = T.built;
-  int has_path = was_built && T.current >= 0;
-  char *old_templ = T.template_name ? q_strdup(T.template_name) : NULL;
-  char *old_page = T.page_path ? q_strdup(T.page_path) : NULL;
-  char *old_path = has_path ? q_strdup(T.items[T.current].path) : NULL;
-  if (!!T.template_name != !!old_templ || !!T.page_path != !!old_page || has_path != !!old_path) {
-    q_free(old_templ);
-    q_free(old_page);
-    q_free(old_path);
-    tv_error("out of memory");
-    return -1;
-  }
+  TvState shown;
+  RenderKept render;
+  list_set_aside(&shown);
+  render_set_aside(&render);
   int32_t base = T.nav_depth;
   uint64_t errors = error_count();
   status = walk_link(templ, page, item);
   if (status == 0) {
     drop_below(base);
-    q_free(old_templ);
-    q_free(old_page);
-    q_free(old_path);
+    list_kept_free(&shown);
+    render_kept_free(&render);
     return 0;
   }
   /* A render on the way said why; anything else after the check is memory. */
   if (error_count() == errors) tv_error(status == -1 ? "out of memory" : "link failed on the way");
   pop_to(base);
-  restore(old_templ, old_page, old_path, was_built);
+  list_put_back(&shown);
+  render_put_back(&render);
+  T.generation = render_generation(); /* the list indexes the render put back */
   return status;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -2,6 +2,8 @@
  * item, one step back, or back to the root page. */
 #include "tv.h"
 
+namespace qorel {
+
 static int apply_home(void) {
   if (T.nav_depth == 0) return QOREL_APPLY_AT_ROOT;
   while (T.nav_depth > 0) {
@@ -19,6 +21,10 @@ static int current_has_node(void) {
   tv_nodes(&count);
   return T.items[T.current].node < count;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -3,6 +3,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 TvExtra TX;
 
 void tv_extra_cleanup(void) {
@@ -12,3 +14,5 @@ void tv_extra_cleanup(void) {
   q_free(TX.layout_dir_text);
   memset(&TX, 0, sizeof TX);
 }
+
+}  // namespace qorel

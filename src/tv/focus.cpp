@@ -7,6 +7,8 @@
 #include "../qorel/fields.h"
 #include "tv.h"
 
+namespace qorel {
+
 enum { PARENT_PATH_MAX = 511, SUGGEST_COLS_MAX = 32, GRID_DEFAULT_COLS = 5 };
 
 /* Render node of focus item index, or NULL when the render output no longer
@@ -188,6 +190,10 @@ static const char *list_field(int index, int rule, const ModelObject *o) {
       return NULL;
   }
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -5,6 +5,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 /* Windows virtual keys, shared by keyboards and game pads. */
 // clang-format off
 const KeyMapEntry VK_MAP[] = {
@@ -360,6 +362,10 @@ static int key_code(const KeyFamily *f, const char *key) {
   }
   return (f->keys & KEYS_NUMBERS) ? parse_int(key) : -1;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -6,6 +6,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 typedef enum Direction {
   DIR_UP,
   DIR_DOWN,
@@ -159,6 +161,10 @@ int compute_unreachable(void) {
   T.unreachable_count = count;
   return 0;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

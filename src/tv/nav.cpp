@@ -4,6 +4,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 void free_frame(NavFrame *f) {
   q_free(f->templ);
   q_free(f->page);
@@ -34,6 +36,10 @@ static int nav_push_raw(const char *templ, const char *page, const char *focus_p
   T.nav[T.nav_depth] = f;
   return ++T.nav_depth;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

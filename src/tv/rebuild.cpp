@@ -6,6 +6,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 char *capture_order(int32_t *count) {
   *count = 0;
   if (!T.built || T.item_count == 0) return NULL;
@@ -53,6 +55,10 @@ static int build_shown(void) {
   while (status == 1 && T.nav_depth > 0) status = qorel_focus_back();
   return status;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

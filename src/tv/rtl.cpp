@@ -5,6 +5,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 /* Primary language subtags written right to left. */
 static const char *const RTL_LANGS[] = {"ar",  "arc", "ckb", "dv", "fa",  "he", "iw", "ks", "mzn",
                                         "nqo", "pnb", "ps",  "sd", "syr", "ug", "ur", "yi", "ji"};
@@ -72,6 +74,10 @@ static char *with_dir(const char *view) {
   memcpy(out + a, view + 1, b + 1);
   return out;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -9,6 +9,8 @@
 #include "fold_table.h"
 #include "tv.h"
 
+namespace qorel {
+
 enum { RANK_EXACT = 0, RANK_PREFIX = 1, RANK_SUBSTRING = 2, RANK_COUNT = 3, HITS_FIRST = 64 };
 
 /* Strings-table key suffix of an item's extra search words. */
@@ -127,30 +129,56 @@ typedef struct Walk {
   int failed;
 } Walk;
 
-/* What an earlier item of the group may already have taken a key for. */
-enum { TAKEN_AS_TARGET = 0, TAKEN_AS_PAGE = 1 };
+/* The roles in which an earlier item of the group may have taken a key: as
+ * the item of a page (the first focusable one of the key) and as the way to
+ * a sub-page (the first of the key with one). A key's hash carries the role
+ * in its two low bits. */
+enum { TAKEN_AS_TARGET = 1, TAKEN_AS_PAGE = 2, TAKEN_BITS = 3 };
 
-/* 1 when no earlier item of the group took the key in that role, so that a
- * link by the key reaches this item: as the item of a page (the first
- * focusable one of the key) or through its sub-page (the first of the key
- * with one). Hashes spare the scan for keys not seen yet. */
-static int first_of_key(Walk *w, int32_t from, const ModelObject *group, StrSlice key,
-                        const ModelObject *item, int role) {
-  uint64_t h = (fnv1a_z(key.ptr) & ~(uint64_t)1) | (uint64_t)role;
-  int dup = 0;
-  for (int32_t i = from; i < w->seen_count && !dup; i++) dup = w->seen[i] == h;
+/* One bit per fingerprint of the keys a group took, so that most keys, met
+ * once, skip the scan of the fingerprints. */
+enum { TAKEN_FILTER_WORDS = 16 };
+typedef struct TakenFilter {
+  uint64_t bits[TAKEN_FILTER_WORDS];
+} TakenFilter;
+
+static unsigned filter_bit(uint64_t h) {
+  return (unsigned)((h * 0x9E3779B97F4A7C15ull) >> 54); /* 10 bits: 1024 */
+}
+
+/* The roles the key's hash was seen in since from; hashes spare the exact
+ * scan of the group for the keys not seen yet. */
+static int taken_roles(const Walk *w, int32_t from, const TakenFilter *f, uint64_t h) {
+  unsigned bit = filter_bit(h);
+  if (!(f->bits[bit / 64] >> (bit % 64) & 1)) return 0;
+  int taken = 0;
+  for (int32_t i = from; i < w->seen_count; i++)
+    if ((w->seen[i] & ~(uint64_t)TAKEN_BITS) == h) taken |= (int)(w->seen[i] & TAKEN_BITS);
+  return taken;
+}
+
+/* A fingerprint of a key, cheaper than a hash of every byte: its length and
+ * its first and last eight bytes. Equal keys have equal ones, and two keys
+ * that share one only cost the exact scan. The low bits carry a role. */
+static uint64_t key_print(StrSlice key) {
+  uint64_t head = 0, tail = 0;
+  size_t n = key.len < 8 ? key.len : 8;
+  memcpy(&head, key.ptr, n);
+  memcpy(&tail, key.ptr + key.len - n, n);
+  return (head ^ (tail * FNV_PRIME) ^ ((uint64_t)key.len << 40)) << 2;
+}
+
+static void take(Walk *w, TakenFilter *f, uint64_t h, int role) {
+  unsigned bit = filter_bit(h);
+  f->bits[bit / 64] |= (uint64_t)1 << (bit % 64);
   uint64_t *grown =
       (uint64_t *)q_grow(w->seen, w->seen_count, &w->seen_capacity, HITS_FIRST, sizeof(uint64_t));
   if (!grown) {
     w->failed = 1;
-    return 0;
+    return;
   }
   w->seen = grown;
-  w->seen[w->seen_count++] = h;
-  if (!dup) return 1;
-  const ModelObject *reached = role == TAKEN_AS_PAGE ? sub_page_item(group, key.ptr, key.len)
-                                                     : link_item(group, key.ptr, key.len);
-  return reached == item;
+  w->seen[w->seen_count++] = h | (uint64_t)role;
 }
 
 static int is_ascii(const char *text, size_t n) {
@@ -241,6 +269,8 @@ static void add_hit(Walk *w, StrSlice sect, StrSlice key, StrSlice text, int ran
 
 static void walk_group(Walk *w, const ModelObject *group) {
   const int32_t seen_from = w->seen_count;
+  TakenFilter filter;
+  memset(&filter, 0, sizeof filter);
   const ModelList *settings = obj_list(group, LIST_SETTINGS);
   for (int32_t i = 0; settings && i < settings->count && !w->failed; i++) {
     const ModelObject *setting = settings->items[i];
@@ -253,18 +283,22 @@ static void walk_group(Walk *w, const ModelObject *group) {
       /* A result is a link: nothing reaches an item by an empty key. */
       if (!key.ptr || key.len == 0 || memchr(key.ptr, 0, key.len)) continue;
       const ModelObject *sub = obj_child(item, SLOT_GROUP);
+      uint64_t h = key_print(key);
       /* Every item with a sub-page takes its key, reachable or not: a page
        * path names the first of them, as a render finds it. */
-      int names_page = sub && first_of_key(w, seen_from, group, key, item, TAKEN_AS_PAGE);
+      int names_page = sub && (!(taken_roles(w, seen_from, &filter, h) & TAKEN_AS_PAGE) ||
+                               sub_page_item(group, key.ptr, key.len) == item);
+      if (sub) take(w, &filter, h, TAKEN_AS_PAGE);
       if (w->failed || !item_focusable(item)) continue;
-      if (first_of_key(w, seen_from, group, key, item, TAKEN_AS_TARGET)) {
-        StrSlice text = tv_text_slice(item);
-        int rank = item_rank(w, text, key);
-        if (rank >= 0) {
-          if (!sect_read++) sect = tv_text_slice(setting);
-          add_hit(w, sect, key, text, rank);
-        }
+      StrSlice text = tv_text_slice(item);
+      int rank = item_rank(w, text, key);
+      /* A link by the key focuses the first focusable item of it. */
+      if (rank >= 0 && (!(taken_roles(w, seen_from, &filter, h) & TAKEN_AS_TARGET) ||
+                        link_item(group, key.ptr, key.len) == item)) {
+        if (!sect_read++) sect = tv_text_slice(setting);
+        add_hit(w, sect, key, text, rank);
       }
+      take(w, &filter, h, TAKEN_AS_TARGET);
       /* No page path holds a key with "/" in it. */
       if (!names_page || w->failed || memchr(key.ptr, '/', key.len)) continue;
       size_t keep = w->page.len;
@@ -332,6 +366,10 @@ static int search_all(const char *templ, const char *query) {
   q_free(w.seen);
   return status;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

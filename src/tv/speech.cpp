@@ -6,6 +6,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 typedef enum Role { ROLE_BUTTON, ROLE_SWITCH, ROLE_LIST, ROLE_LINK, ROLE_SUBPAGE } Role;
 
 static const struct {
@@ -127,6 +129,10 @@ static const char *finish(Speech *s) {
   if (!r) tv_error("out of memory");
   return r;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

@@ -10,6 +10,8 @@
 
 #include <string.h>
 
+namespace qorel {
+
 enum {
   TV_ITEMS_FIRST = 128,
   TV_SECTIONS_FIRST = 16,
@@ -188,5 +190,7 @@ char *capture_order(int32_t *count);
 int nearest_surviving(const char *order, int32_t count, const char *path);
 /* 1 when left and right are mirrored now. */
 int tv_rtl(void);
+
+}  // namespace qorel
 
 #endif /* QOREL_TV_H */

@@ -6,6 +6,8 @@
 
 #include "tv.h"
 
+namespace qorel {
+
 TvState T;
 
 const char *const FORM_NAMES[3] = {"handheld", "desktop", "tv"};
@@ -126,6 +128,10 @@ int parse_int(const char *text) {
 int tv_rows_eff(void) {
   return T.rows > 0 ? T.rows : TV_DEFAULT_ROWS;
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

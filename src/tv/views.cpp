@@ -1,6 +1,8 @@
 /* The focus and layout JSON views, written straight from the TV state. */
 #include "tv.h"
 
+namespace qorel {
+
 /* Pages of a section; the page size is taken in 64 bits since neither
  * setting has an upper bound. */
 static int32_t section_pages(const FocusSection *s, int rows) {
@@ -42,6 +44,10 @@ static void layout_section(DynBuf *b, const FocusSection *s, int rows) {
   put_int(b, ",\"first\":", s->first);
   dyn_append_z(b, "}");
 }
+
+}  // namespace qorel
+
+using namespace qorel;
 
 extern "C" {
 

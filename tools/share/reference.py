@@ -3,7 +3,10 @@
 table (`qorel --help-commands`), merging the prose of qorel.1.md.
 
     reference.py --qorel build/tools/qorel --prose qorel.1.md --version 1.2.0 \
-                 --man qorel.1 --bash qorel.bash
+                 --findings docs/TEMPLATES.md --man qorel.1 --bash qorel.bash
+
+The FINDINGS section takes the findings table of docs/TEMPLATES.md, so that
+the authors' guide and the man page say one thing.
 
 An option given by several subcommands with one description is described
 once, under COMMON OPTIONS, with the subcommands that take it.
@@ -67,7 +70,8 @@ def esc(text):
 
 
 def inline(text):
-    """Markdown `code` as bold, the rest escaped."""
+    """Markdown `code` as bold, links as their text, the rest escaped."""
+    text = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", text)
     parts = re.split(r"`([^`]*)`", text)
     return "".join(f"\\fB{esc(p)}\\fR" if i % 2 else esc(p) for i, p in enumerate(parts))
 
@@ -118,6 +122,15 @@ def read_prose(path):
     for m in re.finditer(r"^## ([^\n]+)\n(.*?)(?=^## |\Z)", text, re.M | re.S):
         sections[m.group(1).strip()] = m.group(2).strip()
     return sections
+
+
+def findings_table(path):
+    """The findings table of the authors' guide, between its markers."""
+    m = re.search(r"^<!-- findings:.*?-->\n(.*?)^<!-- end of findings -->",
+                  open(path, encoding="utf-8").read(), re.M | re.S)
+    if not m:
+        sys.exit(f"reference: no findings table in {path}")
+    return m.group(1).strip()
 
 
 def option_head(option):
@@ -179,8 +192,10 @@ def command_section(command, common, prose):
     return "\n".join(out)
 
 
-def man_page(table, prose_path, version):
+def man_page(table, prose_path, version, findings_path):
     prose = read_prose(prose_path)
+    if "FINDINGS" in prose:
+        prose["FINDINGS"] += "\n\n" + findings_table(findings_path)
     commands = table["subcommands"]
     by_command = {k[len("qorel "):]: v for k, v in prose.items() if k.startswith("qorel ")}
     unknown = set(by_command) - {c["name"] for c in commands}
@@ -281,13 +296,15 @@ def main():
     ap.add_argument("--qorel", required=True, help="the tool, asked for --help-commands")
     ap.add_argument("--prose", required=True)
     ap.add_argument("--version", required=True)
+    ap.add_argument("--findings", required=True,
+                    help="the authors' guide, whose findings table FINDINGS shows")
     ap.add_argument("--man", required=True)
     ap.add_argument("--bash", required=True)
     args = ap.parse_args()
     table = json.loads(subprocess.run([args.qorel, "--help-commands"], check=True,
                                       capture_output=True).stdout)
     with open(args.man, "w", encoding="utf-8") as f:
-        f.write(man_page(table, args.prose, args.version))
+        f.write(man_page(table, args.prose, args.version, args.findings))
     with open(args.bash, "w", encoding="utf-8") as f:
         f.write(bash_completion(table))
 

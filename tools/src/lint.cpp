@@ -315,9 +315,11 @@ class Linter {
       std::string mpath = join_path(path, m.name);
       Where w = at(m.pos, mpath, key);
       if (m.name.starts_with("$")) {
-        add(w, Severity::Note, "metadata-member",
-            code(m.name) + " is skipped (names starting with $ are metadata)",
-            "drop the $ if the engine is meant to read it");
+        // A group's "$schema" attaches the schema for editors, which the schema allows.
+        if (kind != ObjKind::Group || m.name != "$schema")
+          add(w, Severity::Note, "metadata-member",
+              code(m.name) + " is skipped (names starting with $ are metadata)",
+              "drop the $ if the engine is meant to read it");
         continue;
       }
       const SchemaMember *row = find_member(kind, m.name);
@@ -699,45 +701,34 @@ class Linter {
 
   // Items of every Setting of one page: Keys repeated, sub-pages no path reaches.
   void group_checks(const JsonValue &group, const std::string &path, const std::string &key) {
-    const JsonValue *settings = group.get("Settings");
-    if (settings == nullptr || !settings->is_array()) return;
     std::map<std::string, std::string> seen, with_group;
-    for (size_t s = 0; s < settings->items.size(); ++s) {
-      const JsonValue *items =
-          settings->items[s].is_object() ? settings->items[s].get("Items") : nullptr;
-      if (items == nullptr || !items->is_array()) continue;
-      for (size_t i = 0; i < items->items.size(); ++i) {
-        const JsonValue &it = items->items[i];
-        if (!it.is_object()) continue;
-        std::string ipath =
-            join_path(path, "Settings[" + std::to_string(s) + "].Items[" + std::to_string(i) + "]");
-        auto k = it.scalar("Key");
-        const JsonValue *sub = it.get("Group");
-        bool has_sub = sub != nullptr && sub->is_object();
-        Where w = at(key_pos(it), ipath, k.value_or(""));
-        if (k && !k->empty()) {
-          auto [prev, fresh] = seen.emplace(*k, ipath);
-          if (!fresh)
-            add(w, Severity::Warning, "duplicate-key",
-                "Key " + in_quotes(*k) + " is also the Key of " + prev->second + " on this page",
-                "give each item of a page its own Key");
-        }
-        if (!has_sub) continue;
-        std::string why;
-        if (!k)
-          why = "it has no Key";
-        else if (k->find('/') != std::string::npos)
-          why = "its Key holds \"/\", which separates page path segments";
-        else if (!k->empty() && with_group.count(*k))
-          why = "page paths take the first item of that Key with a sub-page, " + with_group[*k];
-        if (k && !with_group.count(*k)) with_group.emplace(*k, ipath);
-        if (!why.empty())
-          add(w, Severity::Warning, "unreached-page",
-              "no page path reaches this item's sub-page: " + why +
-                  " (it still shows inline in its parent page)",
-              "give the item a Key of its own");
+    for_each_page_item(group, path, [&](const JsonValue &it, const std::string &ipath) {
+      auto k = it.scalar("Key");
+      const JsonValue *sub = it.get("Group");
+      bool has_sub = sub != nullptr && sub->is_object();
+      Where w = at(key_pos(it), ipath, k.value_or(""));
+      if (k && !k->empty()) {
+        auto [prev, fresh] = seen.emplace(*k, ipath);
+        if (!fresh)
+          add(w, Severity::Warning, "duplicate-key",
+              "Key " + in_quotes(*k) + " is also the Key of " + prev->second + " on this page",
+              "give each item of a page its own Key");
       }
-    }
+      if (!has_sub) return;
+      std::string why;
+      if (!k)
+        why = "it has no Key";
+      else if (k->find('/') != std::string::npos)
+        why = "its Key holds \"/\", which separates page path segments";
+      else if (!k->empty() && with_group.count(*k))
+        why = "page paths take the first item of that Key with a sub-page, " + with_group[*k];
+      if (k && !with_group.count(*k)) with_group.emplace(*k, ipath);
+      if (!why.empty())
+        add(w, Severity::Warning, "unreached-page",
+            "no page path reaches this item's sub-page: " + why +
+                " (it still shows inline in its parent page)",
+            "give the item a Key of its own");
+    });
   }
 
   static size_t key_pos(const JsonValue &obj) {

@@ -82,6 +82,10 @@ struct PageRef {
   const JsonValue *group = nullptr;  // the page's group in the tree it was found in
 };
 std::vector<PageRef> reachable_pages(const JsonValue &root);
+// Calls `visit` with each item object of the group's own page, in document
+// order, and its member path below `path` (Settings[s].Items[i]).
+void for_each_page_item(const JsonValue &group, const std::string &path,
+                        const std::function<void(const JsonValue &, const std::string &)> &visit);
 
 // Case-insensitive edit distance (adjacent swaps count one).
 size_t edit_distance(std::string_view a, std::string_view b);
@@ -149,6 +153,7 @@ bool only_nearest(std::string_view name, const std::string &near,
 // One line per finding id, for --list-rules and SARIF's rule entries.
 struct LintRule {
   const char *id;
+  Severity severity;  // its findings' usual severity, before the configuration's
   const char *summary;
   const char *help;  // what to do about it
 };

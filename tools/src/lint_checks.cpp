@@ -177,6 +177,25 @@ void lenient_json(const std::string &entry, std::vector<Finding> &out) {
 
 // ---- items ---------------------------------------------------------------
 
+}  // namespace
+
+void for_each_page_item(const JsonValue &group, const std::string &path,
+                        const std::function<void(const JsonValue &, const std::string &)> &visit) {
+  const JsonValue *settings = group.get("Settings");
+  if (settings == nullptr || !settings->is_array()) return;
+  for (size_t s = 0; s < settings->items.size(); ++s) {
+    const JsonValue *items =
+        settings->items[s].is_object() ? settings->items[s].get("Items") : nullptr;
+    if (items == nullptr || !items->is_array()) continue;
+    for (size_t i = 0; i < items->items.size(); ++i)
+      if (items->items[i].is_object())
+        visit(items->items[i],
+              join(path, "Settings[" + std::to_string(s) + "].Items[" + std::to_string(i) + "]"));
+  }
+}
+
+namespace {
+
 struct ItemRef {
   const JsonValue *item;
   std::string path, key;
@@ -187,23 +206,13 @@ struct ItemRef {
 void collect_items(const JsonValue &group, const std::string &path, int depth, bool sub_pages,
                    std::vector<ItemRef> &out) {
   const int kDepth = 256;  // as deep as the engine reads
-  const JsonValue *settings = group.get("Settings");
-  if (depth > kDepth || settings == nullptr || !settings->is_array()) return;
-  for (size_t s = 0; s < settings->items.size(); ++s) {
-    const JsonValue *items =
-        settings->items[s].is_object() ? settings->items[s].get("Items") : nullptr;
-    if (items == nullptr || !items->is_array()) continue;
-    for (size_t i = 0; i < items->items.size(); ++i) {
-      const JsonValue &it = items->items[i];
-      if (!it.is_object()) continue;
-      std::string ipath =
-          join(path, "Settings[" + std::to_string(s) + "].Items[" + std::to_string(i) + "]");
-      out.push_back({&it, ipath, it.scalar("Key").value_or("")});
-      const JsonMember *g = member(it, "Group");
-      if (sub_pages && g != nullptr && g->value.is_object())
-        collect_items(g->value, join(ipath, g->name), depth + 3, true, out);
-    }
-  }
+  if (depth > kDepth) return;
+  for_each_page_item(group, path, [&](const JsonValue &it, const std::string &ipath) {
+    out.push_back({&it, ipath, it.scalar("Key").value_or("")});
+    const JsonMember *g = member(it, "Group");
+    if (sub_pages && g != nullptr && g->value.is_object())
+      collect_items(g->value, join(ipath, g->name), depth + 3, true, out);
+  });
 }
 
 // The flag names ffqo.json declares (the Keys of its root Settings).

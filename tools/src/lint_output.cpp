@@ -17,100 +17,118 @@ namespace qt {
 namespace {
 
 const LintRule kRules[] = {
-    {"json-syntax", "The text is not JSON, or text follows the JSON value",
+    {"json-syntax", Severity::Error, "The text is not JSON, or text follows the JSON value",
      "Mend the JSON at the place given; the engine drops text after the value, so remove it or "
      "join it to the value."},
-    {"refused", "The parser refuses the template (empty, null, or a root that is no object)",
+    {"refused", Severity::Error,
+     "The parser refuses the template (empty, null, or a root that is no object)",
      "Give the template an object at its root, with its Settings."},
-    {"broken-strings",
+    {"broken-strings", Severity::Error,
      "strings.json is not JSON, not an object, or holds a language that is no object",
      "Make strings.json one object of languages, each an object of keys and texts."},
-    {"broken-ffqo", "ffqo.json is not JSON or not an object",
+    {"broken-ffqo", Severity::Error, "ffqo.json is not JSON or not an object",
      "Make ffqo.json a template whose root settings name the flags."},
-    {"missing-entry", "A template named on the command line is not in the bundle",
+    {"missing-entry", Severity::Error, "A template named on the command line is not in the bundle",
      "Name an entry the bundle has (qorel ls lists them)."},
-    {"no-schema", "The library gave no template schema, so members were not checked",
+    {"no-schema", Severity::Error,
+     "The library gave no template schema, so members were not checked",
      "Run the tool with the library it was built with."},
-    {"zero-byte", "The text holds a zero byte; only the part before it is checked",
-     "Remove the zero byte."},
-    {"parser-warning", "Another warning of the template parser", "Follow the parser's message."},
-    {"unknown-member",
+    {"zero-byte", Severity::Warning,
+     "The text holds a zero byte; only the part before it is checked", "Remove the zero byte."},
+    {"parser-warning", Severity::Warning, "Another warning of the template parser",
+     "Follow the parser's message."},
+    {"unknown-member", Severity::Warning,
      "A member no object of that kind has, or a near miss of one the engine reads",
      "Use the member the finding suggests, or remove it."},
-    {"unknown-platform", "An object in an Extension under a name that is no platform",
+    {"unknown-platform", Severity::Warning,
+     "An object in an Extension under a name that is no platform",
      "Use one of Common, iOS, tvOS, UWP, Droid and SkiaMacOS."},
-    {"misplaced-member", "A member the engine reads elsewhere",
+    {"misplaced-member", Severity::Warning, "A member the engine reads elsewhere",
      "Move the member to where the finding says the engine reads it."},
-    {"wrong-type", "An object, array or scalar where the engine wants another kind",
+    {"wrong-type", Severity::Warning,
+     "An object, array or scalar where the engine wants another kind",
      "Give the member the kind of value the finding names."},
-    {"null-element", "A null in Settings or Items",
+    {"null-element", Severity::Warning, "A null in Settings or Items",
      "Remove the null, or put an object in its place."},
-    {"duplicate-member", "A member given twice in one object", "Keep one of the two."},
-    {"metadata-member", "A member starting with $, skipped as metadata",
+    {"duplicate-member", Severity::Warning, "A member given twice in one object",
+     "Keep one of the two."},
+    {"metadata-member", Severity::Note, "A member starting with $, skipped as metadata",
      "Remove it unless a tool of yours reads it."},
-    {"type-near-miss", "A Type that misses the case-sensitive form the engine acts on",
+    {"type-near-miss", Severity::Warning,
+     "A Type that misses the case-sensitive form the engine acts on",
      "Write the Type exactly as the engine reads it."},
-    {"bool-enabled", "Enabled as a JSON boolean, which no platform acts on",
+    {"bool-enabled", Severity::Warning, "Enabled as a JSON boolean, which no platform acts on",
      "Write Enabled as the text \"True\" or \"False\"."},
-    {"lowercase-true", "Enabled as \"true\" or \"false\": only \"True\" and \"False\" act",
+    {"lowercase-true", Severity::Warning,
+     "Enabled as \"true\" or \"false\": only \"True\" and \"False\" act",
      "Write \"True\" or \"False\", capitalised."},
-    {"enabled-text", "Enabled as a text other than \"True\" or \"False\"",
+    {"enabled-text", Severity::Warning, "Enabled as a text other than \"True\" or \"False\"",
      "Write \"True\" or \"False\"."},
-    {"enabled-true", "Enabled \"True\" where only \"False\" acts",
+    {"enabled-true", Severity::Note, "Enabled \"True\" where only \"False\" acts",
      "Remove it, or write \"False\" to hide the item."},
-    {"common-enabled", "Common.Enabled, which no platform reads",
+    {"common-enabled", Severity::Warning, "Common.Enabled, which no platform reads",
      "Set Enabled under each platform it should act on."},
-    {"min-and-max", "MinVersion with MaxVersion: only the maximum decides",
+    {"min-and-max", Severity::Warning, "MinVersion with MaxVersion: only the maximum decides",
      "Split the range over two items, or drop one bound."},
-    {"short-max-version", "A MaxVersion with fewer parts than the bundle's versions",
+    {"short-max-version", Severity::Warning,
+     "A MaxVersion with fewer parts than the bundle's versions",
      "Write the MaxVersion with as many parts as the bundle's versions."},
-    {"invalid-version", "A version text that is ignored",
+    {"invalid-version", Severity::Warning, "A version text that is ignored",
      "Write two to four numbers joined by dots, e.g. 2.5.0."},
-    {"unread-member", "A rule member that nothing reads where it stands",
+    {"unread-member", Severity::Warning, "A rule member that nothing reads where it stands",
      "Move it to where it is read, or remove it."},
-    {"duplicate-key", "Two items of a page, or two values of an item, with one Key",
+    {"duplicate-key", Severity::Warning,
+     "Two items of a page, or two values of an item, with one Key",
      "Give each item of a page, and each value of an item, its own Key."},
-    {"default-not-in-values", "A DefaultValue that is none of its Values' keys",
+    {"default-not-in-values", Severity::Warning, "A DefaultValue that is none of its Values' keys",
      "Make the DefaultValue the Key of one of the Values."},
-    {"unreached-page", "A sub-page that no page path reaches",
+    {"unreached-page", Severity::Warning, "A sub-page that no page path reaches",
      "Give the item of the sub-page a Key of its own, without \"/\"."},
-    {"empty-page", "A page that shows none of its items on some platform",
+    {"empty-page", Severity::Warning, "A page that shows none of its items on some platform",
      "Check the Enabled, version and flag rules of the page's items."},
-    {"missing-translation", "Texts that other languages translate and this one does not",
+    {"missing-translation", Severity::Warning,
+     "Texts that other languages translate and this one does not",
      "Add the texts to that language in strings.json."},
-    {"unused-string", "A translation that no template uses",
+    {"unused-string", Severity::Note, "A translation that no template uses",
      "Remove it, or use its key in a template."},
-    {"min-above-max",
+    {"min-above-max", Severity::Warning,
      "A MinVersion above the MaxVersion: every version up to the maximum sees the item",
      "Swap the bounds, or drop one."},
-    {"empty-group", "A sub-page with no sections or no items: the TV opens an empty page",
+    {"empty-group", Severity::Warning,
+     "A sub-page with no sections or no items: the TV opens an empty page",
      "Give the sub-page its items, or remove its Group."},
-    {"no-focusable-item", "A page none of whose shown items can take the TV focus on some platform",
+    {"no-focusable-item", Severity::Warning,
+     "A page none of whose shown items can take the TV focus on some platform",
      "Let one item of the page take the focus there."},
-    {"default-focus-twice",
+    {"default-focus-twice", Severity::Warning,
      "More than one focusable item of a page marked DefaultFocus for one platform",
      "Keep DefaultFocus on the one item meant to have the first focus."},
-    {"column-count", "A SuggestColumnCount the engine reads otherwise than written",
+    {"column-count", Severity::Warning,
+     "A SuggestColumnCount the engine reads otherwise than written",
      "Write a whole number from 1 to 32."},
-    {"undeclared-flag", "A FeatureFlag that no ffqo.json declares: the item is hidden",
+    {"undeclared-flag", Severity::Warning,
+     "A FeatureFlag that no ffqo.json declares: the item is hidden",
      "Declare the flag in ffqo.json, or use the declared flag meant."},
-    {"nested-language", "A language block nested inside another in strings.json: it is lost",
+    {"nested-language", Severity::Warning,
+     "A language block nested inside another in strings.json: it is lost",
      "Move the block to the top level of strings.json."},
-    {"non-text-translation", "A translation that is not a text",
+    {"non-text-translation", Severity::Warning, "A translation that is not a text",
      "Write the translation as a string."},
-    {"key-near-miss",
+    {"key-near-miss", Severity::Warning,
      "An unused translation key that differs from a used one in case or one letter",
      "Spell the key as the template uses it."},
-    {"json-comment", "A comment, which the engine accepts and strict JSON tools refuse",
+    {"json-comment", Severity::Note,
+     "A comment, which the engine accepts and strict JSON tools refuse",
      "Remove it if strict JSON tools read the file."},
-    {"trailing-comma",
+    {"trailing-comma", Severity::Note,
      "A comma before ] or }, which the engine accepts and strict JSON tools refuse",
      "Remove it if strict JSON tools read the file."},
-    {"lint-config", "The lint configuration cannot be used as written",
+    {"lint-config", Severity::Warning, "The lint configuration cannot be used as written",
      "Mend the configuration as the finding says."},
-    {"unknown-rule", "The lint configuration names a rule lint does not have",
+    {"unknown-rule", Severity::Warning, "The lint configuration names a rule lint does not have",
      "Use an id that qorel lint --list-rules lists."},
-    {"unused-disable", "A silencer in the lint configuration that silences nothing",
+    {"unused-disable", Severity::Warning,
+     "A silencer in the lint configuration that silences nothing",
      "Remove it, or give it the line that lint reports now."},
 };
 
@@ -167,6 +185,16 @@ void print_text(const LintReport &r, const std::vector<Finding> &shown, std::ost
 
 // ---- JSON ---------------------------------------------------------------------
 
+// The edits of --fix, as byte ranges of the entry's text.
+std::string fix_json(const std::vector<FixEdit> &edits) {
+  std::string out = "[";
+  for (size_t i = 0; i < edits.size(); ++i)
+    out += std::string(i ? "," : "") + "{\"offset\":" + std::to_string(edits[i].offset) +
+           ",\"length\":" + std::to_string(edits[i].length) +
+           ",\"replacement\":" + json_quote(edits[i].text) + "}";
+  return out + "]";
+}
+
 std::string finding_json(const Finding &f) {
   std::string out = "{\"entry\":" + json_quote(f.entry) + ",\"file\":" + json_quote(file_of(f));
   if (f.has_pos) {
@@ -178,6 +206,7 @@ std::string finding_json(const Finding &f) {
   out += ",\"severity\":" + json_quote(severity_name(f.severity)) + ",\"id\":" + json_quote(f.id) +
          ",\"message\":" + json_quote(f.message);
   if (!f.hint.empty()) out += ",\"hint\":" + json_quote(f.hint);
+  if (!f.fix.empty()) out += ",\"fix\":" + fix_json(f.fix);
   return out + "}";
 }
 
@@ -328,9 +357,11 @@ std::vector<std::string> lint_rule_ids() {
 void print_rules(std::ostream &out) {
   size_t width = 0;
   for (const auto &rule : kRules) width = std::max(width, std::string_view(rule.id).size());
-  for (const auto &rule : kRules)
-    out << rule.id << std::string(width + 2 - std::string_view(rule.id).size(), ' ') << rule.summary
-        << "\n";
+  for (const auto &rule : kRules) {
+    std::string_view severity = severity_name(rule.severity);
+    out << rule.id << std::string(width + 2 - std::string_view(rule.id).size(), ' ') << severity
+        << std::string(9 - severity.size(), ' ') << rule.summary << "\n";
+  }
 }
 
 void settle_findings(LintReport &r, size_t from) {

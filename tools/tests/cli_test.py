@@ -14,7 +14,8 @@ import re
 import subprocess
 import tempfile
 
-from support import Checks, arguments, run
+from support import (Checks, arguments, check_golden, listed_rules, reported_ids, run,
+                     transcript)
 
 SAMPLE = "examples/sample.bundle.json"
 ZLIB = "examples/sample.bundle.zlib"
@@ -154,23 +155,11 @@ CASES = [
 SUBCOMMANDS = ["ls", "lint", "render", "translate", "tv", "pack", "unpack", "preview", "pages", "matrix", "diff", "search"]
 
 
-def transcript(args, proc):
-    return (f"$ {' '.join(['qorel'] + args)}\nexit {proc.returncode}\n--- stdout\n"
-            f"{proc.stdout.decode()}--- stderr\n{proc.stderr.decode()}")
-
-
 def golden_cases(opts, checks):
     for name, args, code in CASES:
         proc = run(opts.qorel, args)
-        text = transcript(args, proc)
-        path = os.path.join(GOLDEN, name + ".txt")
-        if opts.update:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-        with open(path, encoding="utf-8") as f:
-            expected = f.read()
-        checks.check(name, proc.returncode == code and text == expected,
-                     f"expected exit {code}\n--- expected\n{expected}--- got\n{text}")
+        check_golden(opts, checks, name, os.path.join(GOLDEN, name + ".txt"),
+                     transcript(args, proc), proc.returncode == code, f"expected exit {code}\n")
 
 
 def help_everywhere(opts, checks):
@@ -209,14 +198,31 @@ def progress_only_on_terminal(opts, checks):
     checks.check("lint_quiet_off_terminal", quiet.stderr == b"", quiet.stderr.decode())
 
 
+# Rules that no input of this build can draw: the tool's own library always
+# gives the schema.
+UNREPORTABLE = {"no-schema"}
+
+
 def every_finding_has_a_hint(opts, checks):
-    """Each finding on every lint fixture says what to do."""
-    paths = [BROKEN, SAMPLE] + [LINT + name for name in sorted(os.listdir(LINT))]
-    bare = []
-    for path in paths:
-        report = json.loads(run(opts.qorel, ["lint", path, "--json"]).stdout)
-        bare += [f"{path}: {f['id']}" for f in report["findings"] if not f.get("hint")]
+    """Each finding on every lint fixture says what to do, and the fixtures
+    draw every rule of --list-rules."""
+    with tempfile.TemporaryDirectory() as tmp:
+        # What no fixture holds: a zero byte, and nesting past the parser's depth.
+        with open(os.path.join(tmp, "zero.json"), "wb") as f:
+            f.write(b'{"Key": "a\0b", "Settings": []}')
+        with open(os.path.join(tmp, "deep.json"), "w") as f:
+            f.write('{"Settings":[{"Items":[{"Group":' * 100 + "{}" + "}]}]}" * 100)
+        runs = [[BROKEN], [BROKEN, "missing.json"], [SAMPLE], [tmp]] + [
+            [LINT + name] for name in sorted(os.listdir(LINT))]
+        bare, seen = [], set()
+        for args in runs:
+            report = json.loads(run(opts.qorel, ["lint", "--json"] + args).stdout)
+            seen |= {f["id"] for f in report["findings"]}
+            bare += [f"{args[0]}: {f['id']}" for f in report["findings"] if not f.get("hint")]
     checks.check("lint_hints", not bare, "\n".join(bare))
+    listed = {rule[0] for rule in listed_rules(opts.qorel)}
+    checks.check("lint_hints cover every rule", listed - UNREPORTABLE <= seen,
+                 f"drawn by no fixture: {sorted(listed - UNREPORTABLE - seen)}")
 
 
 def documented_findings_exist(checks):
@@ -226,10 +232,7 @@ def documented_findings_exist(checks):
         rows = [line for line in f if line.startswith("|") and line.rstrip().endswith("` |")]
     ids = {cell.strip().strip("`") for row in rows for cell in row.rstrip(" |\n").split("|")[-1:]
            if re.fullmatch(r"\s*`[a-z]+(-[a-z]+)+`\s*", cell)}
-    produced = set()
-    for name in os.listdir(GOLDEN):
-        with open(os.path.join(GOLDEN, name), encoding="utf-8") as f:
-            produced.update(re.findall(r"\[([a-z]+(?:-[a-z]+)+)\]$", f.read(), re.M))
+    produced = reported_ids(GOLDEN)
     checks.check("documented_findings_exist", ids and ids <= produced,
                  f"documented but never reported: {sorted(ids - produced)}")
 

@@ -14,7 +14,7 @@ import shutil
 import subprocess
 import tempfile
 
-from support import Checks, arguments
+from support import Checks, arguments, check_golden, transcript
 
 FIXTURE = "tools/tests/fixtures/lint/fix"
 GOLDEN = "tools/tests/golden/lint_fix.txt"
@@ -39,12 +39,10 @@ def read(path):
         return f.read()
 
 
-def transcript(args, proc, before, after):
+def fix_transcript(args, proc, before, after):
     diff = difflib.unified_diff(before.decode().splitlines(True), after.decode().splitlines(True),
                                 "before/" + TEMPLATE, "after/" + TEMPLATE)
-    return (f"$ {' '.join(['qorel'] + args)}\nexit {proc.returncode}\n--- stdout\n"
-            f"{proc.stdout.decode()}--- stderr\n{proc.stderr.decode()}--- file\n"
-            + "".join(diff))
+    return transcript(args, proc) + "--- file\n" + "".join(diff)
 
 
 def renders(opts, bundle):
@@ -87,14 +85,8 @@ def check_folder(opts, checks, tmp):
     args = ["lint", TEMPLATE, "--fix"]
     proc = qorel(opts, args, cwd=folder)
     after = read(os.path.join(folder, TEMPLATE))
-    text = transcript(args, proc, before, after)
-    if opts.update:
-        with open(GOLDEN, "w", encoding="utf-8") as f:
-            f.write(text)
-    with open(GOLDEN, encoding="utf-8") as f:
-        expected = f.read()
-    checks.check("fix_golden", proc.returncode == 0 and text == expected,
-                 f"--- expected\n{expected}--- got\n{text}")
+    check_golden(opts, checks, "fix_golden", GOLDEN, fix_transcript(args, proc, before, after),
+                 proc.returncode == 0)
 
     report = json.loads(qorel(opts, ["lint", folder, "--json"]).stdout)
     left = {(f.get("key", ""), f["id"]) for f in report["findings"]}

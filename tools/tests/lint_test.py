@@ -14,8 +14,9 @@ import re
 import shutil
 import tempfile
 
-from cli_test import BROKEN, GOLDEN, LINT, SAMPLE, transcript
-from support import Checks, arguments, run
+from cli_test import BROKEN, GOLDEN, LINT, SAMPLE
+from support import (Checks, arguments, check_golden, listed_rules, reported_ids, run,
+                     transcript)
 
 CONFIGURED = LINT + "configured"
 
@@ -88,15 +89,9 @@ def golden_cases(opts, checks):
                 proc = run(opts.qorel, args, input=f.read())
         else:
             proc = run(opts.qorel, args)
-        text = transcript(args + (["<", stdin] if stdin else []), proc)
-        path = os.path.join(GOLDEN, name + ".txt")
-        if opts.update:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-        with open(path, encoding="utf-8") as f:
-            expected = f.read()
-        checks.check(name, proc.returncode == code and text == expected,
-                     f"expected exit {code}\n--- expected\n{expected}--- got\n{text}")
+        check_golden(opts, checks, name, os.path.join(GOLDEN, name + ".txt"),
+                     transcript(args + (["<", stdin] if stdin else []), proc),
+                     proc.returncode == code, f"expected exit {code}\n")
 
 
 def exit_codes(opts, checks):
@@ -217,14 +212,51 @@ def sarif_shape(opts, checks):
 def every_reported_id_is_a_rule(opts, checks):
     """--list-rules (and SARIF's rule entries) know every id lint reports in
     the golden transcripts."""
-    listed = {line.split()[0] for line in
-              run(opts.qorel, ["lint", "--list-rules"]).stdout.decode().splitlines()}
-    produced = set()
-    for name in os.listdir(GOLDEN):
-        with open(os.path.join(GOLDEN, name), encoding="utf-8") as f:
-            produced.update(re.findall(r"\[([a-z]+(?:-[a-z]+)+)\]$", f.read(), re.M))
+    listed = {rule[0] for rule in listed_rules(opts.qorel)}
+    produced = reported_ids(GOLDEN)
     checks.check("every_reported_id_is_a_rule", produced and produced <= listed,
                  f"reported but not listed: {sorted(produced - listed)}")
+
+
+def json_fixes_are_the_fix(opts, checks):
+    """The "fix" edits of the JSON output, made in the file, give what --fix writes."""
+    for name in ("rules.json", "members.json"):
+        with open(LINT + name, "rb") as f:
+            text = f.read()
+        report = json.loads(run(opts.qorel, ["lint", LINT + name, "--format", "json"]).stdout)
+        edits = sorted((e for f in report["findings"] for e in f.get("fix", [])),
+                       key=lambda e: e["offset"], reverse=True)
+        for e in edits:
+            text = (text[:e["offset"]] + e["replacement"].encode() +
+                    text[e["offset"] + e["length"]:])
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = shutil.copy(LINT + name, tmp)
+            run(opts.qorel, ["lint", copy, "--fix"])
+            with open(copy, "rb") as f:
+                fixed = f.read()
+        checks.check(f"json fix edits of {name}", edits and text == fixed,
+                     f"{len(edits)} edits\n--- edited\n{text.decode()}\n--- --fix\n{fixed.decode()}")
+
+
+def documented_findings():
+    """(id, severity) of each row of the authors' guide's findings table."""
+    with open("docs/TEMPLATES.md", encoding="utf-8") as f:
+        table = re.search(r"^<!-- findings:.*?^<!-- end of findings -->", f.read(),
+                          re.M | re.S).group(0)
+    return [(i, row.group(2)) for row in re.finditer(r"^\| (`.*?`) \| (\w+) \|", table, re.M)
+            for i in re.findall(r"`([a-z-]+)`", row.group(1))]
+
+
+def findings_table_is_the_rule_table(opts, checks):
+    """The guide's findings table (which the man page shows) names every rule
+    of --list-rules once, with its severity, and nothing else."""
+    listed = listed_rules(opts.qorel)
+    documented = documented_findings()
+    checks.check("findings table ids are unique", len(documented) == len(set(documented)),
+                 sorted(documented))
+    checks.check("findings table is the rule table", sorted(documented) == sorted(listed),
+                 f"documented only: {sorted(set(documented) - set(listed))}, "
+                 f"listed only: {sorted(set(listed) - set(documented))}")
 
 
 def doc_section():
@@ -260,6 +292,8 @@ def main():
     github_escapes(opts, checks)
     sarif_shape(opts, checks)
     every_reported_id_is_a_rule(opts, checks)
+    findings_table_is_the_rule_table(opts, checks)
+    json_fixes_are_the_fix(opts, checks)
     documented_configuration(opts, checks)
     checks.finish()
 

@@ -10,7 +10,7 @@ import re
 import subprocess
 import tempfile
 
-from support import Checks, arguments, need, run
+from support import Checks, arguments, listed_rules, need, run
 
 BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
 
@@ -150,6 +150,17 @@ def examples_run(checks, qorel, root):
                          "--- shown\n" + "\n".join(shown) + "\n--- got\n" + got)
 
 
+def findings_are_the_rules(checks, qorel, text):
+    """FINDINGS names each id of `qorel lint --list-rules` with its severity."""
+    listed = sorted(listed_rules(qorel))
+    part = text.split("\nFINDINGS\n", 1)[-1].split("\nSEE ALSO\n")[0]
+    shown = sorted((i, m.group(2)) for m in re.finditer(r"^ {7}([a-z, -]+) \((\w+)\)$", part, re.M)
+                   for i in m.group(1).split(", "))
+    checks.check("FINDINGS lists the rules", shown == listed,
+                 f"shown only: {sorted(set(shown) - set(listed))}, "
+                 f"listed only: {sorted(set(listed) - set(shown))}")
+
+
 def main():
     opts = arguments(__doc__)
     need("man")
@@ -167,6 +178,7 @@ def main():
         completion_cases(checks, script)
     else:
         print(f"note: {BASH_COMPLETION} missing (package bash-completion): completion not run")
+    findings_are_the_rules(checks, opts.qorel, text)
     examples_run(checks, opts.qorel, os.getcwd())
     checks.finish()
 

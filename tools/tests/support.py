@@ -2,6 +2,7 @@
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -26,6 +27,38 @@ def arguments(description):
 def run(qorel, args, **kwargs):
     """Runs the tool from the project folder; returns the completed process."""
     return subprocess.run([qorel] + args, capture_output=True, timeout=60, **kwargs)
+
+
+def transcript(args, proc):
+    """A run of the tool as its golden file holds it."""
+    return (f"$ {' '.join(['qorel'] + args)}\nexit {proc.returncode}\n--- stdout\n"
+            f"{proc.stdout.decode()}--- stderr\n{proc.stderr.decode()}")
+
+
+def check_golden(opts, checks, name, path, text, ok=True, detail=""):
+    """Checks `text` against the golden file `path` (rewritten first with
+    --update); `ok` is what else must hold, `detail` what to show when not."""
+    if opts.update:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+    with open(path, encoding="utf-8") as f:
+        expected = f.read()
+    checks.check(name, ok and text == expected, f"{detail}--- expected\n{expected}--- got\n{text}")
+
+
+def listed_rules(qorel):
+    """(id, severity) of each rule of `qorel lint --list-rules`."""
+    return [tuple(line.split()[:2]) for line in
+            run(qorel, ["lint", "--list-rules"]).stdout.decode().splitlines()]
+
+
+def reported_ids(golden):
+    """The finding ids that the text transcripts of the folder `golden` report."""
+    ids = set()
+    for name in os.listdir(golden):
+        with open(os.path.join(golden, name), encoding="utf-8") as f:
+            ids.update(re.findall(r"\[([a-z]+(?:-[a-z]+)+)\]$", f.read(), re.M))
+    return ids
 
 
 def need(program):

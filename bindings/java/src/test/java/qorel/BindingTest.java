@@ -2,11 +2,13 @@ package qorel;
 
 import static org.junit.Assert.assertEquals;
 
+import java.io.File;
 import java.lang.reflect.Method;
 import java.lang.reflect.Modifier;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.util.TreeSet;
+import java.util.jar.JarFile;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 import org.junit.Test;
@@ -28,9 +30,15 @@ public class BindingTest {
   }
 
   @Test
-  public void staticTextsComeFromTheLibrary() {
+  public void staticTextsComeFromTheLibrary() throws Exception {
     assertEquals("1.1.1", Qorel.version());
-    assertEquals(Qorel.class.getPackage().getImplementationVersion(), Qorel.libraryVersion());
+    // Read from qorel.jar itself: the tests' jar shares the package, and the
+    // package takes the manifest of whichever jar loads a class of it first.
+    File jar = new File(Qorel.class.getProtectionDomain().getCodeSource().getLocation().toURI());
+    try (JarFile file = new JarFile(jar)) {
+      assertEquals(file.getManifest().getMainAttributes().getValue("Implementation-Version"),
+                   Qorel.libraryVersion());
+    }
     assertEquals("confirm", QorelNative.actionFromCec(0));
   }
 
