@@ -259,10 +259,13 @@ static void add_hit(Walk *w, StrSlice sect, StrSlice key, StrSlice text, int ran
     return;
   }
   TX.hits[TX.hit_count].fields = texts->len;
+  char *at = texts->data + texts->len;
   for (int i = 0; i < HIT_FIELD_COUNT; i++) {
-    dyn_append(texts, parts[i].ptr, parts[i].len);
-    dyn_append_char(texts, 0);
+    if (parts[i].len) memcpy(at, parts[i].ptr, parts[i].len);
+    at += parts[i].len;
+    *at++ = 0;
   }
+  dyn_commit(texts, at);
   TX.hits[TX.hit_count].rank = rank;
   TX.hit_count++;
 }
