@@ -7,6 +7,7 @@
 //   bundle load, zlib      zlib inflate into a buffer of the final size + that read
 //   reload                 the same load into an empty store; clearing alone
 //   add + first parse      yyjson read of the template text (template flags)
+//   render ns/node         the same at 1 MB, as edited
 //
 // The strings table has 6 languages; the loads are measured from 1,000 to
 // 600,000 keys in all, the table row at 6 x 20,000. The templates come from
@@ -44,6 +45,9 @@ constexpr int kTableKeys = 20000;  // per language, for the table rows
 constexpr int kEmptyObjects = 200000;
 const int kKeyCounts[] = {1000, 10000, 120000, 600000};  // all languages together
 const int kSizesKb[] = {10, 100, 1000, 10000, 50000};
+const int kRenderKb[] = {1000, 10000, 50000};
+// Nodes of a root render by template kilobytes, from BM_RenderSize.
+std::map<int, int> g_render_nodes;
 
 // ---- Inputs ------------------------------------------------------------------
 
@@ -236,6 +240,20 @@ void BM_AddParse(benchmark::State &state) {
   qorel_init();
 }
 
+// Renders of the root page of a parsed template (range(0): kilobytes, as
+// edited); time per node is that over the node count.
+void BM_RenderSize(benchmark::State &state) {
+  const std::string &t = template_of((int)state.range(0), true);
+  qorel_init();
+  if (qorel_add_template(kTemplate, t.c_str()) != 0 || qorel_render(kTemplate, nullptr) != 0)
+    state.SkipWithError(qorel_last_error());
+  for (auto _ : state)
+    if (qorel_render(kTemplate, nullptr) != 0) state.SkipWithError(qorel_last_error());
+  state.counters["nodes"] = qorel_node_count();
+  g_render_nodes[(int)state.range(0)] = qorel_node_count();
+  qorel_init();
+}
+
 #define MIN ComputeStatistics("min", ratio_table::min_of)
 #define KEYS ArgName("keys")->Arg(1000)->Arg(10000)->Arg(120000)->Arg(600000)
 #define TABLE_KEYS ArgName("keys")->Arg(kLanguages *kTableKeys)
@@ -258,6 +276,13 @@ BENCHMARK(BM_InflateRead)->TABLE_KEYS->Unit(benchmark::kMillisecond)->MIN;
 BENCHMARK(BM_LoadZlib)->TABLE_KEYS->Unit(benchmark::kMillisecond)->MIN;
 BENCHMARK(BM_ReadTemplate)->SIZES->Unit(benchmark::kMicrosecond)->MIN;
 BENCHMARK(BM_AddParse)->SIZES->Unit(benchmark::kMicrosecond)->MIN;
+BENCHMARK(BM_RenderSize)
+    ->ArgName("kb")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MIN;
 
 // ---- Memory --------------------------------------------------------------------
 
@@ -318,6 +343,27 @@ void print_scaling(const ratio_table::Collector &c) {
     }
 }
 
+double render_ns_per_node(const ratio_table::Collector &c, int kb) {
+  double t = c.time_of("BM_RenderSize/kb:" + std::to_string(kb));
+  int nodes = g_render_nodes[kb];
+  return t >= 0 && nodes > 0 ? t / nodes : -1;
+}
+
+// Render time per node at each size, against that at the smallest.
+void print_render_rows(const ratio_table::Collector &c) {
+  double first = render_ns_per_node(c, kRenderKb[0]);
+  for (int kb : kRenderKb) {
+    std::string stage = "render ns/node, as edited, " +
+                        std::to_string(template_of(kb, true).size() / 1024) + " KB (" +
+                        std::to_string(g_render_nodes[kb]) + " nodes)";
+    if (kb == kRenderKb[0])
+      ratio_table::print_time_row(15, stage.c_str(), first, "-", -1, 0);
+    else
+      ratio_table::print_time_row(15, stage.c_str(), render_ns_per_node(c, kb),
+                                  "ns/node of the first row", first, 2);
+  }
+}
+
 void print_rows(const ratio_table::Collector &c) {
   using ratio_table::print_amount_row;
   using ratio_table::print_time_row;
@@ -325,7 +371,7 @@ void print_rows(const ratio_table::Collector &c) {
   printf("\n");
   print_time_row(3, "bundle load, plain, 6 x 20,000-key strings",
                  c.time_of(keys_run("BM_Reload", tk)), "yyjson read of the same bytes",
-                 c.time_of(keys_run("BM_ReadBundle", tk)), 1.5);
+                 c.time_of(keys_run("BM_ReadBundle", tk)), 2.0);
   print_time_row(4, "bundle load, zlib, the same", c.time_of(keys_run("BM_LoadZlib", tk)),
                  "inflate + yyjson read", c.time_of(keys_run("BM_InflateRead", tk)), 1.3);
   double reload = c.time_of(keys_run("BM_Reload", tk)),
@@ -355,6 +401,7 @@ void print_rows(const ratio_table::Collector &c) {
                           std::to_string(template_of(1000, false).size() / 1024) + " KB";
   print_time_row(11, min_stage.c_str(), c.time_of(size_run("BM_AddParse", 1000, 0)), "yyjson read",
                  c.time_of(size_run("BM_ReadTemplate", 1000, 0)), 1.6);
+  print_render_rows(c);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ echo "== ratio table (least time of interleaved repetitions, pinned to core $cor
   slot 12 "search, every item matches (e)" search_bench
   slot 13 "search, 656 results (quality)" search_bench
   slot 14 "search, no result (zzqx)" search_bench
+  slot 15 "render ns/node, 1, 10 and 50 MB" load_parse_bench
 } | sort -s -k2,2n | sed 's/^ROW [0-9]* | //' |
   awk -F' [|] ' 'BEGIN { printf "%-48s %12s  %-30s %12s %8s  %s\n", "stage", "now", "baseline", "its time", "ratio", "goal" }
     { printf "%-48s %12s  %-30s %12s %8s  %s\n", $1, $2, $3, $4, $5, $6 }'

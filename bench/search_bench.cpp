@@ -1,7 +1,7 @@
-// Search over a big template against its baseline in the same run: the render
-// of every one of its pages, which is what a host without search would have
-// to do to look through them. Times are CPU time per iteration, the least of
-// interleaved repetitions (bench/run.sh); the ratio table comes last.
+// Search over a big template against its baseline in the same run: one render
+// of the root page at full depth, which gives every item once, as a host
+// without search would read them to look through them. Times are CPU time per iteration, the least
+// of interleaved repetitions (bench/run.sh); the ratio table comes last.
 #include <malloc.h>
 #include <stdlib.h>
 
@@ -93,11 +93,10 @@ const Fixture &fixture() {
   return f;
 }
 
-void BM_RenderAllPages(benchmark::State &state) {
-  const Fixture &f = fixture();
+void BM_RenderFullDepth(benchmark::State &state) {
+  fixture();
   for (auto _ : state)
-    for (const std::string &p : f.pages)
-      if (qorel_render(kName, p.c_str()) != 0) state.SkipWithError("render failed");
+    if (qorel_render(kName, nullptr) != 0) state.SkipWithError("render failed");
 }
 
 // range(0): the query (0 a common letter, 1 a word of some items, 2 nothing).
@@ -112,7 +111,7 @@ void BM_Search(benchmark::State &state) {
   state.counters["hits"] = hits;
 }
 
-BENCHMARK(BM_RenderAllPages)
+BENCHMARK(BM_RenderFullDepth)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", ratio_table::min_of);
 BENCHMARK(BM_Search)
@@ -125,11 +124,11 @@ const char *const kStages[] = {"search, every item matches (e)", "search, 656 re
                                "search, no result (zzqx)"};
 
 void print_ratios(const ratio_table::Collector &c) {
-  double base = c.time_of("BM_RenderAllPages");
+  double base = c.time_of("BM_RenderFullDepth");
   for (int q = 0; q < 3; q++)
     ratio_table::print_time_row(12 + q, kStages[q],
                                 c.time_of("BM_Search/query:" + std::to_string(q)),
-                                "render of all 201 pages", base, 1);
+                                "render of the root, full depth", base, 1);
 }
 
 }  // namespace

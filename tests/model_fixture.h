@@ -101,7 +101,7 @@ inline void dump_into(std::string &out, const ModelObject *o, int depth) {
   }
   out += "{k" + std::to_string(o->kind);
   for (int32_t i = 0; i < o->scalar_count; i++)
-    out += " " + std::string(o->scalars[i].name) + "=" + slice_text(o->scalars[i].value);
+    out += " " + std::string(obj_scalar_name(o, i)) + "=" + slice_text(obj_scalar_value(o, i));
   for (int s = 0; s < SLOT_COUNT; s++)
     if (o->children[s]) {
       out += " c" + std::to_string(s) + ":";

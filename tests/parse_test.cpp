@@ -311,6 +311,17 @@ const Fragment kFragments[] = {
       {"Extension.iOS.Enabled", "True"},
       {"Extension.iOS.MinVersion", "2.0"}},
      {}},
+    {"repeated object keeps the texts of the first beside its own",
+     R"({"Extension":{"A":"1","Cc":"x","iOS":{"Icon":"i"}},
+        "extension":{"B":true,"D":null,"e":"5","cC":"y"},"EXTENSION":{"F":"6"}})",
+     {{"Extension.A", "1"},
+      {"Extension.Cc", "y"},
+      {"Extension.B", "true"},
+      {"Extension.D", "<null>"},
+      {"Extension.E", "5"},
+      {"Extension.F", "6"},
+      {"Extension.iOS.Icon", "i"}},
+     {}},
     {"repeated object after null starts afresh",
      R"({"Extension":{"A":"1"},"Extension":null,"Extension":{"B":"2"}})",
      {{"Extension.A", "<null>"}, {"Extension.B", "2"}},
@@ -382,16 +393,16 @@ TEST(ParseRules, RepeatedOpenMemberKeepsPlaceAndFirstSpelling) {
   const ModelObject *ext = obj_child(p.root, SLOT_EXTENSION);
   ASSERT_NE(ext, nullptr);
   ASSERT_EQ(ext->scalar_count, 2);
-  EXPECT_STREQ(ext->scalars[0].name, "Foo");
-  EXPECT_EQ(slice_text(ext->scalars[0].value), "3");
-  EXPECT_STREQ(ext->scalars[1].name, "Bar");
+  EXPECT_STREQ(obj_scalar_name(ext, 0), "Foo");
+  EXPECT_EQ(slice_text(obj_scalar_value(ext, 0)), "3");
+  EXPECT_STREQ(obj_scalar_name(ext, 1), "Bar");
 }
 
 TEST(ParseRules, SchemaScalarsAreStoredUnderTheSchemaName) {
   Parsed p(R"({"dISPLAYnAME":"d","KEY":"k"})");
   ASSERT_EQ(p.root->scalar_count, 2);
-  EXPECT_STREQ(p.root->scalars[0].name, "DisplayName");
-  EXPECT_STREQ(p.root->scalars[1].name, "Key");
+  EXPECT_STREQ(obj_scalar_name(p.root, 0), "DisplayName");
+  EXPECT_STREQ(obj_scalar_name(p.root, 1), "Key");
 }
 
 // The first entry array is sized from the scalar members; objects and arrays
@@ -405,7 +416,7 @@ TEST(ParseRules, ContainersUnderScalarRowsStoreNullsPastTheFirstArray) {
   ASSERT_NE(item, nullptr);
   ASSERT_EQ(item->scalar_count, 4);
   const char *names[] = {"Key", "DisplayName", "Type", "DefaultValue"};
-  for (int i = 0; i < 4; i++) EXPECT_STREQ(item->scalars[i].name, names[i]);
+  for (int i = 0; i < 4; i++) EXPECT_STREQ(obj_scalar_name(item, i), names[i]);
   EXPECT_EQ(slice_text(obj_get(item, "Key")), "<null>");
   EXPECT_EQ(slice_text(obj_get(item, "DisplayName")), "<null>");
   EXPECT_EQ(slice_text(obj_get(item, "Type")), "t");
@@ -455,6 +466,31 @@ TEST(ParseRules, ListsGrowPastTheirFirstCapacity) {
     EXPECT_EQ(slice_text(obj_get(l->items[i], "Key")), "i" + std::to_string(i));
 }
 
+// An indexed object given again moves to a larger area: the names it had are
+// still found (through the index) and its earlier texts read as they were.
+TEST(ParseRules, RepeatedIndexedObjectKeepsItsEntries) {
+  string first, again;
+  for (int i = 0; i < 20; i++) {
+    string n = std::to_string(i);
+    first += "\"Name" + n + "\":\"first" + n + "\",";
+    again += "\"name" + n + (i % 2 ? "\":\"again" : "x\":\"new") + n + "\",";
+  }
+  Parsed p("{\"RuntimeFlags\":{\"z\":1},\"Extension\":{" + first + "\"End\":1},\"Extension\":{" +
+           again + "\"End\":2}}");
+  ASSERT_NE(p.root, nullptr) << p.reason;
+  const ModelObject *ext = obj_child(p.root, SLOT_EXTENSION);
+  EXPECT_EQ(ext->scalar_count, 31);  // 20 names, End, 10 new names
+  for (int i = 0; i < 20; i++) {
+    string n = std::to_string(i);
+    EXPECT_EQ(at(p.root, "Extension.NAME" + n), i % 2 ? "again" + n : "first" + n);
+    EXPECT_STREQ(obj_scalar_name(ext, i), ("Name" + n).c_str());
+  }
+  for (int i = 0; i < 20; i += 2)
+    EXPECT_EQ(at(p.root, "Extension.name" + std::to_string(i) + "x"), "new" + std::to_string(i));
+  EXPECT_EQ(at(p.root, "Extension.end"), "2");
+  EXPECT_EQ(at(p.root, "RuntimeFlags.z"), "1");
+}
+
 // Objects with many members are indexed; names must still match per object and
 // with each kind's own case rule.
 TEST(ParseRules, ManyMembersMatchByTheirObjectsRule) {
@@ -480,7 +516,7 @@ TEST(ParseRules, ManyMembersMatchByTheirObjectsRule) {
   for (int i = 0; i < 30; i++) {
     string n = std::to_string(i);
     EXPECT_EQ(slice_text(obj_get(e1, ("K" + n).c_str())), "c" + n);
-    EXPECT_STREQ(e1->scalars[i].name, ("K" + n).c_str());
+    EXPECT_STREQ(obj_scalar_name(e1, i), ("K" + n).c_str());
     EXPECT_EQ(slice_text(obj_get(e2, ("k" + n).c_str())), "b" + n);
     EXPECT_EQ(slice_text(obj_get(rs, ("K" + n).c_str())), "u" + n);
     EXPECT_EQ(slice_text(obj_get(rs, ("k" + n).c_str())), "l" + n);
@@ -713,7 +749,7 @@ TEST(ParseHostile, MegabytesOfMembersStayLinear) {
   EXPECT_EQ(at(p.root, "RuntimeSettings.key99999"), "v99999");
   const ModelObject *ext_obj = obj_child(p.root, SLOT_EXTENSION);
   ASSERT_EQ(ext_obj->scalar_count, 1);
-  EXPECT_STREQ(ext_obj->scalars[0].name, "same");
+  EXPECT_STREQ(obj_scalar_name(ext_obj, 0), "same");
   EXPECT_EQ(at(p.root, "Extension.Same"), std::to_string(n - 1));
   EXPECT_EQ(at(p.root, "Settings[0].Items[0].Values"), "n=100000 p=1");
   EXPECT_EQ(p.w.count, WARN_MAX);

@@ -204,10 +204,16 @@ typedef struct SchemaField {
   int32_t len; /* strlen of name */
 } SchemaField;
 
+/* A scalar member in 12 bytes. Its texts follow the object's entries in one
+ * area (o->scalars), so that an object is read from a few cache lines:
+ * offsets count from the start of that area. */
 typedef struct ScalarEntry {
-  const char *name;
-  StrSlice value;
+  uint32_t name;  /* SCALAR_ROW | row of the kind's schema, or the offset of the name */
+  uint32_t value; /* offset of the value text (NUL-terminated) */
+  uint32_t len;   /* of the value; SCALAR_NULL: absent or JSON null */
 } ScalarEntry;
+
+enum : uint32_t { SCALAR_ROW = 0x80000000u, SCALAR_NULL = 0xFFFFFFFFu };
 
 struct ModelObject;
 
@@ -274,9 +280,10 @@ struct ListSlots {
 typedef struct ModelObject {
   int32_t kind;
   int32_t scalar_count;
-  ScalarEntry *scalars;
   int32_t scalar_capacity;
-  union { /* two views of the one links pointer */
+  uint32_t text_used;   /* bytes of text after the entries */
+  ScalarEntry *scalars; /* the entries, then their texts; NULL while none */
+  union {               /* two views of the one links pointer */
     ChildSlots children;
     ListSlots lists;
   };
@@ -307,6 +314,9 @@ int obj_kind_is_open(int32_t kind);
 ModelObject *new_obj(ParseState *ps, int32_t kind);
 /* Value of scalar member name, or the null slice. */
 StrSlice obj_get(const ModelObject *o, const char *name);
+/* Name and value of scalar entry i (0 <= i < o->scalar_count), in stored order. */
+const char *obj_scalar_name(const ModelObject *o, int32_t i);
+StrSlice obj_scalar_value(const ModelObject *o, int32_t i);
 ModelObject *obj_child(const ModelObject *o, int slot);
 const ModelList *obj_list(const ModelObject *o, int slot);
 /* Per-platform extension of an Extension object by platform name (ASCII case folded). */

@@ -30,13 +30,7 @@ static const char TPL[] = "template";
  * INDEX_FROM entries on are also entered in a hash table that lives for one
  * parse. */
 
-enum {
-  INDEX_FROM = 16,
-  INDEX_FIRST = 64,
-  FIRST_CAPACITY_MAX = 1024,
-  LIST_FIRST = 8,
-  KIND_COUNT = OBJ_DICT + 1
-};
+enum { INDEX_FROM = 16, INDEX_FIRST = 64, LIST_FIRST = 8, KIND_COUNT = OBJ_DICT + 1 };
 
 typedef struct NameSlot {
   const ModelObject *obj; /* NULL: free slot */
@@ -152,7 +146,7 @@ static int index_grow(Parser *p) {
 /* Enters entry idx of o; 0 when memory ran out. */
 static int index_add(Parser *p, const ModelObject *o, int32_t idx) {
   if ((p->used + 1) * 2 > p->cap && !index_grow(p)) return 0;
-  const char *name = o->scalars[idx].name;
+  const char *name = obj_scalar_name(o, idx);
   NameSlot s = {o, idx, name_hash(o, name, strlen(name))};
   index_put(p->slots, p->cap, s);
   p->used++;
@@ -169,7 +163,7 @@ static void index_free(Parser *p) {
 static ScalarEntry *find_scalar(Parser *p, ModelObject *o, const char *key, size_t klen) {
   if (o->scalar_count < INDEX_FROM) {
     for (int32_t i = 0; i < o->scalar_count; i++)
-      if (name_matches(o, o->scalars[i].name, key, klen)) return &o->scalars[i];
+      if (name_matches(o, obj_scalar_name(o, i), key, klen)) return &o->scalars[i];
     return NULL;
   }
   if (!p->slots) return NULL; /* only after a failed index allocation */
@@ -177,7 +171,7 @@ static ScalarEntry *find_scalar(Parser *p, ModelObject *o, const char *key, size
   size_t mask = p->cap - 1;
   for (size_t i = h & mask; p->slots[i].obj; i = (i + 1) & mask) {
     const NameSlot *s = &p->slots[i];
-    if (s->obj == o && s->hash == h && name_matches(o, o->scalars[s->idx].name, key, klen))
+    if (s->obj == o && s->hash == h && name_matches(o, obj_scalar_name(o, s->idx), key, klen))
       return &o->scalars[s->idx];
   }
   return NULL;
@@ -208,6 +202,13 @@ static void *tree_alloc(Parser *p, size_t size) {
   return q;
 }
 
+/* An area that its user fills: not zeroed. */
+static void *tree_area(Parser *p, size_t size) {
+  size_t n = (size + 7) & ~(size_t)7;
+  unsigned char *q = size <= AR_BLOCK_SIZE ? tree_take(p->ps.arena, n) : NULL;
+  return q ? q : ar_alloc(p->ps.arena, size);
+}
+
 /* A 16-byte piece, for zero-filling objects with plain stores: the fill of a
  * fixed size that a memset call compiles to is several times slower here. */
 typedef struct Piece16 {
@@ -225,17 +226,6 @@ static ModelObject *tree_obj_area(Parser *p) {
     piece[i].b = 0;
   }
   return (ModelObject *)(void *)q;
-}
-
-static char *tree_strndup(Parser *p, const char *src, size_t len) {
-  Arena *a = p->ps.arena;
-  if (len >= AR_BLOCK_SIZE) return ar_strndup(a, src, len);
-  size_t n = (len & ~(size_t)15) + 16;
-  char *q = (char *)tree_take(a, n);
-  if (!q) return ar_strndup(a, src, len);
-  memset(q + n - 16, 0, 16); /* holds byte len: the terminator and the zero tail */
-  if (len) memcpy(q, src, len);
-  return q;
 }
 
 ModelObject *new_obj(ParseState *ps, int32_t kind) {
@@ -259,62 +249,172 @@ static ModelObject *tree_obj(ParseState *ps, int32_t kind) {
   return o;
 }
 
-/* First entry array of an object: no larger than the JSON object can fill,
- * and at least 1. */
-static int32_t first_capacity(size_t most) {
-  if (most == 0) return 1;
-  return most < (size_t)FIRST_CAPACITY_MAX ? (int32_t)most : FIRST_CAPACITY_MAX;
+/* Unaligned word loads, for the short names and texts of templates. */
+static uint64_t load64(const char *p) {
+  uint64_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+static uint32_t load32(const char *p) {
+  uint32_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+/* ---- Scalar areas --------------------------------------------------------------
+ * An object's entries and their texts share one area: a 4-byte header with
+ * the text capacity, the entries, then the texts, NUL-terminated. The area
+ * is sized for every scalar member of the JSON object being read, so it is
+ * made once per object; a member repeated in a later JSON object (the same
+ * child given twice) moves it to a larger one. */
+
+enum { AREA_HEAD = sizeof(uint32_t), NUMBER_TEXT_MAX = 64 };
+
+/* Entries and text bytes that a JSON object's scalar members can need. */
+typedef struct Room {
+  size_t entries, text;
+} Room;
+
+/* Text bytes a scalar value takes in an area, its terminator included. */
+static size_t text_bytes(yyjson_val *v) {
+  switch (yyjson_get_type(v)) {
+    case YYJSON_TYPE_STR:
+    case YYJSON_TYPE_RAW:
+      return unsafe_yyjson_get_len(v) + 1;
+    case YYJSON_TYPE_NUM:
+      return NUMBER_TEXT_MAX;
+    case YYJSON_TYPE_BOOL:
+      return sizeof "false";
+    default:
+      return 0;
+  }
 }
 
-/* Members of a JSON object whose values are scalars: only these can become
- * entries of an open object. */
-static size_t scalar_members(yyjson_val *obj) {
-  size_t n = 0;
-  yyjson_obj_iter it = yyjson_obj_iter_with(obj);
-  yyjson_val *k;
-  while ((k = yyjson_obj_iter_next(&it))) n += !yyjson_is_ctn(yyjson_obj_iter_get_val(k));
-  return n;
-}
-
-/* Capacity of the first entry array of o, started while the JSON object
- * from is read: its scalar members, and for a closed kind no more than its
- * scalar rows. An object or array given for a scalar row (stored as null,
- * rare) grows the array as usual. */
-static int32_t first_for(const Parser *p, const ModelObject *o, yyjson_val *from) {
+/* An upper bound of what the members of from store in o: the scalars of an
+ * open kind with their names; for a closed kind, the members whose names
+ * have the length of a row (an object or array under a scalar row stores a
+ * null), no more entries than it has scalar rows. */
+static Room room_for(const Parser *p, const ModelObject *o, yyjson_val *from) {
   const KindInfo *info = kind_info(p, o);
-  size_t most = scalar_members(from), rows = (size_t)info->scalar_rows;
-  if (info->open) return first_capacity(most);
-  return first_capacity(rows < most ? rows : most);
+  Room r = {0, 0};
+  yyjson_obj_iter it = yyjson_obj_iter_with(from);
+  yyjson_val *k;
+  while ((k = yyjson_obj_iter_next(&it))) {
+    yyjson_val *v = yyjson_obj_iter_get_val(k);
+    size_t klen = unsafe_yyjson_get_len(k);
+    if (info->open) {
+      if (yyjson_is_ctn(v)) continue;
+      r.text += klen + 1;
+    } else if (klen > SCHEMA_NAME_MAX || info->first_of_len[klen] < 0) {
+      continue; /* no row has a name of this length */
+    }
+    r.entries++;
+    r.text += text_bytes(v);
+  }
+  if (!info->open && r.entries > (size_t)info->scalar_rows) r.entries = (size_t)info->scalar_rows;
+  return r;
 }
 
-/* A larger entry array for o; 0 after setting the out-of-memory flag. */
-static int scalars_grow(Parser *p, ModelObject *o, yyjson_val *from) {
-  if (o->scalar_capacity > INT32_MAX / 2) {
+static uint32_t *area_head(const ModelObject *o) {
+  return (uint32_t *)(void *)((unsigned char *)o->scalars - AREA_HEAD);
+}
+
+static size_t entries_bytes(int32_t cap) {
+  return (size_t)cap * sizeof(ScalarEntry);
+}
+
+/* Room for one more entry (when entry is set) and text more bytes of text. */
+static int area_fits(const ModelObject *o, int entry, size_t text) {
+  if (!o->scalars) return 0;
+  if (entry && o->scalar_count >= o->scalar_capacity) return 0;
+  return text <= *area_head(o) - o->text_used;
+}
+
+/* Moves o's entries and texts to an area with room for every scalar member
+ * of from as well; 0 after setting the out-of-memory flag. Offsets must stay
+ * below SCALAR_ROW, so an area is at most that large. */
+static int area_grow(Parser *p, ModelObject *o, yyjson_val *from, int entry, size_t text) {
+  Room r = room_for(p, o, from);
+  size_t cap = (size_t)o->scalar_count + (r.entries > (size_t)entry ? r.entries : (size_t)entry);
+  if (cap < (size_t)o->scalar_capacity) cap = (size_t)o->scalar_capacity;
+  size_t want = r.text > text ? r.text : text, room, bytes;
+  if (cap >= SCALAR_ROW / sizeof(ScalarEntry) || !q_add_ok(o->text_used, want, &room) ||
+      !q_add_ok(AREA_HEAD + cap * sizeof(ScalarEntry), room, &bytes) || bytes >= SCALAR_ROW) {
     p->ps.oom = 1;
     return 0;
   }
-  int32_t cap = o->scalar_capacity ? o->scalar_capacity * 2 : first_for(p, o, from);
-  ScalarEntry *arr = (ScalarEntry *)tree_alloc(p, (size_t)cap * sizeof(ScalarEntry));
-  if (!arr) {
+  unsigned char *area = (unsigned char *)tree_area(p, bytes);
+  if (!area) {
     p->ps.oom = 1;
     return 0;
   }
-  if (o->scalar_count) memcpy(arr, o->scalars, (size_t)o->scalar_count * sizeof(ScalarEntry));
-  o->scalars = arr;
-  o->scalar_capacity = cap;
+  ScalarEntry *e = (ScalarEntry *)(void *)(area + AREA_HEAD);
+  if (o->scalars) {
+    uint32_t shift = (uint32_t)(entries_bytes((int32_t)cap) - entries_bytes(o->scalar_capacity));
+    for (int32_t i = 0; i < o->scalar_count; i++) {
+      e[i] = o->scalars[i];
+      if (!(e[i].name & SCALAR_ROW)) e[i].name += shift;
+      if (e[i].len != SCALAR_NULL) e[i].value += shift;
+    }
+    memcpy((unsigned char *)e + entries_bytes((int32_t)cap),
+           (const unsigned char *)o->scalars + entries_bytes(o->scalar_capacity), o->text_used);
+  }
+  *(uint32_t *)(void *)area = (uint32_t)room;
+  o->scalars = e;
+  o->scalar_capacity = (int32_t)cap;
   return 1;
 }
 
-/* Room for one more entry in o; 0 after setting the out-of-memory flag. The
- * scalar steps are the bulk of a parse: they are kept inline. */
-static inline int scalars_reserve(Parser *p, ModelObject *o, yyjson_val *from) {
-  return o->scalar_count < o->scalar_capacity || scalars_grow(p, o, from);
+static inline int area_reserve(Parser *p, ModelObject *o, yyjson_val *from, int entry,
+                               size_t text) {
+  return area_fits(o, entry, text) || area_grow(p, o, from, entry, text);
 }
 
-static inline void scalar_append(Parser *p, ModelObject *o, const char *name, StrSlice value) {
-  int32_t idx = o->scalar_count++;
-  o->scalars[idx].name = name;
-  o->scalars[idx].value = value;
+/* n bytes from src to dst, for the short texts of templates: overlapping
+ * word loads and stores within both ranges instead of a memcpy call. */
+static void copy_short(char *dst, const char *src, size_t n) {
+  if (n > 16) {
+    memcpy(dst, src, n);
+  } else if (n >= 8) {
+    uint64_t a = load64(src), b = load64(src + n - 8);
+    memcpy(dst, &a, 8);
+    memcpy(dst + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a = load32(src), b = load32(src + n - 4);
+    memcpy(dst, &a, 4);
+    memcpy(dst + n - 4, &b, 4);
+  } else if (n) {
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
+  }
+}
+
+/* Copies n bytes and a terminator into o's area (reserved); their offset. */
+static uint32_t area_put(ModelObject *o, const char *src, size_t n) {
+  uint32_t at = (uint32_t)entries_bytes(o->scalar_capacity) + o->text_used;
+  char *dst = (char *)o->scalars + at;
+  copy_short(dst, src, n);
+  dst[n] = 0;
+  o->text_used += (uint32_t)n + 1;
+  return at;
+}
+
+static size_t value_bytes(StrSlice value) {
+  return value.ptr ? value.len + 1 : 0;
+}
+
+static void entry_set_value(ModelObject *o, ScalarEntry *e, StrSlice value) {
+  if (!value.ptr) {
+    e->value = 0;
+    e->len = SCALAR_NULL;
+    return;
+  }
+  e->value = area_put(o, value.ptr, value.len);
+  e->len = (uint32_t)value.len;
+}
+
+/* Enters the new entry idx in the name index once the object is large. */
+static void index_entry(Parser *p, ModelObject *o, int32_t idx) {
   if (o->scalar_count == INDEX_FROM) {
     for (int32_t i = 0; i < o->scalar_count; i++)
       if (!index_add(p, o, i)) p->ps.oom = 1;
@@ -323,34 +423,43 @@ static inline void scalar_append(Parser *p, ModelObject *o, const char *name, St
   }
 }
 
-/* Stores a scalar under a schema row's name, read from the JSON object from.
- * Only the kinds with schema scalars (none of them open) store row names, and
- * they store nothing else; their rows differ after case folding, so an entry
- * matches the row's key exactly when it holds the row's own name. */
-static inline void set_row_scalar(ParseState *ps, ModelObject *o, const char *row_name,
+/* Stores a scalar under a schema row, read from the JSON object from. Only
+ * the kinds with schema scalars (none of them open) store rows, and they
+ * store nothing else; their rows differ after case folding, so an entry
+ * matches the row's key exactly when it holds the row. */
+static inline void set_row_scalar(ParseState *ps, ModelObject *o, const SchemaField *row,
                                   StrSlice value, yyjson_val *from) {
+  Parser *p = parser_of(ps);
+  uint32_t name = SCALAR_ROW | (uint32_t)(row - kind_info(p, o)->rows);
   for (int32_t i = 0; i < o->scalar_count; i++)
-    if (o->scalars[i].name == row_name) {
-      o->scalars[i].value = value; /* keeps its place */
+    if (o->scalars[i].name == name) {
+      if (area_reserve(p, o, from, 0, value_bytes(value)))
+        entry_set_value(o, &o->scalars[i], value); /* keeps its place */
       return;
     }
-  Parser *p = parser_of(ps);
-  if (scalars_reserve(p, o, from)) scalar_append(p, o, row_name, value);
+  if (!area_reserve(p, o, from, 1, value_bytes(value))) return;
+  int32_t idx = o->scalar_count++;
+  o->scalars[idx].name = name;
+  entry_set_value(o, &o->scalars[idx], value);
+  index_entry(p, o, idx);
 }
 
-/* Stores a scalar under the key (klen bytes), read from the JSON object from.
- * The key is the reader's text in the arena's copy of the template, where it
- * ends with a NUL byte. */
+/* Stores a scalar under the key (klen bytes), read from the JSON object from. */
 static void set_scalar(ParseState *ps, ModelObject *o, const char *key, size_t klen, StrSlice value,
                        yyjson_val *from) {
   Parser *p = parser_of(ps);
   ScalarEntry *e = find_scalar(p, o, key, klen);
   if (e) {
-    e->value = value; /* keeps its place and first-written name */
+    int32_t idx = (int32_t)(e - o->scalars);
+    if (area_reserve(p, o, from, 0, value_bytes(value)))
+      entry_set_value(o, &o->scalars[idx], value); /* keeps its place and first-written name */
     return;
   }
-  if (!scalars_reserve(p, o, from)) return;
-  scalar_append(p, o, key, value);
+  if (!area_reserve(p, o, from, 1, klen + 1 + value_bytes(value))) return;
+  int32_t idx = o->scalar_count++;
+  o->scalars[idx].name = area_put(o, key, klen);
+  entry_set_value(o, &o->scalars[idx], value);
+  index_entry(p, o, idx);
 }
 
 /* Room for more elements in l, doubling from 8 as far as the whole JSON
@@ -389,20 +498,9 @@ static void list_empty(ModelList *l) {
   l->present = 0;
 }
 
-static StrSlice arena_copy(ParseState *ps, const char *s, size_t len) {
-  char *c = tree_strndup(parser_of(ps), s, len);
-  if (!c) {
-    ps->oom = 1;
-    return ss_null();
-  }
-  StrSlice out = {c, len};
-  return out;
-}
-
 /* Text of a number that the reader typed (the template reader gives numbers
- * as their source text instead). */
-static StrSlice number_text(ParseState *ps, yyjson_val *v) {
-  char buf[64];
+ * as their source text instead), in buf. */
+static StrSlice number_text(yyjson_val *v, char (&buf)[NUMBER_TEXT_MAX]) {
   int n;
   switch (yyjson_get_subtype(v)) {
     case YYJSON_SUBTYPE_SINT:
@@ -417,22 +515,23 @@ static StrSlice number_text(ParseState *ps, yyjson_val *v) {
   }
   if (n < 0) n = 0;
   if ((size_t)n >= sizeof buf) n = (int)sizeof buf - 1;
-  return arena_copy(ps, buf, (size_t)n);
+  StrSlice out = {buf, (size_t)n};
+  return out;
 }
 
 static const StrSlice S_JSON_TRUE = {"true", 4};
 static const StrSlice S_JSON_FALSE = {"false", 5};
 
-/* A string or raw number as the reader left it in the arena's copy of the
- * template: decoded in place and ended with a NUL byte. */
+/* A string or raw number as the reader left it in its copy of the template:
+ * decoded in place. The store copies it into the object's area. */
 static StrSlice text_of(const char *ptr, size_t len) {
   StrSlice out = {ptr, len};
   return out;
 }
 
-/* 1 and the value's text for a scalar (null gives the null slice); 0 for an
- * object or array. A failed copy sets the out-of-memory flag. */
-static inline int scalar_of(ParseState *ps, yyjson_val *v, StrSlice *out) {
+/* 1 and the value's text for a scalar (null gives the null slice; a typed
+ * number is written to buf); 0 for an object or array. */
+static inline int scalar_of(yyjson_val *v, StrSlice *out, char (&buf)[NUMBER_TEXT_MAX]) {
   switch (yyjson_get_type(v)) {
     case YYJSON_TYPE_STR:
       *out = text_of(unsafe_yyjson_get_str(v), unsafe_yyjson_get_len(v));
@@ -441,7 +540,7 @@ static inline int scalar_of(ParseState *ps, yyjson_val *v, StrSlice *out) {
       *out = text_of(unsafe_yyjson_get_raw(v), unsafe_yyjson_get_len(v));
       return 1;
     case YYJSON_TYPE_NUM:
-      *out = number_text(ps, v);
+      *out = number_text(v, buf);
       return 1;
     case YYJSON_TYPE_BOOL:
       *out = unsafe_yyjson_get_bool(v) ? S_JSON_TRUE : S_JSON_FALSE;
@@ -468,8 +567,9 @@ static void populate_dict(ParseState *ps, ModelObject *d, yyjson_val *obj) {
     const char *key = unsafe_yyjson_get_str(k);
     size_t klen = unsafe_yyjson_get_len(k);
     StrSlice s;
-    if (scalar_of(ps, yyjson_obj_iter_get_val(k), &s)) {
-      if (!ps->oom) set_scalar(ps, d, key, klen, s, obj);
+    char buf[NUMBER_TEXT_MAX];
+    if (scalar_of(yyjson_obj_iter_get_val(k), &s, buf)) {
+      set_scalar(ps, d, key, klen, s, obj);
     } else {
       int shown = klen < WARN_TEXT ? (int)klen : WARN_TEXT;
       warn_add(ps->warnings,
@@ -483,10 +583,11 @@ static void populate_dict(ParseState *ps, ModelObject *d, yyjson_val *obj) {
 static void member_scalar(ParseState *ps, ModelObject *o, const SchemaField *row, yyjson_val *v,
                           yyjson_val *from) {
   StrSlice s;
-  if (!scalar_of(ps, v, &s))
+  char buf[NUMBER_TEXT_MAX];
+  if (!scalar_of(v, &s, buf))
     warn_add(ps->warnings, "%s: '%s' is an object/array (legacy throws) — treated as null", TPL,
              row->name);
-  if (!ps->oom) set_row_scalar(ps, o, row->name, s, from);
+  set_row_scalar(ps, o, row, s, from);
 }
 
 /* The links block of o, made zero-filled on its first object or list member;
@@ -573,18 +674,7 @@ static void member_list(ParseState *ps, ModelObject *o, const SchemaField *row, 
   while (!ps->oom && (e = yyjson_arr_iter_next(&it))) list_element(ps, l, row, e, depth);
 }
 
-/* n bytes at a and at b equal, for the short names of templates: a few
- * word loads instead of a memcmp call. */
-static uint64_t load64(const char *p) {
-  uint64_t v;
-  memcpy(&v, p, sizeof v);
-  return v;
-}
-static uint32_t load32(const char *p) {
-  uint32_t v;
-  memcpy(&v, p, sizeof v);
-  return v;
-}
+/* n bytes at a and at b equal: a few word loads instead of a memcmp call. */
 static int same_bytes(const char *a, const char *b, size_t n) {
   if (n >= 8) {
     if (load64(a) != load64(b) || load64(a + n - 8) != load64(b + n - 8)) return 0;
@@ -632,7 +722,8 @@ static void populate(ParseState *ps, ModelObject *o, yyjson_val *obj, int depth)
     const SchemaField *row = find_row(info, key, klen);
     if (!row) {
       StrSlice s;
-      if (open && scalar_of(ps, v, &s) && !ps->oom) set_scalar(ps, o, key, klen, s, obj);
+      char buf[NUMBER_TEXT_MAX];
+      if (open && scalar_of(v, &s, buf)) set_scalar(ps, o, key, klen, s, obj);
       continue;
     }
     switch (row->kind) {
@@ -679,18 +770,20 @@ ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w
   if (reason) *reason = NULL;
   if (!text || len == 0 || all_blank(text, len)) return refuse(reason, "empty");
 
-  /* The reader works in place on the arena's copy of the text: it decodes
-   * every string there and ends each with a NUL byte, so the tree's texts
-   * are those and no scalar is copied on its own. A refused text leaves an
-   * arena that was empty as it was. */
-  int was_empty = arena->head == NULL;
-  char *copy = ar_copy_padded(arena, text, len, YYJSON_PADDING_SIZE);
+  /* The reader works in place on a copy of the text, which lives as long as
+   * its document: the tree keeps copies of the texts it needs next to their
+   * objects, and the arena nothing else. */
+  size_t padded;
+  if (!q_add_ok(len, YYJSON_PADDING_SIZE, &padded)) return refuse(reason, "out of memory");
+  char *copy = (char *)q_malloc(padded);
   if (!copy) return refuse(reason, "out of memory");
+  memcpy(copy, text, len);
+  memset(copy + len, 0, YYJSON_PADDING_SIZE);
   yyjson_read_err err;
   memset(&err, 0, sizeof err);
   yyjson_doc *doc = yyjson_read_opts(copy, len, READ_FLAGS | YYJSON_READ_INSITU, &Q_ALC, &err);
   if (!doc) {
-    if (was_empty) ar_free(arena);
+    q_free(copy);
     if (err.code == YYJSON_READ_ERROR_MEMORY_ALLOCATION) return refuse(reason, "out of memory");
     warn_add(w, "invalid JSON at byte %zu: %s", err.pos, err.msg ? err.msg : "?");
     return refuse(reason, "invalid JSON");
@@ -703,7 +796,7 @@ ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w
   if (!yyjson_is_obj(root)) {
     const char *why = yyjson_is_null(root) ? "null" : "root is not an object";
     yyjson_doc_free(doc);
-    if (was_empty) ar_free(arena);
+    q_free(copy);
     return refuse(reason, why);
   }
   Parser p;
@@ -714,6 +807,7 @@ ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w
   ModelObject *g = tree_obj(&p.ps, OBJ_GROUP);
   if (g) populate(&p.ps, g, root, 0);
   yyjson_doc_free(doc);
+  q_free(copy);
   index_free(&p);
   if (p.ps.oom) return refuse(reason, "out of memory");
   return g;

@@ -115,25 +115,62 @@ int obj_kind_is_open(int32_t kind) {
   return kind == OBJ_EXT || kind == OBJ_PLAT || kind == OBJ_AM || kind == OBJ_DICT;
 }
 
+static const char *entry_name(const ModelObject *o, const ScalarEntry *e) {
+  if (e->name & SCALAR_ROW) return schema_of(o->kind)[e->name & ~SCALAR_ROW].name;
+  return (const char *)o->scalars + e->name;
+}
+
+static StrSlice entry_value(const ModelObject *o, const ScalarEntry *e) {
+  if (e->len == SCALAR_NULL) return ss_null();
+  StrSlice s = {(const char *)o->scalars + e->value, e->len};
+  return s;
+}
+
+const char *obj_scalar_name(const ModelObject *o, int32_t i) {
+  return entry_name(o, &o->scalars[i]);
+}
+
+StrSlice obj_scalar_value(const ModelObject *o, int32_t i) {
+  return entry_value(o, &o->scalars[i]);
+}
+
+/* The scalar row of a closed kind that name names (the pointer of the row's
+ * own text, which the library's literals share, or its spelling in any
+ * case), or -1. Rows differ after case folding. */
+static int32_t scalar_row(const SchemaField *rows, const char *name) {
+  for (int32_t i = 0; rows[i].name; i++)
+    if (rows[i].name == name) return rows[i].kind == M_SCALAR ? i : -1;
+  for (int32_t i = 0; rows[i].name; i++)
+    if (rows[i].kind == M_SCALAR && ascii_ieq(rows[i].name, name)) return i;
+  return -1;
+}
+
 /* The parser keeps names unique per object (folded, or byte for byte in a
- * dictionary), so the first entry that matches is the only one, and an
- * entry holding the very pointer asked for matches without a comparison. */
+ * dictionary), so the first entry that matches is the only one. Closed kinds
+ * store schema rows only, found by row; open kinds names of their own. */
 StrSlice obj_get(const ModelObject *o, const char *name) {
   if (!o || !name || !o->scalars) return ss_null();
   const ScalarEntry *e = o->scalars, *end = e + o->scalar_count;
+  const char *area = (const char *)o->scalars;
   if (o->kind == OBJ_DICT) {
     /* runtime names are matched byte for byte */
     for (; e < end; e++)
-      if (e->name == name || strcmp(e->name, name) == 0) return e->value;
+      if (strcmp(area + e->name, name) == 0) return entry_value(o, e);
+    return ss_null();
+  }
+  if (!obj_kind_is_open(o->kind)) {
+    int32_t row = scalar_row(schema_of(o->kind), name);
+    if (row < 0) return ss_null();
+    for (; e < end; e++)
+      if (e->name == (SCALAR_ROW | (uint32_t)row)) return entry_value(o, e);
     return ss_null();
   }
   /* First bytes that differ other than in the case bit cannot fold equal:
    * most members that do not match are passed without a call. */
   const unsigned char first = (unsigned char)name[0];
   for (; e < end; e++) {
-    if (e->name == name) return e->value;
-    if ((((unsigned char)e->name[0] ^ first) & 0xDF) == 0 && ascii_ieq(e->name, name))
-      return e->value;
+    const char *n = area + e->name;
+    if ((((unsigned char)n[0] ^ first) & 0xDF) == 0 && ascii_ieq(n, name)) return entry_value(o, e);
   }
   return ss_null();
 }

@@ -27,9 +27,30 @@ static TextSlot *slot_probe_h(TextSlot *slots, size_t cap, const char *key, uint
   return NULL;
 }
 
-/* Every table places a key by its FNV-1a hash up to the zero byte. */
+/* The tables' hash of a key of n bytes, eight at a step: a load hashes every
+ * key of the file, and keys are tens of bytes. */
+static uint64_t key_hash(const char *s, size_t n) {
+  const uint64_t mul = 0x9E3779B97F4A7C15ull;
+  uint64_t h = (uint64_t)n * mul;
+  for (; n >= 8; s += 8, n -= 8) {
+    uint64_t w;
+    memcpy(&w, s, 8);
+    h = (h ^ w) * mul;
+    h ^= h >> 29;
+  }
+  uint64_t w = 0;
+  for (size_t i = 0; i < n; i++) w |= (uint64_t)(unsigned char)s[i] << (8 * i);
+  h = (h ^ w) * mul;
+  return h ^ (h >> 32);
+}
+
+/* Every table places a key by its hash up to the zero byte. */
+static uint64_t key_hash_z(const char *key) {
+  return key_hash(key, strlen(key));
+}
+
 static TextSlot *slot_probe(TextSlot *slots, size_t cap, const char *key) {
-  return slot_probe_h(slots, cap, key, fnv1a_z(key));
+  return slot_probe_h(slots, cap, key, key_hash_z(key));
 }
 
 static LanguageTable *lang_find(const char *name) {
@@ -171,7 +192,7 @@ typedef struct FillQueue {
 static void queue_next(FillQueue *q, const LanguageTable *t) {
   yyjson_val *k = yyjson_obj_iter_next(&q->ahead);
   if (!k) return;
-  uint64_t h = fnv1a_z(unsafe_yyjson_get_str(k));
+  uint64_t h = key_hash_z(unsafe_yyjson_get_str(k));
   __builtin_prefetch(&t->slots[(size_t)h & (t->capacity - 1)]);
   q->hash[q->queued++ % FILL_AHEAD] = h;
 }
@@ -266,7 +287,7 @@ static const char *chain_text(const char *key, uint64_t hash) {
 const char *translate_key(const char *key) {
   if (!key) return key;
   chain_ready();
-  return CHAIN.count ? chain_text(key, fnv1a_z(key)) : key;
+  return CHAIN.count ? chain_text(key, key_hash_z(key)) : key;
 }
 
 StrSlice translatable_text(const ModelObject *o) {
@@ -274,18 +295,14 @@ StrSlice translatable_text(const ModelObject *o) {
   return translated_text(obj_get(o, "Key"), obj_get(o, "DisplayName"));
 }
 
-/* A key holding a zero byte is never looked up; the pass that looks for one
- * also hashes the key. */
+/* A key holding a zero byte is never looked up. */
 StrSlice translated_text(StrSlice key, StrSlice name) {
   if (key.ptr && key.len) {
     chain_ready();
     const char *t = key.ptr;
-    if (CHAIN.count) {
-      uint64_t hash = FNV_OFFSET;
-      size_t i = 0;
-      for (; i < key.len && key.ptr[i]; i++) hash = fnv1a_byte(hash, (unsigned char)key.ptr[i]);
-      if (i == key.len) t = key.ptr[i] == 0 ? chain_text(key.ptr, hash) : translate_key(key.ptr);
-    }
+    if (CHAIN.count && !memchr(key.ptr, 0, key.len))
+      t = key.ptr[key.len] == 0 ? chain_text(key.ptr, key_hash(key.ptr, key.len))
+                                : translate_key(key.ptr);
     if (t != key.ptr) return ss_z(t);
   }
   return name.ptr ? name : key;

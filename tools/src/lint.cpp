@@ -563,6 +563,13 @@ class Linter {
           "give it a string");
       return;
     }
+    if (platform != "iOS" && (row.name == "SuggestColumnCount" || row.name == "FakeButton")) {
+      add(w, Severity::Warning, "unread-member",
+          code(platform + "." + row.name) + " is not what the TV reads: it takes " +
+              code("iOS." + row.name) + " on every platform",
+          "move it to `iOS`, or remove it");
+      return;
+    }
     if (!is_verdict_member(row.name)) return;
     if (!judged) {
       add(w, Severity::Warning, "unread-member",
@@ -602,8 +609,12 @@ class Linter {
       return;
     }
     bool boolean = v.kind == JsonValue::Kind::Bool;
-    bool near = iequal(t, "true") || iequal(t, "false");
-    std::string id = boolean ? "bool-enabled" : near ? "lowercase-true" : "enabled-text";
+    // Blanks around a "True" or "False" are a slip with one meaning.
+    size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+    std::string_view word = a == std::string::npos ? "" : std::string_view(t).substr(a, b - a + 1);
+    bool near = iequal(word, "true") || iequal(word, "false");
+    bool cased = iequal(t, "true") || iequal(t, "false");
+    std::string id = boolean ? "bool-enabled" : cased ? "lowercase-true" : "enabled-text";
     std::string what = boolean ? "the JSON boolean " + t + ", read as the text " + in_quotes(t)
                                : "the text " + in_quotes(t);
     std::string acts = platform == "UWP" ? "UWP acts only on \"True\" and \"False\""
@@ -614,7 +625,7 @@ class Linter {
               "item is hidden on every platform unless a later rule shows it"
             : "it does nothing: " + acts;
     std::string fix =
-        near ? (iequal(t, "true") ? "\"True\"" : "\"False\"") : "\"True\" or \"False\"";
+        near ? (iequal(word, "true") ? "\"True\"" : "\"False\"") : "\"True\" or \"False\"";
     Finding &f = add(w, Severity::Warning, id,
                      code(platform + ".Enabled") + " is " + what + "; " + effect, "write " + fix);
     if (near)

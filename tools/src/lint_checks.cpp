@@ -7,6 +7,7 @@
 #include <qorel.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "common.h"
@@ -73,12 +74,23 @@ Reached reach(const JsonValue &obj, const std::vector<std::string_view> &names,
   return out;
 }
 
+// A template flag's text without the blanks the engine ignores around it.
+std::string_view flag_word(const std::string &text) {
+  size_t a = text.find_first_not_of(std::string(" \t\n\v\f\r\0", 7));
+  if (a == std::string::npos) return {};
+  size_t b = text.find_last_not_of(std::string(" \t\n\v\f\r\0", 7));
+  return std::string_view(text).substr(a, b - a + 1);
+}
+
 // A template flag's "true": that word in any case, blanks around it ignored.
 bool flag_true(const std::string &text) {
-  size_t a = text.find_first_not_of(std::string(" \t\n\v\f\r\0", 7));
-  if (a == std::string::npos) return false;
-  size_t b = text.find_last_not_of(std::string(" \t\n\v\f\r\0", 7));
-  return iequal(std::string_view(text).substr(a, b - a + 1), "true");
+  return iequal(flag_word(text), "true");
+}
+
+// A flag text other than "true" or "false", which reads as false without a word.
+bool odd_flag(const std::string &text) {
+  std::string_view w = flag_word(text);
+  return !w.empty() && !iequal(w, "true") && !iequal(w, "false");
 }
 
 Finding finding(const std::string &entry, size_t pos, const std::string &path,
@@ -228,6 +240,17 @@ std::optional<std::vector<std::string>> declared_flags() {
   return names;
 }
 
+// A runtime flag is written name=value by the host but tested as name:value.
+std::string undeclared_flag_hint(const std::string &flag, const std::string &near,
+                                 const std::vector<std::string> &declared) {
+  size_t eq = flag.find('=');
+  if (eq != std::string::npos && eq > 0)
+    return "for the runtime flag " + flag + " write " +
+           in_quotes(flag.substr(0, eq) + ":" + flag.substr(eq + 1));
+  if (!near.empty()) return "did you mean " + code(near) + "?";
+  return "declare it in ffqo.json (flags there: " + list_of(declared) + ")";
+}
+
 void undeclared_flag(const std::string &entry, const ItemRef &r,
                      const std::vector<std::string> &declared, std::vector<Finding> &out) {
   Reached f = reach(*r.item, {"Extension", "FeatureFlag"}, r.path);
@@ -242,8 +265,7 @@ void undeclared_flag(const std::string &entry, const ItemRef &r,
       "feature flag " + in_quotes(flag) +
           " is declared in no ffqo.json setting: with the bundle's flags the item is hidden on "
           "every platform, unless the host sets that flag itself",
-      near.empty() ? "declare it in ffqo.json (flags there: " + list_of(declared) + ")"
-                   : "did you mean " + code(near) + "?"));
+      undeclared_flag_hint(flag, near, declared)));
 }
 
 bool valid_version(const std::string &v) {
@@ -269,6 +291,26 @@ void min_above_max(const std::string &entry, const ItemRef &r, std::vector<Findi
   }
 }
 
+void focus_texts(const std::string &entry, const ItemRef &r, std::vector<Finding> &out) {
+  for (const char *platform : kPlatforms)
+    for (std::string_view name : {"Focusable", "DefaultFocus"}) {
+      Reached s = reach(*r.item, {"Extension", platform, name}, r.path);
+      if (s.m == nullptr || !odd_flag(s.m->value.text)) continue;
+      bool focusable = name == "Focusable";
+      std::string effect = focusable
+                               ? "the item never takes the TV focus on " + std::string(platform)
+                               : "it does nothing, the first TV focus goes elsewhere";
+      std::string hint = focusable
+                             ? "write \"true\", or \"false\" to keep the focus off the item"
+                             : "write \"true\" to give the item the first focus, or remove it";
+      out.push_back(finding(entry, s.m->pos, s.path, r.key, Severity::Warning, "flag-text",
+                            code(std::string(platform) + "." + std::string(name)) +
+                                " is the text " + in_quotes(s.m->value.text) +
+                                ", which is not \"true\": " + effect,
+                            hint));
+    }
+}
+
 void item_checks(const std::string &entry, const JsonValue &root,
                  const std::optional<std::vector<std::string>> &declared,
                  std::vector<Finding> &out) {
@@ -277,6 +319,7 @@ void item_checks(const std::string &entry, const JsonValue &root,
   for (const auto &r : items) {
     if (declared) undeclared_flag(entry, r, *declared, out);
     min_above_max(entry, r, out);
+    focus_texts(entry, r, out);
   }
 }
 
@@ -376,6 +419,16 @@ std::string column_reading(const std::string &bare, int used) {
   return "gives " + columns;
 }
 
+void grid_text(const std::string &entry, const PageRef &page, std::vector<Finding> &out) {
+  Reached u = reach(*page.group, {"UseGrid"}, page.member);
+  if (u.m == nullptr || !odd_flag(u.m->value.text)) return;
+  out.push_back(finding(entry, u.m->pos, u.path, "", Severity::Warning, "flag-text",
+                        "`UseGrid` is the text " + in_quotes(u.m->value.text) +
+                            ", which is not \"true\": the TV shows " + page_name(page) +
+                            " as a list, not a grid",
+                        "write \"true\" for a grid, or remove it"));
+}
+
 // What the engine does with the page's column suggestion.
 void column_count(const std::string &entry, const PageRef &page, std::vector<Finding> &out) {
   const JsonValue &g = *page.group;
@@ -405,6 +458,7 @@ void page_checks(const std::string &entry, const JsonValue &root, std::vector<Fi
     unfocusable_page(entry, page, out);
     default_focus(entry, page, out);
     column_count(entry, page, out);
+    grid_text(entry, page, out);
   }
 }
 
@@ -474,6 +528,22 @@ void key_near_miss(const std::string &k, size_t pos, const CheckInput &in,
                         "did you mean " + code(best) + "?"));
 }
 
+// A key given twice in one language: the later text replaces the earlier one.
+void duplicate_translations(const JsonMember &lang, std::vector<Finding> &out) {
+  std::map<std::string_view, const JsonMember *> seen;
+  for (const auto &t : lang.value.members) {
+    auto [first, fresh] = seen.emplace(t.name, &t);
+    if (fresh || !is_text(t.value) || !is_text(first->second->value)) continue;
+    out.push_back(finding("strings.json", t.pos, join(lang.name, t.name), "", Severity::Warning,
+                          "duplicate-member",
+                          "translation key " + in_quotes(t.name) + " is given twice in " +
+                              in_quotes(lang.name) + "; a device set to " + in_quotes(lang.name) +
+                              " shows " + in_quotes(shown_text(lang.name, t.name)),
+                          "keep one " + in_quotes(t.name) + " in " + in_quotes(lang.name)));
+    first->second = &t;
+  }
+}
+
 void strings_checks(const CheckInput &in, std::vector<Finding> &out) {
   if (!qorel_has_template("strings.json")) return;
   JsonRead read = read_json(str(qorel_entry_text("strings.json")), Dialect::Strings);
@@ -482,6 +552,7 @@ void strings_checks(const CheckInput &in, std::vector<Finding> &out) {
   std::set<std::string> seen;
   for (const auto &lang : read.root->members) {
     if (!lang.value.is_object()) continue;
+    duplicate_translations(lang, out);
     for (const auto &t : lang.value.members) {
       if (t.value.is_object())
         nested_language(lang, t, out);

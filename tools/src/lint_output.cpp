@@ -100,6 +100,10 @@ const LintRule kRules[] = {
     {"no-focusable-item", Severity::Warning,
      "A page none of whose shown items can take the TV focus on some platform",
      "Let one item of the page take the focus there."},
+    {"flag-text", Severity::Warning,
+     "A UseGrid, Focusable or DefaultFocus that is neither \"true\" nor \"false\": it reads as "
+     "false",
+     "Write \"true\" or \"false\"."},
     {"default-focus-twice", Severity::Warning,
      "More than one focusable item of a page marked DefaultFocus for one platform",
      "Keep DefaultFocus on the one item meant to have the first focus."},

@@ -70,6 +70,7 @@ CASES = [
     ("lint_flags", ["lint", LINT + "flags"], 0),
     ("lint_columns", ["lint", LINT + "columns.json"], 0),
     ("lint_focus", ["lint", LINT + "focus.json"], 0),
+    ("lint_platform_reads", ["lint", LINT + "platform_reads"], 0),
     ("lint_versions", ["lint", LINT + "versions.json"], 0),
     ("lint_lenient_json", ["lint", LINT + "lenient.json"], 0),
     ("lint_strings_structure", ["lint", LINT + "strings_structure"], 0),

@@ -22,7 +22,7 @@ TEMPLATE = "settings.json"
 PLATFORMS = ["UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"]
 VERSIONS = [None, "0.5", "5.0.3"]
 # Items whose members --fix rewrites; every other item must render as before.
-FIXED = {"lower", "boolean", "short", "unquoted", "typo", "deep"}
+FIXED = {"lower", "boolean", "blank", "short", "unquoted", "typo", "deep"}
 # Findings it must leave: no fix, two names as near, the name already there,
 # two slips of one name, or the comments the fixture holds on purpose.
 LEFT = {("keep_text", "enabled-text"), ("keep_ambiguous", "unknown-platform"),
