@@ -12,9 +12,8 @@
  * qorel_cleanup frees everything; either way every setting then reads as its
  * default, which each setter names (the platform "UWP", no device, edition
  * or application version, no flags, global flags on, language "en", the form
- * factor "desktop", ...). Only the memory limit of 1.2 outlives them, and
- * qorel_init before any call of the core (TV functions alone) keeps the TV
- * settings made so far, which qorel_cleanup resets.
+ * factor "desktop", ...), whichever functions were called before. Only the
+ * memory limit of 1.2 outlives them.
  *
  * THREADS. The library has no locks. No two calls may run at the same time,
  * from any threads: a host that calls from several threads serialises every
@@ -64,8 +63,10 @@
  *    qorel_action_field, qorel_action_key_name for "cec", qorel_focus_json
  *    (it writes the form name there), qorel_focus_enter /
  *    qorel_focus_apply with a confirm action (they look up the sub-page),
- *    and in 1.2 qorel_tv_direction, qorel_focus_speech and
- *    qorel_page_announcement. Every other call leaves it alone.
+ *    and in 1.2 qorel_tv_direction, qorel_focus_speech,
+ *    qorel_page_announcement, qorel_focus_json_dir (through qorel_focus_json)
+ *    and qorel_focus_open (it enters each page on the way as
+ *    qorel_focus_enter does). Every other call leaves it alone.
  *  - search results (1.2, qorel_search_field): each field is a text of its
  *    own, valid until the next qorel_search or qorel_cleanup / qorel_init.
  *  - JSON views (qorel_result_json, qorel_focus_json, qorel_tv_layout_json,
@@ -480,7 +481,8 @@ QOREL_API const char *qorel_action_json(void);
 /* ---- Release ----------------------------------------------------------
  * The release of the library loaded, which may be newer than the header a
  * host was built with; it touches no state, so it may be called at any
- * time, as qorel_version may. */
+ * time, as qorel_version may. A test build against an older yyjson, which
+ * cannot be installed, adds a note: "1.2.0+yyjson-0.10-test-standin". */
 
 /* Returns: static. */
 /* The release, "MAJOR.MINOR.PATCH" as the QOREL_VERSION_ macros give it, "1.2.0" (static). */
@@ -555,6 +557,25 @@ QOREL_API const char *qorel_page_title(void);
 /* Returns: own text, until its next call or qorel_cleanup. */
 /* The schema named which (text kept until the next call); NULL with the last error set. */
 QOREL_API const char *qorel_schema_json(const char *which);
+
+/* ---- Warning ids -------------------------------------------------------
+ * Each warning has a stable id besides its text, which may be reworded, so
+ * that a host can tell warnings apart: "invalid-json", "trailing-data",
+ * "runtime-value-not-scalar", "member-not-scalar", "member-not-object",
+ * "member-not-array", "element-not-object", "too-deep", "metadata-ignored",
+ * "null-setting", "null-item", "hidden-page", "strings-invalid". */
+
+/* Returns: static. */
+/* Id of warning index, as qorel_warning counts them (static), NULL when out of range. */
+QOREL_API const char *qorel_warning_id(int index);
+
+/* ---- Platforms ----------------------------------------------------------
+ * The platforms qorel_set_platform takes, in the library's order; the first
+ * is the default. */
+
+/* Returns: static. */
+/* Name of platform index, "UWP" for 0 (static), NULL past the last. */
+QOREL_API const char *qorel_platform_name(int index);
 
 /* ---- Deep links -------------------------------------------------------
  * Opens a page with one item focused as if the user had entered each page

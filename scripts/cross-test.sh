@@ -82,29 +82,36 @@ fi
 yyjson_prefix=
 if [ "$target" = win64 ]; then
   # Debian has no Windows packages: build the source package's library,
-  # static, so that qorel.dll carries it and ships alone.
+  # static, so that qorel.dll carries it and ships alone. The archive hands
+  # out no 0.12 source, only trixie's 0.10: without QOREL_YYJSON_SOURCE that
+  # one makes a test build (QOREL_YYJSON_TEST_STANDIN), whose cases that need
+  # 0.12's read flags are skipped.
   yyjson_prefix=$PWD/$build/_deps/yyjson
-  if [ ! -f "$yyjson_prefix/lib/cmake/yyjson/yyjson-config.cmake" ]; then
-    src=${QOREL_YYJSON_SOURCE:-}
+  src=${QOREL_YYJSON_SOURCE:-}
+  if [ -z "$src" ]; then
+    src=$(ls -d "$PWD/$build"/_deps/src/yyjson-*/ 2>/dev/null | head -n 1 || true)
     if [ -z "$src" ]; then
-      src=$(ls -d "$build"/_deps/src/yyjson-*/ 2>/dev/null | head -n 1 || true)
-    fi
-    if [ -z "$src" ]; then
-      say "fetching the yyjson 0.12 source package from the unstable suite"
+      say "fetching the trixie suite's yyjson source package (a stand-in for 0.12)"
       mkdir -p "$build/_deps/src"
-      "$(dirname "$0")/fetch-yyjson.sh" source "$PWD/$build/_deps/src" || {
-        say "no yyjson source package; QOREL_YYJSON_SOURCE=DIR builds from a 0.12 source tree"
-        exit 1
-      }
-      src=$(ls -d "$build"/_deps/src/yyjson-*/ | head -n 1)
+      "$(dirname "$0")/fetch-yyjson.sh" standin-source "$PWD/$build/_deps/src"
+      src=$(ls -d "$PWD/$build"/_deps/src/yyjson-*/ | head -n 1)
     fi
+  fi
+  src=$(cd "$src" && pwd)
+  # Built again when the source tree is another than last time.
+  if [ "$(cat "$yyjson_prefix/source" 2>/dev/null || true)" != "$src" ]; then
     say "building yyjson from $src"
+    rm -rf "$build/_deps/yyjson-build" "$yyjson_prefix"
     cmake -S "$src" -B "$build/_deps/yyjson-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
           -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DYYJSON_BUILD_TESTS=OFF \
           -DCMAKE_INSTALL_PREFIX="$yyjson_prefix" -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
     cmake --build "$build/_deps/yyjson-build" -j"$jobs" >/dev/null
     cmake --install "$build/_deps/yyjson-build" >/dev/null
+    echo "$src" > "$yyjson_prefix/source"
   fi
+  yyjson_version=$(sed -n 's/^#define YYJSON_VERSION_STRING "\(.*\)"/\1/p' "$yyjson_prefix/include/yyjson.h")
+  standin=OFF
+  dpkg --compare-versions "$yyjson_version" ge 0.12 || standin=ON
 else
   yyjson_in_range() { [ -n "$1" ] && dpkg --compare-versions "$1" ge 0.12 && dpkg --compare-versions "$1" lt 0.13; }
   v=$(dpkg-query -W -f='${Version}' "libyyjson-dev:$arch" 2>/dev/null || true)
@@ -162,6 +169,15 @@ if [ "$target" = win64 ]; then
     wineboot --init >/dev/null 2>&1
     wineserver --wait
   fi
+  # One server for the whole build and run, kept for 60 s after its last
+  # program: one that exits when idle (3 s by default) can race the next
+  # program's start ("wine client error: recvmsg: Connection reset by peer").
+  # A server already running for the prefix stays as it is. Wine's own
+  # processes (services, devices) start with the first program and keep its
+  # output open while they live, so they start here, on /dev/null: the test
+  # discovery and ctest wait for a program's output to close.
+  wineserver -p60 2>/dev/null || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 fi
 
 # --- Build and test ----------------------------------------------------------
@@ -169,9 +185,28 @@ fi
 # where it is built but its tests (python scripts) are not run.
 search="$prefix${yyjson_prefix:+;$yyjson_prefix}"
 tools=OFF; [ "$target" = win64 ] && tools=ON
+extra=()
+[ "$target" = win64 ] && extra=(-DQOREL_YYJSON_TEST_STANDIN="$standin")
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_PREFIX_PATH="$search" -DQOREL_TOOLS=$tools -DQOREL_BENCH=OFF "$@" >/dev/null
+      -DCMAKE_PREFIX_PATH="$search" -DQOREL_TOOLS=$tools -DQOREL_BENCH=OFF "${extra[@]}" "$@" \
+      >/dev/null
 cmake --build "$build" -j"$jobs"
 start=$(date +%s)
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --output-junit ctest.xml
 say "tests took $(( $(date +%s) - start )) s"
+# ctest names skipped cases among the others; name them once more at the
+# end, each with the reason it printed.
+python3 - "$build/ctest.xml" "$target" <<'PY'
+import re, sys, xml.etree.ElementTree as ET
+skipped = []
+for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
+    if case.find("skipped") is None:
+        continue
+    out = case.findtext("system-out") or ""
+    m = re.search(r": Skipped\r?\n(.+)", out)
+    skipped.append((case.get("name"), m.group(1).strip() if m else "no reason printed"))
+if skipped:
+    print(f"cross-test[{sys.argv[2]}]: skipped {len(skipped)} cases:")
+    for name, reason in sorted(skipped):
+        print(f"  {name}: {reason}")
+PY

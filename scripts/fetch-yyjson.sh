@@ -6,9 +6,15 @@
 #   ./scripts/fetch-yyjson.sh ARCH DIR
 # With "source" for ARCH it fetches the source package instead (for targets
 # Debian has no binary packages of, such as Windows) and unpacks it into
-# DIR/yyjson-VERSION.
+# DIR/yyjson-VERSION. "standin-source" takes the source package of the trixie
+# suite, an older yyjson, for test builds only (QOREL_YYJSON_TEST_STANDIN):
+# the archive hands out no 0.12 source.
 set -euo pipefail
 arch=$1 dest=$2
+suite=sid
+if [ "$arch" = standin-source ]; then
+  arch=source suite=trixie
+fi
 SUDO=$([ "$(id -u)" -ne 0 ] && echo sudo || true)
 work=$(mktemp -d); chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
@@ -31,14 +37,14 @@ fi
 mkdir -p "$work/lists/partial" "$dest"
 chmod 755 "$dest"
 types=deb; [ "$arch" = source ] && types=deb-src
-cat > "$work/sid.sources" <<SRC
+cat > "$work/private.sources" <<SRC
 Types: $types
 URIs: $uri
-Suites: sid
+Suites: $suite
 Components: main
 Signed-By: $keyring
 SRC
-opts=(-o "Dir::Etc::sourcelist=$work/sid.sources" -o "Dir::Etc::sourceparts=/dev/null"
+opts=(-o "Dir::Etc::sourcelist=$work/private.sources" -o "Dir::Etc::sourceparts=/dev/null"
       -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::archives=$dest"
       -o "APT::Get::List-Cleanup=0")
 [ "$arch" = source ] || opts+=(-o "APT::Architectures::=$arch")
@@ -52,7 +58,9 @@ else
   (cd "$dest" && $SUDO apt-get "${opts[@]}" download "libyyjson0:$arch" "libyyjson-dev:$arch")
   v=$(dpkg-deb -f "$dest"/libyyjson-dev_*.deb Version)
 fi
-if ! dpkg --compare-versions "$v" ge 0.12 || ! dpkg --compare-versions "$v" lt 0.13; then
+if [ "$suite" = sid ] && { ! dpkg --compare-versions "$v" ge 0.12 || ! dpkg --compare-versions "$v" lt 0.13; }; then
   echo "fetch-yyjson: unstable has yyjson $v, not 0.12" >&2
   exit 1
 fi
+echo "fetch-yyjson: yyjson $v from the $suite suite"
+

@@ -27,8 +27,8 @@ KINDS = {
                      "(qorel_node_field_is_null and qorel_result_json read fields through it "
                      "too), or qorel_cleanup",
     "TV buffer": "the next call that returns text through the TV buffer (qorel_focus_json "
-                 "and qorel_focus_json_dir write it too, as do qorel_focus_enter and a "
-                 "confirm action of qorel_focus_apply), or qorel_cleanup",
+                 "and qorel_focus_json_dir write it too, as do qorel_focus_enter, a "
+                 "confirm action of qorel_focus_apply and qorel_focus_open), or qorel_cleanup",
     "own text": None,
     "static": "the life of the process",
     "fixed array": "the same address for the life of the process; its text changes at the "

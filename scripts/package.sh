@@ -181,7 +181,12 @@ natives_of() {
     JOBS=$jobs ./scripts/cross-test.sh "$target" >"$natives/$target.log" 2>&1 \
       || { tail -n 30 "$natives/$target.log"; exit 1; }
     lib=$root/build-$target/libqorel.so.1
-    [ "$target" != win64 ] || lib=$root/build-$target/qorel.dll
+    [ "$target" != win64 ] || lib=$root/build-$target/bin/qorel.dll
+    # A test build against an older yyjson (its release names it) ships nowhere.
+    if [ "$target" = win64 ] && strings -el "$lib" | grep -q -- '-test-standin$'; then
+      echo "package: $lib is a test build against an older yyjson; QOREL_YYJSON_SOURCE names a 0.12 source"
+      exit 1
+    fi
   fi
   jh=$(java_home)
   if [ "$target" = win64 ]; then

@@ -109,7 +109,7 @@ TEST_F(ActionJson, EachCallReplacesItsText) {
   const char *second = qorel_action_json();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(std::string(second), copy);
-  EXPECT_EQ(T.action_json_text, second);
+  EXPECT_EQ(T.list.action_json_text, second);
 }
 
 TEST_F(ActionJson, AllocationFailureGivesNullThenRecovers) {
@@ -128,7 +128,7 @@ TEST_F(ActionJson, AllocationFailureGivesNullThenRecovers) {
       break;
     }
     EXPECT_EQ(t, nullptr);
-    EXPECT_EQ(T.action_json_text, nullptr);
+    EXPECT_EQ(T.list.action_json_text, nullptr);
     EXPECT_EQ(json_text(), want);
     ASSERT_LT(n, 64);
   }

@@ -78,7 +78,8 @@ TEST_F(ActionsTest, EveryRowReadsBackByIndexAndName) {
     EXPECT_EQ(field(i, "description"), kRows[i].description);
     // Fields are never null pointers, even when empty.
     EXPECT_NE(ACTS[i].legacy, nullptr);
-    EXPECT_NE(ACTS[i].direction, nullptr);
+    ASSERT_LT(ACTS[i].move, MOVE_COUNT);
+    EXPECT_NE(MOVE_NAMES[ACTS[i].move], nullptr);
   }
 }
 

@@ -356,7 +356,7 @@ std::string z(const char *p) {
 
 std::string joined(const WarnList &w) {
   std::string out;
-  for (int32_t i = 0; i < w.count; i++) out += std::string(w.items[i]) + "\n";
+  for (int32_t i = 0; i < w.count; i++) out += std::string(w.items[i].text) + "\n";
   return out;
 }
 
@@ -404,7 +404,7 @@ void obs_render(Obs &m) {
   m["result"] = z(qorel_result_json());
   m["~warnings"] = joined(G.warnings);
   tv_sync();  // the list as the next TV call sees it
-  m["focus_count"] = std::to_string(T.built ? T.item_count : -1);
+  m["focus_count"] = std::to_string(T.list.built ? T.list.item_count : -1);
   std::string hidden;
   for (int32_t i = 0; i < G.hidden_count; i++)
     hidden += std::string(G.hidden[i].path) + ": " + G.hidden[i].reason + "\n";
@@ -422,21 +422,21 @@ void obs_ctx(Obs &m) {
 
 void obs_tv(Obs &m) {
   tv_sync();
-  m["built"] = std::to_string(T.built);
+  m["built"] = std::to_string(T.list.built);
   m["focus_count"] = std::to_string(qorel_focus_count());
-  m["current"] = std::to_string(T.current);
-  m["default"] = std::to_string(T.default_focus);
+  m["current"] = std::to_string(T.list.current);
+  m["default"] = std::to_string(T.list.default_focus);
   m["focus_json"] = z(qorel_focus_json());
   m["layout_json"] = z(qorel_tv_layout_json());
   std::string nav;
-  for (int32_t i = 0; i < T.nav_depth; i++)
-    nav += z(T.nav[i].templ) + "|" + z(T.nav[i].page) + "|" + z(T.nav[i].focus_path) + "|" +
-           std::to_string(T.nav[i].focus_index) + "\n";
+  for (int32_t i = 0; i < T.nav.depth; i++)
+    nav += z(T.nav.frames[i].templ) + "|" + z(T.nav.frames[i].page) + "|" +
+           z(T.nav.frames[i].focus_path) + "|" + std::to_string(T.nav.frames[i].focus_index) + "\n";
   m["nav"] = nav;
-  m["nav_depth"] = std::to_string(T.nav_depth);
-  m["popped"] = z(T.popped_path) + "|" + std::to_string(T.popped_index);
-  m["template"] = z(T.template_name);
-  m["page_path"] = z(T.page_path);
+  m["nav_depth"] = std::to_string(T.nav.depth);
+  m["popped"] = z(T.nav.popped_path) + "|" + std::to_string(T.nav.popped_index);
+  m["template"] = z(T.list.template_name);
+  m["page_path"] = z(T.list.page_path);
 }
 
 Obs store_and_render() {
@@ -896,9 +896,9 @@ Vals run_dir_views() {
 
 Obs views() {
   tv_sync();
-  return {{"focus_json", z(T.focus_json_text)},
-          {"layout_json", z(T.layout_json_text)},
-          {"action_json", z(T.action_json_text)}};
+  return {{"focus_json", z(T.list.focus_json_text)},
+          {"layout_json", z(T.list.layout_json_text)},
+          {"action_json", z(T.list.action_json_text)}};
 }
 
 Vals run_focus_json() {

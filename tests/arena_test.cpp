@@ -239,67 +239,69 @@ struct WarnTest : ::testing::Test {
 };
 
 TEST_F(WarnTest, FormatsAndKeepsOrder) {
-  warn_add(&w, "%s: '%s' at %d", "template", "Key", 7);
-  warn_add(&w, "plain");
+  warn_add(&w, WARN_INVALID_JSON, "%s: '%s' at %d", "template", "Key", 7);
+  warn_add(&w, WARN_HIDDEN_PAGE, "plain");
   ASSERT_EQ(w.count, 2);
-  EXPECT_STREQ(w.items[0], "template: 'Key' at 7");
-  EXPECT_STREQ(w.items[1], "plain");
+  EXPECT_STREQ(w.items[0].text, "template: 'Key' at 7");
+  EXPECT_STREQ(w.items[1].text, "plain");
+  EXPECT_EQ(w.items[0].id, WARN_INVALID_JSON);
+  EXPECT_EQ(w.items[1].id, WARN_HIDDEN_PAGE);
   EXPECT_EQ(w.capacity, 16);
 }
 
 TEST_F(WarnTest, LongMessageIsCutTo511) {
   std::string msg(600, 'm');
-  warn_add(&w, "%s", msg.c_str());
+  warn_add(&w, WARN_INVALID_JSON, "%s", msg.c_str());
   ASSERT_EQ(w.count, 1);
-  EXPECT_EQ(strlen(w.items[0]), 511u);
-  EXPECT_EQ(std::string(w.items[0]), msg.substr(0, 511));
+  EXPECT_EQ(strlen(w.items[0].text), 511u);
+  EXPECT_EQ(std::string(w.items[0].text), msg.substr(0, 511));
   std::string exact(511, 'e');
-  warn_add(&w, "%s", exact.c_str());
-  EXPECT_EQ(std::string(w.items[1]), exact);
+  warn_add(&w, WARN_INVALID_JSON, "%s", exact.c_str());
+  EXPECT_EQ(std::string(w.items[1].text), exact);
 }
 
 TEST_F(WarnTest, ListStopsAtTenThousand) {
-  for (int i = 0; i < 10001; i++) warn_add(&w, "w%d", i);
+  for (int i = 0; i < 10001; i++) warn_add(&w, WARN_INVALID_JSON, "w%d", i);
   EXPECT_EQ(w.count, 10000);
-  EXPECT_STREQ(w.items[9999], "w9999");
-  warn_add(&w, "more");
+  EXPECT_STREQ(w.items[9999].text, "w9999");
+  warn_add(&w, WARN_INVALID_JSON, "more");
   EXPECT_EQ(w.count, 10000);
   EXPECT_EQ(w.capacity, 16384);  // doubled from 16
 }
 
 TEST_F(WarnTest, NullListIsIgnored) {
-  warn_add(nullptr, "x %d", 1);
+  warn_add(nullptr, WARN_INVALID_JSON, "x %d", 1);
   SUCCEED();
 }
 
 TEST_F(WarnTest, GrowthFailureDropsTheWarning) {
-  for (int i = 0; i < 16; i++) warn_add(&w, "w%d", i);
+  for (int i = 0; i < 16; i++) warn_add(&w, WARN_INVALID_JSON, "w%d", i);
   q_alloc_fail_at(1, 0);  // the array growth
-  warn_add(&w, "dropped");
+  warn_add(&w, WARN_INVALID_JSON, "dropped");
   EXPECT_EQ(w.count, 16);
   EXPECT_EQ(w.capacity, 16);
-  warn_add(&w, "kept");
+  warn_add(&w, WARN_INVALID_JSON, "kept");
   ASSERT_EQ(w.count, 17);
-  EXPECT_STREQ(w.items[16], "kept");
+  EXPECT_STREQ(w.items[16].text, "kept");
 }
 
 TEST_F(WarnTest, CopyFailureDropsTheWarningButKeepsTheGrownArray) {
   q_alloc_fail_at(2, 0);  // 1: the first array, 2: the text copy
-  warn_add(&w, "dropped");
+  warn_add(&w, WARN_INVALID_JSON, "dropped");
   EXPECT_EQ(w.count, 0);
   EXPECT_EQ(w.capacity, 16);
-  warn_add(&w, "kept");
+  warn_add(&w, WARN_INVALID_JSON, "kept");
   ASSERT_EQ(w.count, 1);
-  EXPECT_STREQ(w.items[0], "kept");
+  EXPECT_STREQ(w.items[0].text, "kept");
 }
 
 TEST_F(WarnTest, ClearEmptiesAndAllowsReuse) {
-  for (int i = 0; i < 40; i++) warn_add(&w, "w%d", i);
+  for (int i = 0; i < 40; i++) warn_add(&w, WARN_INVALID_JSON, "w%d", i);
   warn_clear(&w);
   EXPECT_EQ(w.items, nullptr);
   EXPECT_EQ(w.count, 0);
   EXPECT_EQ(w.capacity, 0);
-  warn_add(&w, "again");
+  warn_add(&w, WARN_INVALID_JSON, "again");
   EXPECT_EQ(w.count, 1);
   warn_clear(&w);
   warn_clear(&w);

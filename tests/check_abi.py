@@ -9,7 +9,8 @@ and libz.
 A Windows DLL (PE file) has no symbol versions: it must export exactly the
 header's functions by name, import only from the system and C runtime DLLs
 (no libstdc++, libgcc or winpthread), and its import library, given as a
-fourth argument, must provide each function."""
+fourth argument, must provide each function, as must the module-definition
+file given as a fifth (from which MSVC's lib makes its import library)."""
 import re
 import subprocess
 import sys
@@ -90,8 +91,9 @@ def elf_exports(lib, want, problems):
     return set(defined), needed
 
 
-def pe_exports(dll, implib, problems):
-    """Checks the imported DLLs and the import library; returns the exports."""
+def pe_exports(dll, implib, deffile, problems):
+    """Checks the imported DLLs, the import library and the module-definition
+    file; returns the exports."""
     dump = run(PE_TOOLS + "objdump", "-p", dll)
     needed = re.findall(r"^\s*DLL Name: (\S+)", dump, re.M)
     for n in needed:
@@ -105,10 +107,17 @@ def pe_exports(dll, implib, problems):
         stubs = set(re.findall(r" I __imp_(\S+)", run(PE_TOOLS + "nm", implib)))
         for n in sorted(exported - stubs):
             problems.append(f"{n} is missing from the import library")
+    if deffile is None:
+        problems.append("no module-definition file given")
+    else:
+        text = open(deffile, encoding="utf-8").read().partition("EXPORTS")[2]
+        listed = set(re.findall(r"^\s*(\w+)", text, re.M))
+        for n in sorted(exported ^ listed):
+            problems.append(f"{n} is in only one of the DLL's exports and {deffile}")
     return exported, needed
 
 
-def main(lib, header, version_script, implib=None):
+def main(lib, header, version_script, implib=None, deffile=None):
     problems = []
     want = header_functions(header, problems)
     first = [n for n, v in want.items() if v == FIRST_VERSION]
@@ -122,7 +131,7 @@ def main(lib, header, version_script, implib=None):
         if want[n] != listed[n]:
             problems.append(f"{n} is {want[n]} in the header but {listed[n]} in the script")
     if is_pe(lib):
-        defined, needed = pe_exports(lib, implib, problems)
+        defined, needed = pe_exports(lib, implib, deffile, problems)
     else:
         defined, needed = elf_exports(lib, want, problems)
     for name in sorted(defined - want.keys()):
@@ -136,4 +145,4 @@ def main(lib, header, version_script, implib=None):
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:5]))
+    sys.exit(main(*sys.argv[1:6]))

@@ -3,7 +3,8 @@
 libdir and checks what a host finds there: the pkg-config file (the README's
 C host compiles, links and runs with it), the CMake package (any 1.x request,
 no 2.x), the tool (stripped, finding its library), its man page and bash
-completion; then the uninstall target leaves no file behind."""
+completion, each file in a folder the guide's table names; then the
+uninstall target leaves no file behind."""
 import os
 import re
 import subprocess
@@ -29,6 +30,14 @@ def readme_host(root):
     text = open(os.path.join(root, "docs", "HOSTS.md"), encoding="utf-8").read()
     section = text[text.index("## A minimal C host"):]
     return re.search(r"```c\n(.*?)```", section, re.S).group(1)
+
+
+def guide_folders(root):
+    """The folders of the guide's table of installed files, LIBDIR as here."""
+    text = open(os.path.join(root, "docs", "HOSTS.md"), encoding="utf-8").read()
+    table = text[text.index("| Installed |"):].split("\n\n")[0]
+    rows = [line.split("|")[2] for line in table.splitlines()[2:]]
+    return {re.match(r" `([^`]+)`", cell).group(1).replace("LIBDIR", LIBDIR) for cell in rows}
 
 
 def installed_files(prefix):
@@ -115,6 +124,12 @@ def main(root, cmake, cc, cxx):
                                ("qorel diff a b --pl", [])):
                 got = completions(script, line)
                 check(f"completion of '{line}'", got == want, f"got {got}")
+
+        folders = guide_folders(root)
+        unlisted = [f for f in installed_files(prefix)
+                    if os.path.relpath(os.path.dirname(f), prefix) not in folders]
+        check("the guide's table names the folder of every installed file", not unlisted,
+              "\n".join(unlisted))
 
         removed = run([cmake, "--build", build, "--target", "uninstall"])
         left = installed_files(prefix)

@@ -50,7 +50,11 @@ TEST(Release, LibraryVersionIsTheHeadersRelease) {
   const std::string parts = std::to_string(QOREL_VERSION_MAJOR) + "." +
                             std::to_string(QOREL_VERSION_MINOR) + "." +
                             std::to_string(QOREL_VERSION_PATCH);
+#ifdef QOREL_RELEASE_NOTE
+  EXPECT_EQ(parts + QOREL_RELEASE_NOTE, release) << "a test build names itself";
+#else
   EXPECT_EQ(parts, release);
+#endif
   EXPECT_EQ(QOREL_VERSION_NUMBER,
             QOREL_VERSION_MAJOR * 10000 + QOREL_VERSION_MINOR * 100 + QOREL_VERSION_PATCH);
   EXPECT_EQ(QOREL_VERSION_NUMBER, 10200);
@@ -113,7 +117,6 @@ TEST(Defaults, EverySettingStartsAndReturnsToItsDefault) {
     SCOPED_TRACE(r.setting);
     qorel_cleanup();
     EXPECT_EQ(r.read(), r.want) << "at the start";
-    qorel_entry_count();  // the core in use: qorel_init resets the TV settings too
     r.change();
     EXPECT_NE(r.read(), r.want) << "the change shows";
     qorel_init();
@@ -125,8 +128,8 @@ TEST(Defaults, EverySettingStartsAndReturnsToItsDefault) {
   qorel_cleanup();
 }
 
-// A host that used only TV functions gets them reset by cleanup (not by
-// qorel_init), and the three calls that touch no state leave the library
+// A host that used only TV functions gets them reset by cleanup and by
+// qorel_init alike, and the three calls that touch no state leave the library
 // uninitialised.
 TEST(Defaults, CleanupResetsATvOnlyHost) {
   qorel_cleanup();
@@ -134,10 +137,10 @@ TEST(Defaults, CleanupResetsATvOnlyHost) {
   EXPECT_EQ(G.initialized, 0);
   qorel_cleanup();
   EXPECT_STREQ(qorel_form_factor(), "desktop");
-  // qorel_init resets only a core in use: TV settings made before stay.
+  // qorel_init resets the TV settings whether or not the core was in use.
   ASSERT_EQ(qorel_set_form_factor("tv"), 0);
   qorel_init();
-  EXPECT_STREQ(qorel_form_factor(), "tv");
+  EXPECT_STREQ(qorel_form_factor(), "desktop");
   qorel_cleanup();
   EXPECT_EQ(qorel_version_compare("1.2", "1.3"), -1);
   EXPECT_STREQ(qorel_version(), "1.1.1");
@@ -422,8 +425,8 @@ void buffers_state() {
   qorel_focus_set(1);
 }
 
-// Every call of 1.1 and of the core's 1.2 but the two lifecycles, with the
-// buffers the header says it writes; the others leave both alone.
+// Every call of 1.1 and 1.2 but the two lifecycles, with the buffers the
+// header says it writes; the others leave both alone.
 TEST(Buffers, EachCallWritesOnlyTheBuffersTheHeaderNames) {
   const std::string bundle = R"({"t.json":"{}"})";
   static std::string s_bundle;
@@ -512,7 +515,7 @@ TEST(Buffers, EachCallWritesOnlyTheBuffersTheHeaderNames) {
       {"focus_unreachable_count", NONE, [] { qorel_focus_unreachable_count(); }},
       {"focus_unreachable", TV,
        [] {
-         T.default_focus = -1;        // nothing is reached from no start
+         T.list.default_focus = -1;   // nothing is reached from no start
          qorel_focus_unreachable(1);  // not the mark, item 0
        }},
       {"nav_push", NONE, [] { qorel_nav_push("t.json", "", "A"); }},
@@ -559,6 +562,21 @@ TEST(Buffers, EachCallWritesOnlyTheBuffersTheHeaderNames) {
        }},
       {"page_title", SHARED, [] { qorel_page_title(); }},
       {"schema_json", NONE, [] { qorel_schema_json("ffqo"); }},
+      {"focus_open", TV, [] { qorel_focus_open("t.json", "A", "x"); }},
+      {"set_focus_fallback", NONE, [] { qorel_set_focus_fallback(1); }},
+      {"focus_rebuild", NONE, [] { qorel_focus_rebuild(); }},
+      {"set_tv_direction", NONE, [] { qorel_set_tv_direction("rtl"); }},
+      {"tv_direction", TV, [] { qorel_tv_direction(); }},
+      {"focus_json_dir", TV, [] { qorel_focus_json_dir(); }},
+      {"tv_layout_json_dir", NONE, [] { qorel_tv_layout_json_dir(); }},
+      {"focus_speech", TV, [] { qorel_focus_speech(1, -1); }},
+      {"page_announcement", TV, [] { qorel_page_announcement(); }},
+      {"search", NONE, [] { qorel_search("t.json", "a"); }},
+      {"search_field", NONE,
+       [] {
+         qorel_search("t.json", "a");
+         qorel_search_field(0, "page");
+       }},
   };
   for (const auto &c : calls) {
     SCOPED_TRACE(c.call);

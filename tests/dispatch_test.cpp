@@ -107,16 +107,16 @@ TEST_F(Dispatch, Table) {
 TEST_F(Dispatch, ConfirmBuildsTheSubPageAndHomeReturns) {
   prepare(NESTED, 1);
   ASSERT_EQ(0, qorel_focus_apply("confirm"));
-  EXPECT_STREQ("A", T.page_path);
+  EXPECT_STREQ("A", T.list.page_path);
   EXPECT_STREQ("x", qorel_focus_field(0, "path"));
   ASSERT_EQ(0, qorel_focus_apply("nav_right"));  // onto B, beside x in 4 columns
   ASSERT_EQ(0, qorel_focus_apply("confirm"));
-  EXPECT_STREQ("A/B", T.page_path);
+  EXPECT_STREQ("A/B", T.list.page_path);
   EXPECT_EQ(2, qorel_nav_depth());
   EXPECT_EQ(2, qorel_focus_apply("confirm"));  // C has no sub-page
   ASSERT_EQ(0, qorel_focus_apply("home"));
   EXPECT_EQ(0, qorel_nav_depth());
-  EXPECT_STREQ("", T.page_path);
+  EXPECT_STREQ("", T.list.page_path);
   EXPECT_EQ(1, qorel_focus_index());
   EXPECT_STREQ("A", qorel_nav_field(0, "popped_path"));
   EXPECT_EQ(3, qorel_focus_apply("home"));

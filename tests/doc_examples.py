@@ -17,6 +17,9 @@ Every fenced block carries a marker in an HTML comment on the line before it:
                               are left out. Compiled against the installed tree.
   <!-- run: python -->        a Python program, run with the venv that has the
                               bindings' wheel installed.
+  <!-- frame: PRELUDE -->     the program the c-body examples of PRELUDE run in,
+                              shown to the reader; it must be what the runner
+                              builds (FRAME_GAP stands for the example).
   <!-- file: PATH -->         written to PATH for the commands after it.
   <!-- output of the block above --> what the block above prints.
   <!-- not run: REASON -->    not a program or command (JSON, a fragment), or
@@ -52,7 +55,7 @@ import sys
 import tempfile
 
 SKIP = 77
-MARKER = re.compile(r"^<!-- (run|file|output|not run)(?::? ?(.*?))? -->$")
+MARKER = re.compile(r"^<!-- (run|file|frame|output|not run)(?::? ?(.*?))? -->$")
 # Left out of the scratch folder's links to the source tree: what builds and
 # runs write there.
 UNLINKED = re.compile(r"^(\..*|build.*|dist|examples|venv)$")
@@ -68,7 +71,7 @@ static inline void show(const char *text, const char *section) { printf("%s (%s)
 static inline void speak(const char *text) { printf("says: %s\\n", text ? text : "(null)"); }
 """
 PRELUDES = {
-    # The sample bundle of examples/, as a tvOS device in German sees it.
+    # The sample bundle of examples/, in the default context.
     "sample": """int main(void) {
   if (qorel_load_bundle_file("examples/sample.bundle.json") != 0) return 1;
 """,
@@ -80,6 +83,14 @@ PRELUDES = {
   for (int f = 0; f < 4; f++) qorel_set_flag(flags[f], "On");
 """,
 }
+
+
+FRAME_GAP = "  /* the example */\n"
+
+
+def frame(prelude):
+    """A c-body program with its example left out, as a document shows it."""
+    return PRELUDE_HEAD + PRELUDES[prelude] + FRAME_GAP + "  return 0;\n}\n"
 
 
 class Block:
@@ -301,12 +312,19 @@ class Runner:
         with open(path, "w") as f:
             f.write(block.text)
 
+    def check_frame(self, block):
+        if block.arg not in PRELUDES:
+            self.fail(block, f"unknown prelude in 'frame: {block.arg}'")
+        elif block.text != frame(block.arg):
+            self.fail(block, f"differs from the program the '{block.arg}' examples run in:\n"
+                      + frame(block.arg))
+
     def run_all(self, found, bindings_only):
         for n, block in enumerate(found):
             after = found[n + 1] if n + 1 < len(found) else None
             expected = after.text if after and after.kind == "output" else None
             if block.kind == "unmarked":
-                self.fail(block, "block without a marker (run, file, output or not run)")
+                self.fail(block, "block without a marker (run, file, frame, output or not run)")
             elif block.kind in ("output", "not run"):
                 continue
             elif bindings_only and not block.needs_bindings:
@@ -315,6 +333,8 @@ class Runner:
                 self.skipped.append(block.line)
             elif block.kind == "file":
                 self.write(block)
+            elif block.kind == "frame":
+                self.check_frame(block)
             elif block.arg == "sh":
                 self.sh(block, expected)
             elif block.arg.startswith("c-body"):

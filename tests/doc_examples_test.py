@@ -58,6 +58,9 @@ class Documents(unittest.TestCase):
             ("<!-- file: examples/minimal_host.c -->\n```c\nint main(void) {}\n```\n", 1),
             ("<!-- not run: data -->\n```json\n{}\n```\n", 0),
             ("<!-- run: sh, needs bindings -->\n```sh\nfalse\n```\n", 0),
+            ("<!-- frame: sample -->\n```c\n" + doc_examples.frame("sample") + "```\n", 0),
+            ("<!-- frame: sample -->\n```c\n" + doc_examples.frame("tv-home") + "```\n", 1),
+            ("<!-- frame: nothing -->\n```c\nint main(void) {}\n```\n", 1),
         )
         for text, failures in cases:
             with self.subTest(text=text):

@@ -33,12 +33,12 @@ TEST_F(Focus, ItemsFillRowsAndSectionsRestart) {
     const char *key;
     int first, count;
   } secs[] = {{"S1", 0, 7}, {"S2", -1, 0}, {"S3", 7, 3}, {"S4", 10, 5}};
-  ASSERT_EQ(4, T.section_count);
+  ASSERT_EQ(4, T.list.section_count);
   for (int s = 0; s < 4; s++) {
-    EXPECT_STREQ(secs[s].key, T.sections[s].key);
-    EXPECT_EQ(4, T.sections[s].cols);
-    EXPECT_EQ(secs[s].first, T.sections[s].first);
-    EXPECT_EQ(secs[s].count, T.sections[s].count);
+    EXPECT_STREQ(secs[s].key, T.list.sections[s].key);
+    EXPECT_EQ(4, T.list.sections[s].cols);
+    EXPECT_EQ(secs[s].first, T.list.sections[s].first);
+    EXPECT_EQ(secs[s].count, T.list.sections[s].count);
   }
   EXPECT_STREQ("S3", qorel_focus_field(8, "section"));
   EXPECT_STREQ("4", qorel_focus_field(8, "sections"));
@@ -49,7 +49,7 @@ TEST_F(Focus, SubPageSectionsDoNotOpenSections) {
   ASSERT_EQ(0, tv_add_and_build("nested", tv_nested_template()));
   ASSERT_GT(qorel_node_count(), 3);  // the render expanded A's sub-page in place
   ASSERT_EQ(3, qorel_focus_count());
-  EXPECT_EQ(1, T.section_count);
+  EXPECT_EQ(1, T.list.section_count);
   EXPECT_STREQ("E", qorel_focus_field(2, "path"));
   EXPECT_STREQ("0", qorel_focus_field(2, "section_index"));
   EXPECT_STREQ("1", qorel_focus_field(2, "row"));
@@ -87,7 +87,7 @@ TEST_F(Focus, ColumnChoice) {
     qorel_set_tv_columns(c.setting);
     ASSERT_EQ(0, tv_add_and_build("cols", tv_page({tv_setting("S", tv_items("i", 3))}, c.group)));
     EXPECT_EQ(c.want, qorel_tv_columns());
-    EXPECT_EQ(c.want, T.sections[0].cols);
+    EXPECT_EQ(c.want, T.list.sections[0].cols);
   }
 }
 
@@ -157,17 +157,17 @@ TEST_F(Focus, PageWithoutFocusableItems) {
   EXPECT_EQ(0, qorel_focus_count());
   EXPECT_EQ(-1, qorel_focus_default());
   EXPECT_EQ(-1, qorel_focus_index());
-  ASSERT_EQ(2, T.section_count);
+  ASSERT_EQ(2, T.list.section_count);
   for (int s = 0; s < 2; s++) {
-    EXPECT_EQ(-1, T.sections[s].first);
-    EXPECT_EQ(0, T.sections[s].count);
+    EXPECT_EQ(-1, T.list.sections[s].first);
+    EXPECT_EQ(0, T.list.sections[s].count);
   }
   EXPECT_EQ(1, qorel_focus_set(0));
 
   // A page that renders no node at all is built and empty.
   ASSERT_EQ(0, tv_add_and_build("none", "{\"Settings\":[]}"));
-  EXPECT_EQ(1, T.built);
-  EXPECT_EQ(0, T.section_count);
+  EXPECT_EQ(1, T.list.built);
+  EXPECT_EQ(0, T.list.section_count);
   EXPECT_EQ(0, qorel_focus_count());
   EXPECT_EQ(1, qorel_tv_columns());
 }
@@ -386,7 +386,7 @@ TEST_F(Focus, BuildFailures) {
     // The list stays as it was, only its render output is gone.
     EXPECT_EQ(15, qorel_focus_count());
     EXPECT_EQ(5, qorel_focus_index());
-    EXPECT_STREQ("grid", T.template_name);
+    EXPECT_STREQ("grid", T.list.template_name);
     if (c.renders)
       EXPECT_EQ(nullptr, qorel_focus_field(5, "path"));
     else

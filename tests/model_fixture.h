@@ -26,7 +26,7 @@ struct Parsed {
 
   std::vector<std::string> warnings() const {
     std::vector<std::string> out;
-    for (int32_t i = 0; i < w.count; i++) out.emplace_back(w.items[i]);
+    for (int32_t i = 0; i < w.count; i++) out.emplace_back(w.items[i].text);
     return out;
   }
 };

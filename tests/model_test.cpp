@@ -1,6 +1,7 @@
 // Schema tables and the readers of the model tree.
 #include <string.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,31 @@ TEST_F(ModelRead, PlatformExtensionsByName) {
   EXPECT_EQ(ext_plat_n(ext, "iOSxyz", 3), ios);
   EXPECT_EQ(ext_plat_n(ext, "iOSxyz", 4), nullptr);
   EXPECT_EQ(ext_plat_n(ext, "DroidX", 5), droid);
+}
+
+// Every row of the platform table finds its own object of an Extension, by
+// the table's name, by a copy of it and through the slot it names.
+TEST(Platforms, EachRowFindsItsOwnObject) {
+  std::string ext = R"({"Common":{"Tag":"Common"})";
+  for (const PlatformDef &p : PLATFORMS)
+    ext += std::string(",\"") + p.name + R"(":{"Tag":")" + p.name + "\"}";
+  Parsed t(R"({"Extension":)" + ext + "}}");
+  ASSERT_NE(t.root, nullptr);
+  const ModelObject *e = obj_child(t.root, SLOT_EXTENSION);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(slice_text(obj_get(ext_plat(e, "Common"), "Tag")), "Common");
+  std::set<int32_t> slots;
+  for (const PlatformDef &p : PLATFORMS) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(p.len, (int32_t)strlen(p.name));
+    const std::string copy = p.name;
+    EXPECT_EQ(slice_text(obj_get(ext_plat(e, p.name), "Tag")), p.name);
+    EXPECT_EQ(ext_plat(e, copy.c_str()), ext_plat(e, p.name));
+    EXPECT_EQ(obj_child(e, p.slot), ext_plat(e, p.name));
+    slots.insert(p.slot);
+  }
+  EXPECT_EQ(slots.size(), (size_t)PLAT_COUNT) << "one slot each";
+  EXPECT_STREQ(PLATFORMS[0].name, "UWP") << "the platform a context starts with";
 }
 
 TEST(ModelPlatforms, EverySlotHasItsPlatform) {

@@ -164,17 +164,17 @@ TEST_F(Move, TargetsStayInsideTheirSections) {
   for (const auto &s : settings) {
     SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1]);
     build(s[0], s[1]);
-    for (int i = 0; i < T.item_count; i++) {
+    for (int i = 0; i < T.list.item_count; i++) {
       for (const char *d : dirs) {
         int to = qorel_focus_move(i, d);
         ASSERT_GE(to, -1) << i << " " << d;
-        ASSERT_LT(to, T.item_count) << i << " " << d;
+        ASSERT_LT(to, T.list.item_count) << i << " " << d;
         std::string dir = d;
         if (dir == "up" || dir == "down") continue;
         if (dir == "pageup" || dir == "pagedown") ASSERT_GE(to, 0) << i << " " << d;
-        if (to >= 0) EXPECT_EQ(T.items[i].section, T.items[to].section) << i << " " << d;
+        if (to >= 0) EXPECT_EQ(T.list.items[i].section, T.list.items[to].section) << i << " " << d;
         if (to >= 0 && (dir == "left" || dir == "right"))
-          EXPECT_EQ(T.items[i].row, T.items[to].row) << i << " " << d;
+          EXPECT_EQ(T.list.items[i].row, T.list.items[to].row) << i << " " << d;
       }
     }
   }
@@ -210,7 +210,7 @@ TEST_F(Move, BuiltListsAreFullyReachable) {
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.cols << "x" << c.rows << " from " << c.start);
     build(c.cols, c.rows);
-    if (c.start >= 0) T.default_focus = c.start;
+    if (c.start >= 0) T.list.default_focus = c.start;
     EXPECT_EQ(0, qorel_focus_unreachable_count());
     EXPECT_EQ(nullptr, qorel_focus_unreachable(0));
   }
@@ -221,7 +221,7 @@ TEST_F(Move, UnreachableListing) {
   EXPECT_EQ(nullptr, qorel_focus_unreachable(0));
   build(4, 10);
   // Without a start item nothing is reached; the list is made on demand.
-  T.default_focus = -1;
+  T.list.default_focus = -1;
   EXPECT_STREQ("a3", qorel_focus_unreachable(3));
   EXPECT_EQ(15, qorel_focus_unreachable_count());
   EXPECT_STREQ("a0", qorel_focus_unreachable(0));
@@ -229,7 +229,7 @@ TEST_F(Move, UnreachableListing) {
   EXPECT_EQ(nullptr, qorel_focus_unreachable(15));
   EXPECT_EQ(nullptr, qorel_focus_unreachable(-1));
   // From the last section only the sections above it are reachable by up.
-  T.default_focus = 12;
+  T.list.default_focus = 12;
   EXPECT_EQ(0, qorel_focus_unreachable_count());
 }
 
@@ -242,7 +242,7 @@ TEST_F(Move, UnreachableUnderAllocationFailure) {
     q_alloc_fail_at(n, 0);
     EXPECT_EQ(nullptr, qorel_focus_unreachable(0));
     q_alloc_fail_at(0, 0);
-    EXPECT_EQ(nullptr, T.unreachable);
+    EXPECT_EQ(nullptr, T.list.unreachable);
     EXPECT_EQ(0, qorel_focus_unreachable_count());
   }
 }

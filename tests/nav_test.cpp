@@ -19,7 +19,7 @@ TEST_F(Nav, RoundTripThroughNestedPages) {
   EXPECT_STREQ("nested", qorel_focus_root());
   ASSERT_EQ(0, qorel_focus_enter(1));  // A
   EXPECT_EQ(1, qorel_nav_depth());
-  EXPECT_STREQ("A", T.page_path);
+  EXPECT_STREQ("A", T.list.page_path);
   ASSERT_EQ(2, qorel_focus_count());
   EXPECT_EQ("x", path_of(0));
   EXPECT_EQ(0, qorel_focus_index());
@@ -30,7 +30,7 @@ TEST_F(Nav, RoundTripThroughNestedPages) {
 
   ASSERT_EQ(0, qorel_focus_enter(1));  // A/B
   EXPECT_EQ(2, qorel_nav_depth());
-  EXPECT_STREQ("A/B", T.page_path);
+  EXPECT_STREQ("A/B", T.list.page_path);
   EXPECT_EQ("C", path_of(0));
   EXPECT_EQ("D", path_of(1));
   EXPECT_EQ("A", field(1, "page"));
@@ -41,7 +41,7 @@ TEST_F(Nav, RoundTripThroughNestedPages) {
 
   ASSERT_EQ(0, qorel_focus_back());
   EXPECT_EQ(1, qorel_nav_depth());
-  EXPECT_STREQ("A", T.page_path);
+  EXPECT_STREQ("A", T.list.page_path);
   EXPECT_EQ(1, qorel_focus_index());
   EXPECT_EQ("B", field(1, "popped_path"));
   EXPECT_EQ("1", field(1, "popped_index"));
@@ -49,7 +49,7 @@ TEST_F(Nav, RoundTripThroughNestedPages) {
 
   ASSERT_EQ(0, qorel_nav_back());
   EXPECT_EQ(0, qorel_nav_depth());
-  EXPECT_STREQ("", T.page_path);
+  EXPECT_STREQ("", T.list.page_path);
   EXPECT_EQ(3, qorel_focus_count());
   EXPECT_EQ(1, qorel_focus_index());
   EXPECT_EQ("A", field(0, "popped_path"));
@@ -85,7 +85,7 @@ TEST_F(Nav, EnterIntoAPageThatFailsToRender) {
   EXPECT_EQ(0, qorel_nav_depth());
   EXPECT_EQ(2, qorel_focus_count());
   EXPECT_EQ(1, qorel_focus_index());
-  EXPECT_STREQ("", T.page_path);
+  EXPECT_STREQ("", T.list.page_path);
 }
 
 TEST_F(Nav, HostFramesAndFieldTable) {
@@ -158,13 +158,13 @@ TEST_F(Nav, BackWhoseBuildFails) {
 TEST_F(Nav, ClearAndGrowth) {
   for (int i = 0; i < 40; i++)
     ASSERT_EQ(i + 1, qorel_nav_push(("t" + std::to_string(i)).c_str(), "p", "f"));
-  EXPECT_EQ(64, T.nav_capacity);
+  EXPECT_EQ(64, T.nav.capacity);
   EXPECT_EQ("t0", field(0, "template"));
   EXPECT_EQ("t39", field(39, "template"));
   EXPECT_STREQ("t0", qorel_focus_root());
   qorel_nav_clear();
   EXPECT_EQ(0, qorel_nav_depth());
-  EXPECT_EQ(64, T.nav_capacity);
+  EXPECT_EQ(64, T.nav.capacity);
   EXPECT_EQ("", field(0, "popped_path"));
   EXPECT_EQ("-1", field(0, "popped_index"));
   EXPECT_EQ(1, qorel_focus_back());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "model_fixture.h"
+#include "support.h"
 
 namespace {
 
@@ -51,55 +52,66 @@ struct Refusal {
   std::vector<string> warnings;
 };
 
-TEST(ParseRefusal, ReasonsAndWarnings) {
-  const Refusal cases[] = {
-      {"", "empty", {}},
-      {"   ", "empty", {}},
-      {"\t\r\n \n", "empty", {}},
-      {string("\0", 1),
-       "invalid JSON",
-       {"invalid JSON at byte 0: unexpected character, expected a JSON value"}},
-      {"\f",
-       "invalid JSON",
-       {"invalid JSON at byte 0: unexpected character, expected a JSON value"}},
-      {"\v{}",
-       "invalid JSON",
-       {"invalid JSON at byte 0: unexpected character, expected a JSON value"}},
-      {"{", "invalid JSON", {"invalid JSON at byte 1: unexpected end of data"}},
-      {"\xEF\xBB\xBF{", "invalid JSON", {"invalid JSON at byte 4: unexpected end of data"}},
-      {"  {\"Key\" 1}", "invalid JSON", {}},
-      {"{a b: 1}", "invalid JSON", {}},
-      {"True", "invalid JSON", {}},
-      {"{\"Key\": undefined}", "invalid JSON", {}},
-      {"\xEF\xBB\xBF", "invalid JSON", {}},
-      {"null", "null", {}},
-      {"\n null \n", "null", {}},
-      {"null x", "null", {w_trail(4)}},
-      {"[]", "root is not an object", {}},
-      {"[{\"Key\": \"k\"}]", "root is not an object", {}},
-      {"\"text\"", "root is not an object", {}},
-      {"''", "root is not an object", {}},
-      {"5", "root is not an object", {}},
-      {"-1.5e3", "root is not an object", {}},
-      {"NaN", "root is not an object", {}},
-      {"true", "root is not an object", {}},
-      {"false ", "root is not an object", {}},
-      {"[] x", "root is not an object", {w_trail(2)}},
-  };
-  for (const auto &c : cases) {
-    Parsed p(c.text);
-    EXPECT_EQ(p.root, nullptr) << c.text;
-    ASSERT_NE(p.reason, nullptr) << c.text;
-    EXPECT_STREQ(p.reason, c.reason) << c.text;
-    if (string(c.reason) == "invalid JSON") {
-      // the reader's own message follows the position
-      ASSERT_EQ(p.warnings().size(), 1u) << c.text;
-      EXPECT_EQ(p.warnings()[0].rfind("invalid JSON at byte ", 0), 0u) << p.warnings()[0];
-      if (!c.warnings.empty()) EXPECT_EQ(p.warnings(), c.warnings) << c.text;
-    } else {
-      EXPECT_EQ(p.warnings(), c.warnings) << c.text;
-    }
+const Refusal kRefusals[] = {
+    {"", "empty", {}},
+    {"   ", "empty", {}},
+    {"\t\r\n \n", "empty", {}},
+    {"{", "invalid JSON", {"invalid JSON at byte 1: unexpected end of data"}},
+    {"  {\"Key\" 1}", "invalid JSON", {}},
+    {"{a b: 1}", "invalid JSON", {}},
+    {"True", "invalid JSON", {}},
+    {"{\"Key\": undefined}", "invalid JSON", {}},
+    {"\xEF\xBB\xBF", "invalid JSON", {}},
+    {"null", "null", {}},
+    {"\n null \n", "null", {}},
+    {"null x", "null", {w_trail(4)}},
+    {"[]", "root is not an object", {}},
+    {"[{\"Key\": \"k\"}]", "root is not an object", {}},
+    {"\"text\"", "root is not an object", {}},
+    {"5", "root is not an object", {}},
+    {"-1.5e3", "root is not an object", {}},
+    {"NaN", "root is not an object", {}},
+    {"true", "root is not an object", {}},
+    {"false ", "root is not an object", {}},
+    {"[] x", "root is not an object", {w_trail(2)}},
+};
+
+// Byte-order marks and single quotes are read by yyjson 0.12's flags, and the
+// reader's own messages are its texts.
+const Refusal kRefusalsOf012[] = {
+    {string("\0", 1),
+     "invalid JSON",
+     {"invalid JSON at byte 0: unexpected character, expected a JSON value"}},
+    {"\f", "invalid JSON", {"invalid JSON at byte 0: unexpected character, expected a JSON value"}},
+    {"\v{}",
+     "invalid JSON",
+     {"invalid JSON at byte 0: unexpected character, expected a JSON value"}},
+    {"\xEF\xBB\xBF{", "invalid JSON", {"invalid JSON at byte 4: unexpected end of data"}},
+    {"''", "root is not an object", {}},
+};
+
+void expect_refused(const Refusal &c) {
+  Parsed p(c.text);
+  EXPECT_EQ(p.root, nullptr) << c.text;
+  ASSERT_NE(p.reason, nullptr) << c.text;
+  EXPECT_STREQ(p.reason, c.reason) << c.text;
+  if (string(c.reason) == "invalid JSON") {
+    // the reader's own message follows the position
+    ASSERT_EQ(p.warnings().size(), 1u) << c.text;
+    EXPECT_EQ(p.warnings()[0].rfind("invalid JSON at byte ", 0), 0u) << p.warnings()[0];
+    if (!c.warnings.empty()) EXPECT_EQ(p.warnings(), c.warnings) << c.text;
+  } else {
+    EXPECT_EQ(p.warnings(), c.warnings) << c.text;
   }
+}
+
+TEST(ParseRefusal, ReasonsAndWarnings) {
+  for (const auto &c : kRefusals) expect_refused(c);
+}
+
+TEST(ParseRefusal, ReasonsAndWarningsOfYyjson012) {
+  QOREL_SKIP_WITHOUT_YYJSON_012();
+  for (const auto &c : kRefusalsOf012) expect_refused(c);
 }
 
 TEST(ParseRefusal, NullTextIsEmptyAndReasonIsResetOnSuccess) {
@@ -165,14 +177,6 @@ const Fragment kFragments[] = {
       {"DisplayName", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
       {"Type", "\t\"q\"/"},
       {"UseGrid", "\xff\xfe"}},
-     {}},
-    {"lenient syntax accepted",
-     "\xEF\xBB\xBF/* head */ {Key: 'k', // line\n"
-     " 'DisplayName': 'single \"quoted\"',\n Settings: [{Key: \"s\", Items: [{Key: 1,},],},],}",
-     {{"Key", "k"},
-      {"DisplayName", "single \"quoted\""},
-      {"Settings[0].Key", "s"},
-      {"Settings[0].Items[0].Key", "1"}},
      {}},
     {"schema scalar given an object or array",
      R"({"Key":{"a":1},"DisplayName":[1,2],"type":{},"UseGrid":[]})",
@@ -371,19 +375,38 @@ const Fragment kFragments[] = {
     {"trailing form feed counts", "{}\f", {}, {w_trail(2)}},
     {"trailing second value counts", "{}{}", {}, {w_trail(2)}},
     {"trailing NUL bytes and blanks are fine", string("{} \t\r\n\0\0\n", 9), {}, {}},
-    {"trailing offset counts the byte order mark", "\xEF\xBB\xBF{} x", {}, {w_trail(5)}},
     {"comment before the root is fine", "// c\n/* d */{\"Key\":1}", {{"Key", "1"}}, {}},
 };
 
+// Byte-order marks, single quotes and unquoted keys: yyjson 0.12's read flags.
+const Fragment kFragmentsOf012[] = {
+    {"lenient syntax accepted",
+     "\xEF\xBB\xBF/* head */ {Key: 'k', // line\n"
+     " 'DisplayName': 'single \"quoted\"',\n Settings: [{Key: \"s\", Items: [{Key: 1,},],},],}",
+     {{"Key", "k"},
+      {"DisplayName", "single \"quoted\""},
+      {"Settings[0].Key", "s"},
+      {"Settings[0].Items[0].Key", "1"}},
+     {}},
+    {"trailing offset counts the byte order mark", "\xEF\xBB\xBF{} x", {}, {w_trail(5)}},
+};
+
+void expect_fragment(const Fragment &f) {
+  SCOPED_TRACE(f.name);
+  Parsed p(f.text);
+  ASSERT_NE(p.root, nullptr) << p.reason;
+  EXPECT_EQ(p.root->kind, OBJ_GROUP);
+  for (const auto &[path, want] : f.expect) EXPECT_EQ(at(p.root, path), want) << path;
+  EXPECT_EQ(p.warnings(), f.warnings);
+}
+
 TEST(ParseFragments, MemberValuesAndWarnings) {
-  for (const auto &f : kFragments) {
-    SCOPED_TRACE(f.name);
-    Parsed p(f.text);
-    ASSERT_NE(p.root, nullptr) << p.reason;
-    EXPECT_EQ(p.root->kind, OBJ_GROUP);
-    for (const auto &[path, want] : f.expect) EXPECT_EQ(at(p.root, path), want) << path;
-    EXPECT_EQ(p.warnings(), f.warnings);
-  }
+  for (const auto &f : kFragments) expect_fragment(f);
+}
+
+TEST(ParseFragments, LenientSyntaxOfYyjson012) {
+  QOREL_SKIP_WITHOUT_YYJSON_012();
+  for (const auto &f : kFragmentsOf012) expect_fragment(f);
 }
 
 // ---- Fixtures for rules that are easy to get wrong -------------------------------

@@ -143,24 +143,34 @@ TEST_F(Store, RejectedBundlesKeepThePreviousStore) {
   }
 }
 
+struct ReaderCase {
+  const char *json;
+  int status;
+};
+
+void expect_read(const ReaderCase &c) {
+  SCOPED_TRACE(c.json);
+  EXPECT_EQ(load(c.json), c.status);
+  if (c.status == 1) EXPECT_EQ(err().rfind("bundle is not valid JSON (byte ", 0), 0u) << err();
+}
+
 TEST_F(Store, BundleReaderIsStrict) {
-  struct Case {
-    const char *json;
-    int status;
-  } cases[] = {
-      {"\xEF\xBB\xBF{\"a.json\":\"{}\",}", 0},  // BOM and trailing comma
-      {"{\"a.json\":\"\xff\xfe\"}", 0},         // invalid UTF-8 kept
+  const ReaderCase cases[] = {
+      {"{\"a.json\":\"{}\",}", 0},       // trailing comma
+      {"{\"a.json\":\"\xff\xfe\"}", 0},  // invalid UTF-8 kept
       {"{\"a.json\":\"{}\" /* c */}", 1},
       {"{'a.json':\"{}\"}", 1},
       {"{a:\"{}\"}", 1},
       {"{\"a.json\":NaN}", 1},
       {"{} {}", 1},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.json);
-    EXPECT_EQ(load(c.json), c.status);
-    if (c.status == 1) EXPECT_EQ(err().rfind("bundle is not valid JSON (byte ", 0), 0u) << err();
-  }
+  for (const ReaderCase &c : cases) expect_read(c);
+}
+
+// A byte-order mark is skipped by yyjson 0.12's read flag.
+TEST_F(Store, BundleReaderSkipsAByteOrderMark) {
+  QOREL_SKIP_WITHOUT_YYJSON_012();
+  expect_read({"\xEF\xBB\xBF{\"a.json\":\"{}\",}", 0});
 }
 
 TEST_F(Store, EntriesKeepFirstPositionAndLastText) {
@@ -481,6 +491,101 @@ TEST_F(Store, DirectoryIsNoBundle) {
   EXPECT_EQ(qorel_load_bundle_file(dir.c_str()), -1);
   EXPECT_EQ(err(), "empty buffer");
 #endif
+}
+
+#ifdef _WIN32
+std::wstring wide(const std::string &utf8) {
+  std::wstring out(utf8.size() + 1, L'\0');
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), (int)out.size());
+  out.resize(n > 0 ? (size_t)n - 1 : 0);
+  return out;
+}
+#endif
+
+// A new file of these bytes at a UTF-8 path, named as the library opens it
+// on each system; removed at the end of the scope.
+struct Utf8File {
+  std::string path;
+  Utf8File(const std::string &p, const std::string &bytes) : path(p) {
+#ifdef _WIN32
+    FILE *f = _wfopen(wide(path).c_str(), L"wb");
+#else
+    FILE *f = fopen(path.c_str(), "wb");
+#endif
+    EXPECT_TRUE(f != nullptr) << path;
+    if (f) {
+      EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+      fclose(f);
+    }
+  }
+  ~Utf8File() {
+#ifdef _WIN32
+    _wremove(wide(path).c_str());
+#else
+    remove(path.c_str());
+#endif
+  }
+};
+
+// "\u00e9" and "\u65e5\u672c" in UTF-8: a path beyond any one ANSI code page.
+const std::string kNonAsciiName = "qorel_\xc3\xa9_\xe6\x97\xa5\xe6\x9c\xac_";
+
+// The file is made under its UTF-16 name on Windows, so a library that took
+// the path in the ANSI code page would not find it.
+TEST_F(Store, PathsAreUtf8) {
+  std::string path;
+  {
+    Utf8File file(testing::TempDir() + kNonAsciiName + std::to_string(getpid()) + ".json", kBundle);
+    path = file.path;
+#ifdef _WIN32
+    std::wstring named = L"qorel_\u00e9_\u65e5\u672c_" + std::to_wstring(getpid()) + L".json";
+    FILE *check = _wfopen((wide(testing::TempDir()) + named).c_str(), L"rb");
+    ASSERT_TRUE(check != nullptr) << "not the UTF-16 name";
+    fclose(check);
+#endif
+    EXPECT_EQ(qorel_load_bundle_file(path.c_str()), 0) << err();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.json", "strings.json", "b.json"}));
+  }
+  // A missing file of such a name is reported with its UTF-8 bytes as given.
+  EXPECT_EQ(qorel_load_bundle_file(path.c_str()), 1);
+  EXPECT_EQ(err(), "cannot open " + path);
+}
+
+// Windows cannot name a file by bytes that are not UTF-8 (a stray
+// continuation byte, an overlong form, a surrogate): such a path is not
+// found and says why. POSIX names are bytes, and there it is merely missing.
+TEST_F(Store, PathsThatAreNotUtf8AreNotFound) {
+  for (const char *bad : {"\xff", "\xc0\xaf", "\xed\xa0\x80", "\xe6\x97"}) {
+    std::string path = testing::TempDir() + "qorel_" + bad + ".json";
+    SCOPED_TRACE(path);
+    EXPECT_EQ(qorel_load_bundle_file(path.c_str()), 1);
+#ifdef _WIN32
+    EXPECT_EQ(err(), "cannot open " + path + ": the path is not UTF-8");
+#else
+    EXPECT_EQ(err(), "cannot open " + path);
+#endif
+  }
+}
+
+// Every allocation of a file load, the path's conversion on Windows
+// included, can fail: -1 "out of memory", and the next load works.
+TEST_F(Store, EveryAllocationOfAFileLoadCanFail) {
+  Utf8File file(testing::TempDir() + kNonAsciiName + "alloc_" + std::to_string(getpid()), kBundle);
+  q_alloc_fail_at(1000000000, 0);
+  ASSERT_EQ(qorel_load_bundle_file(file.path.c_str()), 0);
+  long total = q_alloc_calls();
+  for (long n = 1; n <= total; n++) {
+    SCOPED_TRACE(n);
+    qorel_init();
+    q_alloc_fail_at(n, 0);
+    int rc = qorel_load_bundle_file(file.path.c_str());
+    q_alloc_fail_at(0, 0);
+    if (rc != 0) {
+      EXPECT_EQ(rc, -1);
+      EXPECT_EQ(err(), "out of memory");
+    }
+    EXPECT_EQ(qorel_load_bundle_file(file.path.c_str()), 0);
+  }
 }
 
 // A file of that size that costs no disk; its path, or "" on failure.

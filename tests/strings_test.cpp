@@ -161,10 +161,18 @@ struct FileCase {
   int warnings;
 };
 
+void expect_strings_file(const FileCase &c) {
+  SCOPED_TRACE(c.what);
+  ASSERT_EQ(load_strings_bundle(c.text), 0);
+  EXPECT_EQ(qorel_language_count(), c.languages);
+  ASSERT_EQ(qorel_warning_count(), c.warnings);
+  if (c.warnings)
+    EXPECT_STREQ(qorel_warning(0), "strings.json is not valid JSON — translation disabled");
+}
+
 TEST_F(QorelTest, StringsFileForms) {
   const FileCase cases[] = {
-      {"comments, trailing commas and a BOM",
-       "\xEF\xBB\xBF{/* c */ \"en\": {\"a\": \"A\",}, // d\n}", 1, 0},
+      {"comments and trailing commas", "{/* c */ \"en\": {\"a\": \"A\",}, // d\n}", 1, 0},
       {"content after the root", R"({"en": {"a": "A"}} {})", 0, 1},
       {"single quotes", R"({'en': {"a": "A"}})", 0, 1},
       {"not JSON at all", "strings", 0, 1},
@@ -175,16 +183,16 @@ TEST_F(QorelTest, StringsFileForms) {
       {"empty root object", "{}", 0, 0},
       {"invalid UTF-8 kept", "{\"en\": {\"a\": \"\xff\xfe\"}}", 1, 0},
   };
-  for (const FileCase &c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_EQ(load_strings_bundle(c.text), 0);
-    EXPECT_EQ(qorel_language_count(), c.languages);
-    ASSERT_EQ(qorel_warning_count(), c.warnings);
-    if (c.warnings)
-      EXPECT_STREQ(qorel_warning(0), "strings.json is not valid JSON — translation disabled");
-  }
+  for (const FileCase &c : cases) expect_strings_file(c);
   ASSERT_EQ(load_strings_bundle("{\"en\": {\"a\": \"\xff\xfe\"}}"), 0);
   EXPECT_STREQ(qorel_translate("a"), "\xff\xfe");
+}
+
+// A byte-order mark is skipped by yyjson 0.12's read flag.
+TEST_F(QorelTest, StringsFileWithAByteOrderMark) {
+  QOREL_SKIP_WITHOUT_YYJSON_012();
+  expect_strings_file({"comments, trailing commas and a BOM",
+                       "\xEF\xBB\xBF{/* c */ \"en\": {\"a\": \"A\",}, // d\n}", 1, 0});
 }
 
 // Language names, like keys, are looked up as zero-terminated texts: a name

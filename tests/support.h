@@ -12,6 +12,19 @@ extern "C" {
 namespace qorel {}
 using namespace qorel;
 
+// A case that needs yyjson 0.12's read flags (byte-order marks, single
+// quotes, unquoted keys) or its messages is skipped, with the reason, in a
+// test build against an older yyjson; it runs everywhere else.
+#ifdef QOREL_YYJSON_TEST_STANDIN
+#include <yyjson.h>
+#define QOREL_SKIP_WITHOUT_YYJSON_012()                                                        \
+  GTEST_SKIP()                                                                                 \
+      << "needs yyjson 0.12 (its read flags for byte-order marks, single quotes and unquoted " \
+         "keys, and its messages); this test build has yyjson " YYJSON_VERSION_STRING
+#else
+#define QOREL_SKIP_WITHOUT_YYJSON_012() static_cast<void>(0)
+#endif
+
 // Path of a file in the source tree.
 std::string source_path(const std::string &rel);
 std::string read_file(const std::string &path);

@@ -41,12 +41,12 @@ TEST_F(TvState_, DefaultsBeforeAndAfterCleanup) {
   EXPECT_EQ(0, T.initialized);
   qorel_last_error();  // the library state again, so the next cleanup reaches T
   EXPECT_STREQ("desktop", qorel_form_factor());
-  EXPECT_EQ(0, T.columns);
-  EXPECT_EQ(10, T.rows);
-  EXPECT_EQ(5, T.safe_inset);
-  EXPECT_EQ(-1, T.current);
-  EXPECT_EQ(-1, T.default_focus);
-  EXPECT_EQ(-1, T.popped_index);
+  EXPECT_EQ(0, T.settings.columns);
+  EXPECT_EQ(10, T.settings.rows);
+  EXPECT_EQ(5, T.settings.safe_inset);
+  EXPECT_EQ(-1, T.list.current);
+  EXPECT_EQ(-1, T.list.default_focus);
+  EXPECT_EQ(-1, T.nav.popped_index);
 }
 
 // Setter, argument -> stored value and what the getters then give (no list built).
@@ -82,13 +82,13 @@ TEST_F(TvState_, SettingsAreClamped) {
                                : qorel_set_tv_safe_inset(c.in);
     EXPECT_EQ(0, rc);
     if (c.which == COLS) {
-      EXPECT_EQ(c.stored, T.columns);
+      EXPECT_EQ(c.stored, T.settings.columns);
       EXPECT_EQ(c.stored >= 2 ? c.stored : 1, qorel_tv_columns());
     } else if (c.which == ROWS) {
-      EXPECT_EQ(c.stored, T.rows);
+      EXPECT_EQ(c.stored, T.settings.rows);
       EXPECT_EQ(c.stored, qorel_tv_rows());
     } else {
-      EXPECT_EQ(c.stored, T.safe_inset);
+      EXPECT_EQ(c.stored, T.settings.safe_inset);
     }
   }
 }
@@ -115,9 +115,9 @@ TEST_F(TvState_, WhichSettersDiscardTheList) {
     ASSERT_NE(nullptr, qorel_focus_json());
     c.set();
     EXPECT_EQ(c.keeps ? 15 : 0, qorel_focus_count());
-    EXPECT_EQ(c.keeps ? 1 : 0, T.built);
+    EXPECT_EQ(c.keeps ? 1 : 0, T.list.built);
     if (!c.keeps) {
-      EXPECT_EQ(nullptr, T.focus_json_text);
+      EXPECT_EQ(nullptr, T.list.focus_json_text);
       EXPECT_EQ(-1, qorel_focus_index());
     }
   }
@@ -209,13 +209,13 @@ TEST_F(TvState_, InvalidateKeepsSettingsNamesAndStack) {
   build_grid();
   ASSERT_EQ(1, qorel_nav_push("t", "p", "f"));
   tv_invalidate();
-  EXPECT_EQ(0, T.built);
-  EXPECT_EQ(0, T.item_count);
-  EXPECT_EQ(nullptr, T.items);
-  EXPECT_EQ(0, T.section_count);
-  EXPECT_EQ(4, T.rows);
-  EXPECT_STREQ("grid", T.template_name);
-  EXPECT_STREQ("", T.page_path);
+  EXPECT_EQ(0, T.list.built);
+  EXPECT_EQ(0, T.list.item_count);
+  EXPECT_EQ(nullptr, T.list.items);
+  EXPECT_EQ(0, T.list.section_count);
+  EXPECT_EQ(4, T.settings.rows);
+  EXPECT_STREQ("grid", T.list.template_name);
+  EXPECT_STREQ("", T.list.page_path);
   EXPECT_EQ(1, qorel_nav_depth());
 }
 

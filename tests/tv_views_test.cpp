@@ -91,7 +91,7 @@ TEST_F(Views, FocusJsonOnlyForABuiltList) {
     ASSERT_NE(nullptr, qorel_focus_json());
     c.discard();
     tv_sync();  // a render is noticed at the TV module's next call
-    EXPECT_EQ(nullptr, T.focus_json_text);
+    EXPECT_EQ(nullptr, T.list.focus_json_text);
     EXPECT_EQ(nullptr, qorel_focus_json());
   }
 }
@@ -114,10 +114,10 @@ TEST_F(Views, FocusJsonMatchesTheQueries) {
   ASSERT_EQ(4u, yyjson_arr_size(secs));
   for (size_t s = 0; s < 4; s++) {
     yyjson_val *o = yyjson_arr_get(secs, s);
-    EXPECT_EQ(T.sections[s].key, str(o, "key"));
-    EXPECT_EQ(T.sections[s].cols, num(o, "cols"));
-    EXPECT_EQ(T.sections[s].count, num(o, "items"));
-    EXPECT_EQ(T.sections[s].first, num(o, "first"));
+    EXPECT_EQ(T.list.sections[s].key, str(o, "key"));
+    EXPECT_EQ(T.list.sections[s].cols, num(o, "cols"));
+    EXPECT_EQ(T.list.sections[s].count, num(o, "items"));
+    EXPECT_EQ(T.list.sections[s].first, num(o, "first"));
   }
   yyjson_val *nodes = yyjson_obj_get(r, "nodes");
   ASSERT_EQ((size_t)qorel_focus_count(), yyjson_arr_size(nodes));
@@ -217,9 +217,9 @@ TEST_F(Views, LayoutMatchesTheList) {
   const int pages[] = {2, 0, 1, 2};
   for (size_t s = 0; s < 4; s++) {
     yyjson_val *o = yyjson_arr_get(secs, s);
-    EXPECT_EQ(T.sections[s].key, str(o, "key"));
-    EXPECT_EQ(T.sections[s].count, num(o, "items"));
-    EXPECT_EQ(T.sections[s].first, num(o, "first"));
+    EXPECT_EQ(T.list.sections[s].key, str(o, "key"));
+    EXPECT_EQ(T.list.sections[s].count, num(o, "items"));
+    EXPECT_EQ(T.list.sections[s].first, num(o, "first"));
     EXPECT_EQ(pages[s], num(o, "pages"));
   }
 }

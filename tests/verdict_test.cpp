@@ -177,7 +177,7 @@ TEST(Verdict, StaticVerdicts) {
     EXPECT_EQ(verdict_visible(c.first), c.second);
   }
   const char *const names[] = {"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"};
-  for (int i = 0; i < PLAT_COUNT; i++) EXPECT_STREQ(PLAT_NAMES[i], names[i]);
+  for (int i = 0; i < PLAT_COUNT; i++) EXPECT_STREQ(PLATFORMS[i].name, names[i]);
 }
 
 TEST(Verdict, NullItem) {

@@ -109,9 +109,16 @@ int ss_eqz(StrSlice a, const char *z) {
 
 static const int32_t WARN_FIRST = 16;
 
-void warn_add(WarnList *w, const char *fmt, ...) {
+const char *const WARN_IDS[WARN_ID_COUNT] = {
+    "invalid-json",       "trailing-data",     "runtime-value-not-scalar",
+    "member-not-scalar",  "member-not-object", "member-not-array",
+    "element-not-object", "too-deep",          "metadata-ignored",
+    "null-setting",       "null-item",         "hidden-page",
+    "strings-invalid"};
+
+void warn_add(WarnList *w, WarnId id, const char *fmt, ...) {
   if (!w || w->count >= WARN_MAX) return;
-  char **items = (char **)q_grow(w->items, w->count, &w->capacity, WARN_FIRST, sizeof(char *));
+  Warning *items = (Warning *)q_grow(w->items, w->count, &w->capacity, WARN_FIRST, sizeof(Warning));
   if (!items) return;
   w->items = items;
   char buf[WARN_TEXT];
@@ -123,11 +130,12 @@ void warn_add(WarnList *w, const char *fmt, ...) {
   size_t len = (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1;
   char *copy = q_strndup(buf, len);
   if (!copy) return;
-  w->items[w->count++] = copy;
+  w->items[w->count].text = copy;
+  w->items[w->count++].id = id;
 }
 
 void warn_clear(WarnList *w) {
-  for (int32_t i = 0; i < w->count; i++) q_free(w->items[i]);
+  for (int32_t i = 0; i < w->count; i++) q_free(w->items[i].text);
   q_free(w->items);
   w->items = NULL;
   w->count = 0;

@@ -6,15 +6,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <yyjson.h>
+#include "yyjson_read.h"
 
 #include "ascii.h"
 
 namespace qorel {
-
-#if YYJSON_VERSION_MAJOR != 0 || YYJSON_VERSION_MINOR < 12
-#error "qorel needs yyjson 0.12 or a later 0.x"
-#endif
 
 #if defined(__MINGW_PRINTF_FORMAT)
 /* mingw's own C99 printf (its libstdc++ turns it on), not msvcrt's. */
@@ -130,15 +126,41 @@ int ss_eqz(StrSlice a, const char *z);
 
 enum { WARN_MAX = 10000, WARN_TEXT = 512 };
 
+/* What a warning is about, so that a reader need not match its text. The
+ * ids' texts (WARN_IDS) are stable: qorel_warning_id returns them. */
+typedef enum WarnId {
+  WARN_INVALID_JSON,
+  WARN_TRAILING_DATA,
+  WARN_RUNTIME_VALUE_NOT_SCALAR,
+  WARN_MEMBER_NOT_SCALAR,
+  WARN_MEMBER_NOT_OBJECT,
+  WARN_MEMBER_NOT_ARRAY,
+  WARN_ELEMENT_NOT_OBJECT,
+  WARN_TOO_DEEP,
+  WARN_METADATA_IGNORED,
+  WARN_NULL_SETTING,
+  WARN_NULL_ITEM,
+  WARN_HIDDEN_PAGE,
+  WARN_STRINGS_INVALID,
+  WARN_ID_COUNT
+} WarnId;
+
+extern const char *const WARN_IDS[WARN_ID_COUNT];
+
+typedef struct Warning {
+  char *text; /* owned */
+  WarnId id;
+} Warning;
+
 typedef struct WarnList {
-  char **items;
+  Warning *items;
   int32_t count;
   int32_t capacity;
 } WarnList;
 
 /* Adds a formatted warning (cut to 511 characters); drops it silently on a
  * NULL list, at the cap or when memory runs out. */
-void warn_add(WarnList *w, const char *fmt, ...) Q_PRINTF(2, 3);
+void warn_add(WarnList *w, WarnId id, const char *fmt, ...) Q_PRINTF(3, 4);
 void warn_clear(WarnList *w);
 
 /* ---- Name index ---------------------------------------------------------- */
@@ -188,6 +210,32 @@ enum {
   SLOT_RUNTIME_FLAGS = 6,
   SLOT_COMMON = 7, /* then iOS 8, tvOS 9, UWP 10, Droid 11, SkiaMacOS 12 */
   SLOT_COUNT = 13
+};
+
+/* ---- Platforms -----------------------------------------------------------
+ * The one table of platforms. A row's index is the platform's value in the
+ * render context and the order in which platforms are listed; the first row,
+ * UWP, is the platform a render context starts with. slot is the child slot
+ * of an Extension object that holds the platform's object, and so its place
+ * among the Extension's members in the schema, after "Common" (SLOT_COMMON). */
+typedef enum Platform {
+  PLAT_UWP = 0,
+  PLAT_IOS = 1,
+  PLAT_TVOS = 2,
+  PLAT_DROID = 3,
+  PLAT_SKIAMACOS = 4,
+  PLAT_COUNT = 5
+} Platform;
+
+typedef struct PlatformDef {
+  const char *name;
+  int32_t len;
+  int32_t slot;
+} PlatformDef;
+
+inline constexpr PlatformDef PLATFORMS[PLAT_COUNT] = {
+    {"UWP", 3, SLOT_COMMON + 3},   {"iOS", 3, SLOT_COMMON + 1},       {"tvOS", 4, SLOT_COMMON + 2},
+    {"Droid", 5, SLOT_COMMON + 4}, {"SkiaMacOS", 9, SLOT_COMMON + 5},
 };
 
 /* List slots. */
@@ -335,9 +383,22 @@ char *schema_json_text(const char *which, int *oom);
 
 enum { MODEL_MAX_DEPTH = 256 };
 
+/* Why a text gave no tree; PARSE_REFUSALS holds the texts, and a refusal's
+ * *reason is that very pointer, so a caller tells them apart by it. */
+typedef enum ParseRefusal {
+  PARSE_EMPTY,
+  PARSE_INVALID_JSON,
+  PARSE_NULL,
+  PARSE_NOT_OBJECT,
+  PARSE_NO_MEMORY,
+  PARSE_REFUSAL_COUNT
+} ParseRefusal;
+
+extern const char *const PARSE_REFUSALS[PARSE_REFUSAL_COUNT];
+
 /* Parses a template text into a tree in arena; warnings go to w. Returns the
- * root group, or NULL with *reason one of "empty", "invalid JSON", "null",
- * "root is not an object", "out of memory". */
+ * root group, or NULL with *reason one of PARSE_REFUSALS: "empty", "invalid
+ * JSON", "null", "root is not an object", "out of memory". */
 ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w,
                          const char **reason);
 

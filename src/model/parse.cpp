@@ -572,7 +572,7 @@ static void populate_dict(ParseState *ps, ModelObject *d, yyjson_val *obj) {
       set_scalar(ps, d, key, klen, s, obj);
     } else {
       int shown = klen < WARN_TEXT ? (int)klen : WARN_TEXT;
-      warn_add(ps->warnings,
+      warn_add(ps->warnings, WARN_RUNTIME_VALUE_NOT_SCALAR,
                "%s: RuntimeSettings/RuntimeFlags value '%.*s' is an object/array (legacy throws) "
                "— ignored",
                TPL, shown, key);
@@ -585,8 +585,8 @@ static void member_scalar(ParseState *ps, ModelObject *o, const SchemaField *row
   StrSlice s;
   char buf[NUMBER_TEXT_MAX];
   if (!scalar_of(v, &s, buf))
-    warn_add(ps->warnings, "%s: '%s' is an object/array (legacy throws) — treated as null", TPL,
-             row->name);
+    warn_add(ps->warnings, WARN_MEMBER_NOT_SCALAR,
+             "%s: '%s' is an object/array (legacy throws) — treated as null", TPL, row->name);
   set_row_scalar(ps, o, row, s, from);
 }
 
@@ -616,8 +616,8 @@ static void member_object(ParseState *ps, ModelObject *o, const SchemaField *row
   if (null_or_empty(v) || !yyjson_is_obj(v)) {
     if (o->children.links) *child_at(layout_in(ps, o), o->children.links, row->slot) = NULL;
     if (!null_or_empty(v))
-      warn_add(ps->warnings, "%s: '%s' is not an object (legacy throws) — treated as null", TPL,
-               row->name);
+      warn_add(ps->warnings, WARN_MEMBER_NOT_OBJECT,
+               "%s: '%s' is not an object (legacy throws) — treated as null", TPL, row->name);
     return;
   }
   void *links = links_of(ps, o);
@@ -646,8 +646,9 @@ static void list_element(ParseState *ps, ModelList *l, const SchemaField *row, y
       size_t n = unsafe_yyjson_get_len(e);
       snprintf(what, sizeof what, " \"%.*s\"", n < 32 ? (int)n : 32, unsafe_yyjson_get_str(e));
     }
-    warn_add(ps->warnings, "%s: '%s' element%s is not an object (legacy throws) — kept as null",
-             TPL, row->name, what);
+    warn_add(ps->warnings, WARN_ELEMENT_NOT_OBJECT,
+             "%s: '%s' element%s is not an object (legacy throws) — kept as null", TPL, row->name,
+             what);
   }
   list_push(ps, l, NULL);
 }
@@ -657,8 +658,8 @@ static void member_list(ParseState *ps, ModelObject *o, const SchemaField *row, 
   if (null_or_empty(v) || !yyjson_is_arr(v)) {
     if (o->children.links) list_empty(list_at(layout_in(ps, o), o->children.links, row->slot));
     if (!null_or_empty(v))
-      warn_add(ps->warnings, "%s: '%s' is not an array (legacy throws) — treated as null", TPL,
-               row->name);
+      warn_add(ps->warnings, WARN_MEMBER_NOT_ARRAY,
+               "%s: '%s' is not an array (legacy throws) — treated as null", TPL, row->name);
     return;
   }
   void *links = links_of(ps, o);
@@ -700,7 +701,7 @@ static const SchemaField *find_row(const KindInfo *info, const char *key, size_t
 static void populate(ParseState *ps, ModelObject *o, yyjson_val *obj, int depth) {
   if (ps->oom) return;
   if (depth > MODEL_MAX_DEPTH) {
-    warn_add(ps->warnings,
+    warn_add(ps->warnings, WARN_TOO_DEEP,
              "%s: nesting deeper than %d levels truncated (legacy Newtonsoft MaxDepth is 64)", TPL,
              (int)MODEL_MAX_DEPTH);
     return;
@@ -715,8 +716,9 @@ static void populate(ParseState *ps, ModelObject *o, yyjson_val *obj, int depth)
     size_t klen = unsafe_yyjson_get_len(k);
     yyjson_val *v = yyjson_obj_iter_get_val(k);
     if (klen > 0 && key[0] == '$') {
-      warn_add(ps->warnings, "%s: Newtonsoft metadata property '%.*s' ignored", TPL,
-               klen < 40 ? (int)klen : 40, key);
+      warn_add(ps->warnings, WARN_METADATA_IGNORED,
+               "%s: Newtonsoft metadata property '%.*s' ignored", TPL, klen < 40 ? (int)klen : 40,
+               key);
       continue;
     }
     const SchemaField *row = find_row(info, key, klen);
@@ -760,23 +762,26 @@ static int only_padding(const char *s, size_t n) {
   return 1;
 }
 
-static ModelObject *refuse(const char **reason, const char *why) {
-  if (reason) *reason = why;
+const char *const PARSE_REFUSALS[PARSE_REFUSAL_COUNT] = {"empty", "invalid JSON", "null",
+                                                         "root is not an object", "out of memory"};
+
+static ModelObject *refuse(const char **reason, ParseRefusal why) {
+  if (reason) *reason = PARSE_REFUSALS[why];
   return NULL;
 }
 
 ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w,
                          const char **reason) {
   if (reason) *reason = NULL;
-  if (!text || len == 0 || all_blank(text, len)) return refuse(reason, "empty");
+  if (!text || len == 0 || all_blank(text, len)) return refuse(reason, PARSE_EMPTY);
 
   /* The reader works in place on a copy of the text, which lives as long as
    * its document: the tree keeps copies of the texts it needs next to their
    * objects, and the arena nothing else. */
   size_t padded;
-  if (!q_add_ok(len, YYJSON_PADDING_SIZE, &padded)) return refuse(reason, "out of memory");
+  if (!q_add_ok(len, YYJSON_PADDING_SIZE, &padded)) return refuse(reason, PARSE_NO_MEMORY);
   char *copy = (char *)q_malloc(padded);
-  if (!copy) return refuse(reason, "out of memory");
+  if (!copy) return refuse(reason, PARSE_NO_MEMORY);
   memcpy(copy, text, len);
   memset(copy + len, 0, YYJSON_PADDING_SIZE);
   yyjson_read_err err;
@@ -784,17 +789,19 @@ ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w
   yyjson_doc *doc = yyjson_read_opts(copy, len, READ_FLAGS | YYJSON_READ_INSITU, &Q_ALC, &err);
   if (!doc) {
     q_free(copy);
-    if (err.code == YYJSON_READ_ERROR_MEMORY_ALLOCATION) return refuse(reason, "out of memory");
-    warn_add(w, "invalid JSON at byte %zu: %s", err.pos, err.msg ? err.msg : "?");
-    return refuse(reason, "invalid JSON");
+    if (err.code == YYJSON_READ_ERROR_MEMORY_ALLOCATION) return refuse(reason, PARSE_NO_MEMORY);
+    warn_add(w, WARN_INVALID_JSON, "invalid JSON at byte %zu: %s", err.pos,
+             err.msg ? err.msg : "?");
+    return refuse(reason, PARSE_INVALID_JSON);
   }
   size_t end = yyjson_doc_get_read_size(doc);
   if (end < len && !only_padding(text + end, len - end))
-    warn_add(w, "trailing data after the JSON value at byte %zu ignored (legacy throws)", end);
+    warn_add(w, WARN_TRAILING_DATA,
+             "trailing data after the JSON value at byte %zu ignored (legacy throws)", end);
 
   yyjson_val *root = yyjson_doc_get_root(doc);
   if (!yyjson_is_obj(root)) {
-    const char *why = yyjson_is_null(root) ? "null" : "root is not an object";
+    ParseRefusal why = yyjson_is_null(root) ? PARSE_NULL : PARSE_NOT_OBJECT;
     yyjson_doc_free(doc);
     q_free(copy);
     return refuse(reason, why);
@@ -809,7 +816,7 @@ ModelObject *model_parse(Arena *arena, const char *text, size_t len, WarnList *w
   yyjson_doc_free(doc);
   q_free(copy);
   index_free(&p);
-  if (p.ps.oom) return refuse(reason, "out of memory");
+  if (p.ps.oom) return refuse(reason, PARSE_NO_MEMORY);
   return g;
 }
 

@@ -45,15 +45,26 @@ static constexpr SchemaField S_ITEM[] = {
     {NULL, 0, 0, 0, 0},
 };
 
+/* A platform's row of the Extension, from the platform table. */
+#define PLAT_ROW(p) \
+  { PLATFORMS[p].name, M_OBJECT, OBJ_PLAT, PLATFORMS[p].slot, PLATFORMS[p].len }
+/* In slot order, which the parser and the schema both follow. */
 static constexpr SchemaField S_EXT[] = {
     ROW("Common", M_OBJECT, OBJ_PLAT, SLOT_COMMON),
-    ROW("iOS", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 1),
-    ROW("tvOS", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 2),
-    ROW("UWP", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 3),
-    ROW("Droid", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 4),
-    ROW("SkiaMacOS", M_OBJECT, OBJ_PLAT, SLOT_COMMON + 5),
+    PLAT_ROW(PLAT_IOS),
+    PLAT_ROW(PLAT_TVOS),
+    PLAT_ROW(PLAT_UWP),
+    PLAT_ROW(PLAT_DROID),
+    PLAT_ROW(PLAT_SKIAMACOS),
     {NULL, 0, 0, 0, 0},
 };
+
+static constexpr bool ext_rows_in_slot_order(void) {
+  for (int i = 0; S_EXT[i].name; i++)
+    if (S_EXT[i].slot != SLOT_COMMON + i) return false;
+  return true;
+}
+static_assert(ext_rows_in_slot_order(), "each Extension row stands at its slot");
 
 static constexpr SchemaField S_AM[] = {
     ROW("Extension", M_OBJECT, OBJ_EXT, SLOT_EXTENSION),
@@ -236,31 +247,22 @@ const ModelList &ListSlots::operator[](int slot) const {
   return ((const ModelList *)(const void *)((ModelObject *const *)links + l->children))[at];
 }
 
-/* Platform name to its child slot of an Extension object. */
-static const struct {
-  const char *name;
-  size_t len;
-  int32_t slot;
-} PLAT_SLOTS[] = {
-    {"Common", 6, SLOT_COMMON},  {"iOS", 3, SLOT_COMMON + 1},   {"tvOS", 4, SLOT_COMMON + 2},
-    {"UWP", 3, SLOT_COMMON + 3}, {"Droid", 5, SLOT_COMMON + 4}, {"SkiaMacOS", 9, SLOT_COMMON + 5},
-};
-enum { PLAT_SLOT_COUNT = sizeof PLAT_SLOTS / sizeof PLAT_SLOTS[0] };
-
+/* The Extension's rows name every platform object: Common and the table's. */
 ModelObject *ext_plat_n(const ModelObject *ext, const char *name, size_t len) {
   if (!ext || !name) return NULL;
-  for (size_t i = 0; i < PLAT_SLOT_COUNT; i++)
-    if (len == PLAT_SLOTS[i].len && ascii_ieq_n(name, len, PLAT_SLOTS[i].name, len))
-      return obj_child(ext, PLAT_SLOTS[i].slot);
+  for (const SchemaField *r = S_EXT; r->name; r++)
+    if (len == (size_t)r->len && ascii_ieq_n(name, len, r->name, len))
+      return obj_child(ext, r->slot);
   return NULL;
 }
 
-/* The library asks with its own copies of the names, which the linker
- * merges with these: those are found without measuring or comparing. */
+/* The library asks with the table's names, or its own copies of them, which
+ * the linker merges with these: those are found without measuring or
+ * comparing. */
 ModelObject *ext_plat(const ModelObject *ext, const char *name) {
   if (!name) return NULL;
-  for (size_t i = 0; i < PLAT_SLOT_COUNT; i++)
-    if (name == PLAT_SLOTS[i].name) return obj_child(ext, PLAT_SLOTS[i].slot);
+  for (const SchemaField *r = S_EXT; r->name; r++)
+    if (name == r->name) return obj_child(ext, r->slot);
   return ext_plat_n(ext, name, strlen(name));
 }
 

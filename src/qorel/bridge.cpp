@@ -23,7 +23,7 @@ const RenderContext *tv_ctx(void) {
 }
 
 const char *tv_plat_name(int32_t platform) {
-  return platform >= 0 && platform < PLAT_COUNT ? PLAT_NAMES[platform] : NULL;
+  return platform >= 0 && platform < PLAT_COUNT ? PLATFORMS[platform].name : NULL;
 }
 
 const char *tv_ret(const char *ptr, size_t len) {

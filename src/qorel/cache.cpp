@@ -1,11 +1,7 @@
 /* Parse cache: each entry is parsed once, on first use, into its own arena. */
-#include <string.h>
-
 #include "qorel_int.h"
 
 namespace qorel {
-
-static const char OOM_REASON[] = "out of memory";
 
 /* Parses the entry; 0, or -1 with *reason. Running out of memory is not a
  * property of the text, so that failure is not cached: the next use retries. */
@@ -17,7 +13,7 @@ static int entry_parse(BundleEntry *e, const char **reason) {
     return 0;
   }
   e->parse_state = -1;
-  if (e->parse_error && strcmp(e->parse_error, OOM_REASON) == 0) {
+  if (e->parse_error == PARSE_REFUSALS[PARSE_NO_MEMORY]) {
     ar_free(&e->arena);
     warn_clear(&e->warnings);
     e->parse_state = 0;

@@ -64,13 +64,22 @@ int qorel_set_platform(const char *platform) {
     return QOREL_FAILED;
   }
   for (int32_t i = 0; i < PLAT_COUNT; i++) {
-    if (strcmp(platform, PLAT_NAMES[i]) == 0) {
+    if (strcmp(platform, PLATFORMS[i].name) == 0) {
       G.ctx.platform = i;
       return QOREL_OK;
     }
   }
-  set_err("unknown platform '%s' (UWP|iOS|tvOS|Droid|SkiaMacOS)", platform);
+  char names[64] = "";
+  for (int32_t i = 0; i < PLAT_COUNT; i++) {
+    if (i) strcat(names, "|");
+    strcat(names, PLATFORMS[i].name);
+  }
+  set_err("unknown platform '%s' (%s)", platform, names);
   return QOREL_NOT_FOUND;
+}
+
+const char *qorel_platform_name(int index) {
+  return index >= 0 && index < PLAT_COUNT ? PLATFORMS[index].name : NULL;
 }
 
 int qorel_set_device(const char *device) {

@@ -8,8 +8,11 @@
 
 namespace qorel {
 
+/* What a render node shows: a section heading or an item. */
+typedef enum NodeKind { NODE_SECTION = 0, NODE_ITEM = 1 } NodeKind;
+
 typedef struct RenderNode {
-  int32_t kind; /* 0 section, 1 item */
+  int32_t kind; /* NodeKind */
   const ModelObject *object;
   const ModelObject *section;
   int32_t depth;

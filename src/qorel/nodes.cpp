@@ -32,11 +32,6 @@ int field_in_focus(const FieldDef *f) {
   return f->scope == QS_OBJ_TV || f->scope == QS_TV;
 }
 
-/* The Extension child slot of each platform, indexed by Platform: the slot
- * that ext_plat finds for the platform's name, without comparing names. */
-static const int32_t PLAT_SLOT[PLAT_COUNT] = {SLOT_COMMON + 3, SLOT_COMMON + 1, SLOT_COMMON + 2,
-                                              SLOT_COMMON + 4, SLOT_COMMON + 5};
-
 void field_sources(FieldSources *s, const ModelObject *o, const ModelObject *section) {
   s->obj[QC_SELF] = o;
   s->obj[QC_SECTION] = section;
@@ -50,9 +45,10 @@ static const ModelObject *find_source(FieldSources *s, int source) {
     case QC_EXT:
       return obj_child(o, SLOT_EXTENSION);
     case QC_EXT_CURRENT:
-      return p >= 0 && p < PLAT_COUNT ? obj_child(field_source(s, QC_EXT), PLAT_SLOT[p]) : NULL;
+      return p >= 0 && p < PLAT_COUNT ? obj_child(field_source(s, QC_EXT), PLATFORMS[p].slot)
+                                      : NULL;
     case QC_EXT_IOS:
-      return obj_child(field_source(s, QC_EXT), PLAT_SLOT[PLAT_IOS]);
+      return obj_child(field_source(s, QC_EXT), PLATFORMS[PLAT_IOS].slot);
     case QC_AM:
       return obj_child(o, SLOT_ADVANCE_MENU);
     case QC_GROUP:
@@ -149,7 +145,7 @@ const FieldDef *field_named(const char *name, size_t len, int (*in)(const FieldD
 static const char *derive(const RenderNode *n, const ModelObject *o, const FieldDef *f) {
   switch (f->rule) {
     case QR_KIND:
-      return ret_s(n->kind == 0 ? "section" : "item");
+      return ret_s(n->kind == NODE_SECTION ? "section" : "item");
     case QR_DEPTH:
       return ret_i32(n->depth);
     case QR_PARENT:
@@ -236,13 +232,13 @@ int qorel_node_value_count(int index) {
   lazy_init();
   const RenderNode *n = node_at(index);
   if (!n) return -1;
-  return n->kind == 1 ? values_count_of(n->object) : 0;
+  return n->kind == NODE_ITEM ? values_count_of(n->object) : 0;
 }
 
 const char *qorel_node_value_field(int index, int value_index, const char *name) {
   lazy_init();
   const RenderNode *n = node_at(index);
-  if (!n || !name || n->kind != 1 || value_index < 0) return NULL;
+  if (!n || !name || n->kind != NODE_ITEM || value_index < 0) return NULL;
   const ModelList *values = obj_list(n->object, LIST_VALUES);
   if (!values || value_index >= values->count) return NULL;
   const ModelObject *value = values->items[value_index];

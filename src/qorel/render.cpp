@@ -86,7 +86,7 @@ static int nodes_reserve(void) {
 
 /* Path of a new node: the parent item's path, and for an item "/" (when that
  * path is not empty) and its Key up to the first zero byte. */
-static char *node_path(int32_t kind, const ModelObject *object, int32_t parent) {
+static char *node_path(NodeKind kind, const ModelObject *object, int32_t parent) {
   const char *p = parent >= 0 ? G.nodes[parent].path : "";
   size_t plen = strlen(p);
   StrSlice key = obj_get(object, "Key");
@@ -97,7 +97,7 @@ static char *node_path(int32_t kind, const ModelObject *object, int32_t parent) 
   if (!path) return NULL;
   memcpy(path, p, plen);
   size_t n = plen;
-  if (kind == 1) {
+  if (kind == NODE_ITEM) {
     if (plen) path[n++] = '/';
     if (klen) memcpy(path + n, key.ptr, klen);
     n += klen;
@@ -107,7 +107,7 @@ static char *node_path(int32_t kind, const ModelObject *object, int32_t parent) 
 }
 
 /* Appends one node; its index or -1 when memory ran out. */
-static int32_t push_node(int32_t kind, const ModelObject *object, const ModelObject *section,
+static int32_t push_node(NodeKind kind, const ModelObject *object, const ModelObject *section,
                          int32_t depth, int32_t parent, Verdict verdict) {
   if (nodes_reserve() != 0) return -1;
   char *path = node_path(kind, object, parent);
@@ -126,7 +126,7 @@ static int32_t push_node(int32_t kind, const ModelObject *object, const ModelObj
 /* Keeps a hidden item with the path it would have had; 0 or -1. */
 static int explain_hidden(const ModelObject *item, const ModelObject *setting, int32_t i,
                           int32_t depth, int32_t parent, int32_t dropped) {
-  char *path = node_path(1, item, parent);
+  char *path = node_path(NODE_ITEM, item, parent);
   if (!path) return -1;
   return hidden_add(item, setting, i, depth, parent, dropped, path);
 }
@@ -168,7 +168,7 @@ static int emit_items(const ModelObject *setting, int32_t i, int32_t depth, int3
   for (int32_t k = 0; k < items->count; k++) {
     const ModelObject *item = items->items[k];
     if (!item) {
-      warn_add(&G.warnings,
+      warn_add(&G.warnings, WARN_NULL_ITEM,
                "%s: Settings[%d].Items[%d] is null (legacy throws NullReferenceException) — "
                "skipped",
                name, i, k);
@@ -179,7 +179,7 @@ static int emit_items(const ModelObject *setting, int32_t i, int32_t depth, int3
       if (G.explain && explain_hidden(item, setting, i, depth, parent, 0) != 0) return -1;
       continue;
     }
-    int32_t index = push_node(1, item, setting, depth, parent, v);
+    int32_t index = push_node(NODE_ITEM, item, setting, depth, parent, v);
     if (index < 0) return -1;
     const ModelObject *sub = obj_child(item, SLOT_GROUP);
     if (sub && expand_allowed(depth) && emit_group(sub, depth + 1, index, NULL, name) != 0)
@@ -197,7 +197,7 @@ static int emit_group(const ModelObject *group, int32_t depth, int32_t parent,
   for (int32_t i = 0; i < settings->count; i++) {
     const ModelObject *setting = settings->items[i];
     if (!setting) {
-      warn_add(&G.warnings,
+      warn_add(&G.warnings, WARN_NULL_SETTING,
                "%s: Settings[%d] is null (legacy Clean throws NullReferenceException) — skipped",
                name, i);
       continue;
@@ -207,7 +207,7 @@ static int emit_group(const ModelObject *group, int32_t depth, int32_t parent,
       if (G.explain && explain_dropped(setting, i, depth, parent) != 0) return -1;
       continue;
     }
-    if (push_node(0, setting, setting, depth, parent, ss_null()) < 0) return -1;
+    if (push_node(NODE_SECTION, setting, setting, depth, parent, ss_null()) < 0) return -1;
     if (emit_items(setting, i, depth, parent, name) != 0) return -1;
   }
   return 0;
@@ -248,8 +248,8 @@ static const ModelObject *resolve_page(const ModelObject *root, const char *page
     group = obj_child(item, SLOT_GROUP);
     if (!item_visible(item)) {
       int quoted = (int)(len < SEGMENT_QUOTE_MAX ? len : SEGMENT_QUOTE_MAX);
-      warn_add(&G.warnings, "page '%.*s' is hidden on this platform/flags; rendered anyway", quoted,
-               seg);
+      warn_add(&G.warnings, WARN_HIDDEN_PAGE,
+               "page '%.*s' is hidden on this platform/flags; rendered anyway", quoted, seg);
     }
     seg += len;
     if (*seg == '/') seg++;

@@ -103,7 +103,7 @@ static void put_node(Out *o, const RenderNode *n) {
   static const char KIND_ITEM[] = "{\"kind\":\"item\",\"depth\":";
   DynBuf *b = &o->text;
   if (!dyn_room(b, sizeof KIND_SECTION + 2 * INT_MAX_CHARS + 12)) return;
-  if (n->kind == 0)
+  if (n->kind == NODE_SECTION)
     dyn_append(b, KIND_SECTION, sizeof KIND_SECTION - 1);
   else
     dyn_append(b, KIND_ITEM, sizeof KIND_ITEM - 1);
@@ -117,7 +117,7 @@ static void put_node(Out *o, const RenderNode *n) {
     const FieldDef *f = &QFIELDS[NODE_MEMBERS[m]];
     put_member(o, f, node_member(n, &s, f), &first);
   }
-  if (n->kind == 1) {
+  if (n->kind == NODE_ITEM) {
     if (field_source(&s, QC_GROUP)) dyn_append(b, ",\"has_group\":true", 17);
     const ModelList *values = obj_list(n->object, LIST_VALUES);
     if (values && values->count > 0) put_values(o, values);
@@ -132,7 +132,7 @@ static void put_node(Out *o, const RenderNode *n) {
  * buffer cannot hold those texts. */
 static int replay_last_read(const RenderNode *n, StrSlice longest) {
   if (longest.len && ret_n(longest.ptr, longest.len) != G.ret.data) return -1;
-  const ModelList *values = n->kind == 1 ? obj_list(n->object, LIST_VALUES) : NULL;
+  const ModelList *values = n->kind == NODE_ITEM ? obj_list(n->object, LIST_VALUES) : NULL;
   int32_t count = values ? values->count : 0;
   int32_t last = count - 1;
   while (last >= 0 && !values->items[last]) last--;

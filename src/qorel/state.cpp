@@ -77,7 +77,8 @@ const char *ret_ss(const char *ptr, size_t len) {
 }
 
 void warn_copy_to_g(const WarnList *src) {
-  for (int32_t i = 0; i < src->count; i++) warn_add(&G.warnings, "%s", src->items[i]);
+  for (int32_t i = 0; i < src->count; i++)
+    warn_add(&G.warnings, src->items[i].id, "%s", src->items[i].text);
 }
 
 int core_initialized(void) {
@@ -122,15 +123,26 @@ const char *qorel_version(void) {
 #define QOREL_TEXT(n) #n
 #define QOREL_DIGITS(n) QOREL_TEXT(n)
 
+/* A test build against an older yyjson names itself (CMake sets the note). */
+#ifndef QOREL_RELEASE_NOTE
+#define QOREL_RELEASE_NOTE ""
+#endif
+
 /* Spelt from the header's macros, so the two cannot disagree. */
 const char *qorel_library_version(void) {
   return QOREL_DIGITS(QOREL_VERSION_MAJOR) "." QOREL_DIGITS(QOREL_VERSION_MINOR) "." QOREL_DIGITS(
-      QOREL_VERSION_PATCH);
+      QOREL_VERSION_PATCH) QOREL_RELEASE_NOTE;
 }
 
 const char *qorel_last_error(void) {
   lazy_init();
   return G.last_error;
+}
+
+/* The warning at index, or NULL. */
+static const Warning *warning_at(int index) {
+  if (index < 0 || index >= G.warnings.count || !G.warnings.items[index].text) return NULL;
+  return &G.warnings.items[index];
 }
 
 int qorel_warning_count(void) {
@@ -140,8 +152,14 @@ int qorel_warning_count(void) {
 
 const char *qorel_warning(int index) {
   lazy_init();
-  if (index < 0 || index >= G.warnings.count || !G.warnings.items[index]) return NULL;
-  return ret_s(G.warnings.items[index]);
+  const Warning *w = warning_at(index);
+  return w ? ret_s(w->text) : NULL;
+}
+
+const char *qorel_warning_id(int index) {
+  lazy_init();
+  const Warning *w = warning_at(index);
+  return w ? WARN_IDS[w->id] : NULL;
 }
 
 } /* extern "C" */

@@ -4,6 +4,11 @@
 #include <sys/stat.h>
 
 #include <zlib.h>
+#if defined(_WIN32)
+/* Only the UTF-8 conversion: <windows.h> would define S_FALSE and more. */
+#include <windef.h>
+#include <stringapiset.h>
+#endif
 
 #include "qorel_int.h"
 
@@ -87,23 +92,23 @@ static BundleEntry *entry_append(void) {
 static int entry_store(BundleEntry *found, const char *name, size_t name_len, const char *text,
                        size_t text_len) {
   char *text_copy = q_strndup(text, text_len);
-  if (!text_copy) return -1;
+  if (!text_copy) return QOREL_FAILED;
   if (found) {
     entry_set_text(found, text_copy, text_len, 0);
-    return 0;
+    return QOREL_OK;
   }
   char *name_copy = q_strndup(name, name_len);
   BundleEntry *e = name_copy ? entry_append() : NULL;
   if (!e) {
     q_free(name_copy);
     q_free(text_copy);
-    return -1;
+    return QOREL_FAILED;
   }
   e->name = name_copy;
   e->text = text_copy;
   e->text_len = text_len;
   index_appended();
-  return 0;
+  return QOREL_OK;
 }
 
 int entry_add(const char *name, size_t name_len, const char *text, size_t text_len) {
@@ -143,9 +148,9 @@ static int bundle_validate(yyjson_val *root) {
         "not a bundle: value of \"%.*s\" is not a string (is this a single template? use "
         "qorel_add_template)",
         quoted, yyjson_get_str(key));
-    return 1;
+    return QOREL_NOT_FOUND;
   }
-  return 0;
+  return QOREL_OK;
 }
 
 /* Stores a member's name and text as the slices the reader left in the
@@ -158,17 +163,17 @@ static int bundle_put(yyjson_val *key) {
   BundleEntry *found = entry_find(name);
   if (found) {
     entry_set_text(found, text, len, 1);
-    return 0;
+    return QOREL_OK;
   }
   BundleEntry *e = entry_append();
-  if (!e) return -1;
+  if (!e) return QOREL_FAILED;
   e->name = name;
   e->name_in_bundle = 1;
   e->text = text;
   e->text_len = len;
   e->text_in_bundle = 1;
   index_appended();
-  return 0;
+  return QOREL_OK;
 }
 
 /* Stores every member of a checked bundle into the (empty) store. Repeated
@@ -176,11 +181,11 @@ static int bundle_put(yyjson_val *key) {
  * member: a bundle may name thousands of entries, and a search of the store
  * per member would make loading quadratic. */
 static int bundle_store(yyjson_val *root) {
-  if (ni_init(&G.entry_index, yyjson_obj_size(root)) != 0) return -1;
-  int rc = 0;
+  if (ni_init(&G.entry_index, yyjson_obj_size(root)) != 0) return QOREL_FAILED;
+  int rc = QOREL_OK;
   yyjson_obj_iter it = yyjson_obj_iter_with(root);
   yyjson_val *key;
-  while (rc == 0 && (key = yyjson_obj_iter_next(&it))) rc = bundle_put(key);
+  while (rc == QOREL_OK && (key = yyjson_obj_iter_next(&it))) rc = bundle_put(key);
   return rc;
 }
 
@@ -189,14 +194,14 @@ static int bundle_check(yyjson_doc *doc, const yyjson_read_err *err) {
   if (!doc) {
     if (err->code == YYJSON_READ_ERROR_MEMORY_ALLOCATION) {
       set_err("out of memory");
-      return -1;
+      return QOREL_FAILED;
     }
     set_err("bundle is not valid JSON (byte %zu: %s)", err->pos, err->msg ? err->msg : "?");
-    return 1;
+    return QOREL_NOT_FOUND;
   }
   if (!yyjson_is_obj(yyjson_doc_get_root(doc))) {
     set_err("bundle root is not a JSON object");
-    return 1;
+    return QOREL_NOT_FOUND;
   }
   return bundle_validate(yyjson_doc_get_root(doc));
 }
@@ -209,7 +214,7 @@ static int load_bundle_buffer(char *buf, size_t len) {
   yyjson_doc *doc =
       yyjson_read_opts(buf, len, BUNDLE_READ_FLAGS | YYJSON_READ_INSITU, &Q_ALC, &err);
   int rc = bundle_check(doc, &err);
-  if (rc != 0) {
+  if (rc != QOREL_OK) {
     yyjson_doc_free(doc);
     q_free(buf);
     return rc;
@@ -219,12 +224,12 @@ static int load_bundle_buffer(char *buf, size_t len) {
   G.bundle_text = buf; /* entries stored before a failure still point into it */
   rc = bundle_store(yyjson_doc_get_root(doc));
   yyjson_doc_free(doc);
-  if (rc != 0) {
+  if (rc != QOREL_OK) {
     set_err("out of memory");
-    return -1;
+    return QOREL_FAILED;
   }
   load_strings();
-  return 0;
+  return QOREL_OK;
 }
 
 int load_json_bundle(const char *bytes, size_t len) {
@@ -232,7 +237,7 @@ int load_json_bundle(const char *bytes, size_t len) {
   char *buf = q_add_ok(len, YYJSON_PADDING_SIZE, &size) ? (char *)q_malloc(size) : NULL;
   if (!buf) {
     set_err("out of memory");
-    return -1;
+    return QOREL_FAILED;
   }
   memcpy(buf, bytes, len);
   memset(buf + len, 0, YYJSON_PADDING_SIZE);
@@ -318,12 +323,12 @@ static int inflater_run(Inflater *f) {
           "inflated bundle exceeds the DEFLATE ratio or %zu-byte cap (zlib bomb or truncated "
           "stream)",
           (size_t)INFLATE_CAP);
-      return 1;
+      return QOREL_NOT_FOUND;
     }
-    if (rc == Z_STREAM_END) return 0;
+    if (rc == Z_STREAM_END) return QOREL_OK;
     if (rc == Z_MEM_ERROR) {
       set_err("out of memory");
-      return -1;
+      return QOREL_FAILED;
     }
     if (rc != Z_OK && rc != Z_BUF_ERROR) break; /* bad data, dictionary, ... */
     if (inflater_room(f) > 0) {
@@ -334,13 +339,13 @@ static int inflater_run(Inflater *f) {
     char *out = (char *)q_realloc(f->out, (size_t)grown + YYJSON_PADDING_SIZE);
     if (!out) {
       set_err("out of memory");
-      return -1;
+      return QOREL_FAILED;
     }
     f->out = out;
     f->cap = grown;
   }
   set_err("zlib inflate failed (corrupt or truncated stream)");
-  return 1;
+  return QOREL_NOT_FOUND;
 }
 
 static int load_zlib_bundle(const unsigned char *data, uint64_t len) {
@@ -354,19 +359,19 @@ static int load_zlib_bundle(const unsigned char *data, uint64_t len) {
   f.out = (char *)q_malloc((size_t)f.cap + YYJSON_PADDING_SIZE);
   if (!f.out) {
     set_err("out of memory");
-    return -1;
+    return QOREL_FAILED;
   }
   f.zs.zalloc = z_alloc;
   f.zs.zfree = z_free;
   int rc;
   if (inflateInit(&f.zs) != Z_OK) {
     set_err("out of memory");
-    rc = -1;
+    rc = QOREL_FAILED;
   } else {
     rc = inflater_run(&f);
     inflateEnd(&f.zs);
   }
-  if (rc != 0) {
+  if (rc != QOREL_OK) {
     q_free(f.out);
     return rc;
   }
@@ -398,21 +403,21 @@ static uint64_t file_size(FILE *fp) {
  * refused before it is read; a file that grows meanwhile doubles from there. */
 static int read_file(FILE *fp, char **out, size_t *len) {
   uint64_t size = file_size(fp);
-  if (size >= FILE_LIMIT) return 1;
+  if (size >= FILE_LIMIT) return QOREL_NOT_FOUND;
   size_t cap = size > 0 ? (size_t)size + 1 : FILE_UNSIZED_FIRST, used = 0;
   char *buf = (char *)q_malloc(cap);
-  if (!buf) return -1;
+  if (!buf) return QOREL_FAILED;
   for (;;) {
     if (used == cap) {
       if (cap >= FILE_LIMIT) {
         q_free(buf);
-        return 1;
+        return QOREL_NOT_FOUND;
       }
       size_t grown_cap = cap < FILE_LIMIT / 2 ? cap * 2 : FILE_LIMIT;
       char *grown = (char *)q_realloc(buf, grown_cap);
       if (!grown) {
         q_free(buf);
-        return -1;
+        return QOREL_FAILED;
       }
       buf = grown;
       cap = grown_cap;
@@ -423,7 +428,36 @@ static int read_file(FILE *fp, char **out, size_t *len) {
   }
   *out = buf;
   *len = used;
-  return 0;
+  return QOREL_OK;
+}
+
+/* Opens the file of a UTF-8 path for reading bytes into *fp: 0, 1 when it
+ * cannot be opened, -1 no memory; the last error says which. */
+static int open_file(const char *path, FILE **fp) {
+#if defined(_WIN32)
+  /* fopen would read the path in the ANSI code page: Windows names are
+   * UTF-16, so convert, refusing what is not UTF-8. */
+  int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, NULL, 0);
+  if (units <= 0) {
+    set_err("cannot open %s: the path is not UTF-8", path);
+    return QOREL_NOT_FOUND;
+  }
+  wchar_t *wide = (wchar_t *)q_malloc((size_t)units * sizeof(wchar_t));
+  if (!wide) {
+    set_err("out of memory");
+    return QOREL_FAILED;
+  }
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, units);
+  *fp = _wfopen(wide, L"rb");
+  q_free(wide);
+#else
+  *fp = fopen(path, "rb");
+#endif
+  if (!*fp) {
+    set_err("cannot open %s", path);
+    return QOREL_NOT_FOUND;
+  }
+  return QOREL_OK;
 }
 
 int is_template_name(const char *name) {
@@ -441,11 +475,11 @@ int qorel_load_bundle_bytes(const void *data, uint64_t length) {
   lazy_init();
   if (!data || length == 0) {
     set_err("empty buffer");
-    return -1;
+    return QOREL_FAILED;
   }
   if (length > (uint64_t)SIZE_MAX) {
     set_err("out of memory");
-    return -1;
+    return QOREL_FAILED;
   }
   const unsigned char *p = (const unsigned char *)data;
   if (is_zlib(p, length)) return load_zlib_bundle(p, length);
@@ -456,24 +490,22 @@ int qorel_load_bundle_file(const char *path) {
   lazy_init();
   if (!path) {
     set_err("path is NULL");
-    return -1;
+    return QOREL_FAILED;
   }
-  FILE *fp = fopen(path, "rb");
-  if (!fp) {
-    set_err("cannot open %s", path);
-    return 1;
-  }
+  FILE *fp = NULL;
+  int rc = open_file(path, &fp);
+  if (rc != QOREL_OK) return rc;
   char *buf = NULL;
   size_t len = 0;
-  int rc = read_file(fp, &buf, &len);
+  rc = read_file(fp, &buf, &len);
   fclose(fp);
-  if (rc == 1) {
+  if (rc == QOREL_NOT_FOUND) {
     set_err("file too large");
-    return 1;
+    return QOREL_NOT_FOUND;
   }
-  if (rc != 0) {
+  if (rc != QOREL_OK) {
     set_err("out of memory");
-    return -1;
+    return QOREL_FAILED;
   }
   rc = qorel_load_bundle_bytes(buf, len);
   q_free(buf);
@@ -484,15 +516,15 @@ int qorel_add_template(const char *name, const char *json) {
   lazy_init();
   if (!name || !json || !name[0]) {
     set_err("name and json are required");
-    return -1;
+    return QOREL_FAILED;
   }
   render_drop_model(); /* the entry's model may be freed below */
-  if (entry_add(name, strlen(name), json, strlen(json)) != 0) {
+  if (entry_add(name, strlen(name), json, strlen(json)) != QOREL_OK) {
     set_err("out of memory");
-    return -1;
+    return QOREL_FAILED;
   }
   if (strcmp(name, "strings.json") == 0) load_strings();
-  return 0;
+  return QOREL_OK;
 }
 
 int qorel_entry_count(void) {

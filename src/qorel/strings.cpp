@@ -126,23 +126,24 @@ void langs_clear(void) {
 }
 
 /* Room for more keys at most half full: the table is sized once from its
- * JSON object, and again only when a language comes twice. 0, or -1 when the
- * larger array cannot be had (the table stays as it was). */
+ * JSON object, and again only when a language comes twice. QOREL_OK, or
+ * QOREL_FAILED when the larger array cannot be had (the table stays as it
+ * was). */
 static int table_reserve(LanguageTable *t, size_t more) {
   size_t need;
-  if (!q_add_ok(t->count, more, &need) || !q_mul_ok(need, 2, &need)) return -1;
-  if (t->capacity >= need) return 0;
+  if (!q_add_ok(t->count, more, &need) || !q_mul_ok(need, 2, &need)) return QOREL_FAILED;
+  if (t->capacity >= need) return QOREL_OK;
   size_t cap = t->capacity ? t->capacity : TABLE_FIRST;
   while (cap < need)
-    if (!q_mul_ok(cap, 2, &cap)) return -1;
+    if (!q_mul_ok(cap, 2, &cap)) return QOREL_FAILED;
   TextSlot *slots = (TextSlot *)q_calloc(cap, sizeof(TextSlot));
-  if (!slots) return -1;
+  if (!slots) return QOREL_FAILED;
   for (size_t i = 0; i < t->capacity; i++)
     if (t->slots[i].key) *slot_probe(slots, cap, t->slots[i].key) = t->slots[i];
   q_free(t->slots);
   t->slots = slots;
   t->capacity = cap;
-  return 0;
+  return QOREL_OK;
 }
 
 /* Stores one key's text; a later text of the same key replaces the earlier. */
@@ -200,7 +201,8 @@ static void queue_next(FillQueue *q, const LanguageTable *t) {
 /* A table that cannot be sized keeps none of this object's members, so every
  * occupied slot is counted and holds a text. */
 static void lang_fill(LanguageTable *t, yyjson_val *obj) {
-  if (unsafe_yyjson_get_len(obj) == 0 || table_reserve(t, unsafe_yyjson_get_len(obj)) != 0) return;
+  if (unsafe_yyjson_get_len(obj) == 0 || table_reserve(t, unsafe_yyjson_get_len(obj)) != QOREL_OK)
+    return;
   FillQueue q;
   q.ahead = yyjson_obj_iter_with(obj);
   q.queued = q.taken = 0;
@@ -253,7 +255,8 @@ void load_strings(void) {
     q_free(copy);
     /* Running out of memory says nothing about the text: not reported. */
     if (err.code != YYJSON_READ_ERROR_MEMORY_ALLOCATION)
-      warn_add(&G.warnings, "strings.json is not valid JSON — translation disabled");
+      warn_add(&G.warnings, WARN_STRINGS_INVALID,
+               "strings.json is not valid JSON — translation disabled");
     return;
   }
   G.strings_text = copy;
@@ -318,17 +321,17 @@ int qorel_set_language(const char *language) {
   lazy_init();
   if (!language || !language[0]) {
     set_err("language is empty");
-    return -1;
+    return QOREL_FAILED;
   }
   char *copy = q_strdup(language);
   if (!copy) {
     set_err("out of memory");
-    return -1;
+    return QOREL_FAILED;
   }
   q_free(G.language);
   G.language = copy;
   chain_reset();
-  return lang_find(copy) ? 0 : 1;
+  return lang_find(copy) ? QOREL_OK : QOREL_NOT_FOUND;
 }
 
 const char *qorel_language(void) {

@@ -7,19 +7,7 @@
 
 namespace qorel {
 
-/* ---- Platforms and render context --------------------------------------- */
-
-typedef enum Platform {
-  PLAT_UWP = 0,
-  PLAT_IOS = 1,
-  PLAT_TVOS = 2,
-  PLAT_DROID = 3,
-  PLAT_SKIAMACOS = 4,
-  PLAT_COUNT = 5
-} Platform;
-
-/* Platform names indexed by Platform. */
-extern const char *const PLAT_NAMES[PLAT_COUNT];
+/* ---- Render context (platforms: PLATFORMS of model.h) -------------------- */
 
 typedef struct FlagList {
   char **names;

@@ -8,8 +8,6 @@
 
 namespace qorel {
 
-const char *const PLAT_NAMES[PLAT_COUNT] = {"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"};
-
 const StrSlice S_TRUE = {"True", 4};
 const StrSlice S_FALSE = {"False", 5};
 
@@ -81,7 +79,7 @@ static void platform_steps(const ModelObject *ext, const RenderContext *ctx, Ver
     case PLAT_TVOS:
     case PLAT_DROID:
     case PLAT_SKIAMACOS: {
-      const char *name = PLAT_NAMES[ctx->platform];
+      const char *name = PLATFORMS[ctx->platform].name;
       const ModelObject *p = ext_plat(ext, name);
       StrSlice e = obj_get(p, "Enabled");
       if (ss_eq(e, S_FALSE)) decide(v, S_FALSE, why, VS_ENABLED, name, "Enabled", e);

@@ -10,7 +10,7 @@ static void append_action(DynBuf *b, const ActionDef *a) {
   dyn_append_z(b, ",\"legacy\":");
   tv_json_str(b, a->legacy);
   dyn_append_z(b, ",\"direction\":");
-  tv_json_str(b, a->direction);
+  tv_json_str(b, MOVE_NAMES[a->move]);
   dyn_append_z(b, ",\"family\":");
   tv_json_str(b, a->family);
   dyn_append_z(b, ",\"description\":");
@@ -26,8 +26,8 @@ extern "C" {
 
 const char *qorel_action_json(void) {
   tv_init();
-  q_free(T.action_json_text);
-  T.action_json_text = NULL;
+  q_free(T.list.action_json_text);
+  T.list.action_json_text = NULL;
   DynBuf b = DYN_INIT;
   dyn_append_z(&b, "{\"actions\":[");
   for (int i = 0; i < ACTION_COUNT; i++) {
@@ -40,8 +40,8 @@ const char *qorel_action_json(void) {
     tv_json_str(&b, key_family_name(i));
   }
   dyn_append_z(&b, "]}");
-  T.action_json_text = dyn_take(&b);
-  return T.action_json_text;
+  T.list.action_json_text = dyn_take(&b);
+  return T.list.action_json_text;
 }
 
 } /* extern "C" */

@@ -87,15 +87,15 @@ static int check_link(const char *templ, const char *page, const char *item) {
 }
 
 static void pop_to(int32_t depth) {
-  while (T.nav_depth > depth) free_frame(&T.nav[--T.nav_depth]);
+  while (T.nav.depth > depth) free_frame(&T.nav.frames[--T.nav.depth]);
 }
 
 /* Drops the frames below base: the link starts a new way from the root. */
 static void drop_below(int32_t base) {
   if (base == 0) return;
-  for (int32_t i = 0; i < base; i++) free_frame(&T.nav[i]);
-  memmove(T.nav, T.nav + base, (size_t)(T.nav_depth - base) * sizeof(NavFrame));
-  T.nav_depth -= base;
+  for (int32_t i = 0; i < base; i++) free_frame(&T.nav.frames[i]);
+  memmove(T.nav.frames, T.nav.frames + base, (size_t)(T.nav.depth - base) * sizeof(NavFrame));
+  T.nav.depth -= base;
 }
 
 /* The focus item that shows the model item, or -1: a key may repeat on a
@@ -103,8 +103,8 @@ static void drop_below(int32_t base) {
 static int focus_item_of(const ModelObject *o) {
   int n = 0;
   const RenderNode *nodes = tv_nodes(&n);
-  for (int32_t i = 0; o && nodes && i < T.item_count; i++) {
-    int32_t node = T.items[i].node;
+  for (int32_t i = 0; o && nodes && i < T.list.item_count; i++) {
+    int32_t node = T.list.items[i].node;
     if (node >= 0 && node < n && nodes[node].object == o) return i;
   }
   return -1;
@@ -112,70 +112,52 @@ static int focus_item_of(const ModelObject *o) {
 
 /* Builds the root page and enters, page by page, the items check_link found. */
 static int walk_link(const char *templ, const char *page, const char *item) {
-  int status = qorel_focus_build(templ, NULL);
+  int status = focus_build(templ, NULL);
   const ModelObject *group = status == 0 ? tv_page_group() : NULL;
   for (const char *seg = page; status == 0 && seg && *seg;) {
     size_t len = segment_len(seg);
     const ModelObject *via = sub_page_item(group, seg, len);
     int idx = focus_item_of(via);
     if (idx < 0) return 1;
-    status = qorel_focus_enter(idx);
+    status = focus_enter(idx);
     group = obj_child(via, SLOT_GROUP);
     seg = next_segment(seg, len);
   }
   if (status != 0 || !item || !*item) return status;
   int idx = focus_item_of(link_item(group, item, strlen(item)));
   if (idx < 0) return 1;
-  T.current = idx;
+  T.list.current = idx;
   return 0;
 }
 
 /* The shown focus list and its names, moved aside while a link is tried so
  * that a link that fails puts them back as they were; the stack below the
  * link's frames is left in place. */
-static void list_set_aside(TvState *kept) {
-  *kept = T;
-  T.items = NULL;
-  T.item_count = T.item_capacity = 0;
-  T.sections = NULL;
-  T.section_count = T.section_capacity = 0;
-  T.unreachable = NULL;
-  T.unreachable_count = 0;
-  T.focus_json_text = T.layout_json_text = T.action_json_text = NULL;
-  T.template_name = T.page_path = NULL;
-  T.built = 0;
-  T.current = T.default_focus = -1;
+static void list_set_aside(FocusList *kept) {
+  *kept = T.list;
+  uint64_t generation = T.list.generation;
+  memset(&T.list, 0, sizeof T.list);
+  T.list.current = T.list.default_focus = -1;
+  T.list.generation = generation;
 }
 
-static void list_move_back(const TvState *kept) {
-  T.items = kept->items;
-  T.item_count = kept->item_count;
-  T.item_capacity = kept->item_capacity;
-  T.sections = kept->sections;
-  T.section_count = kept->section_count;
-  T.section_capacity = kept->section_capacity;
-  T.unreachable = kept->unreachable;
-  T.unreachable_count = kept->unreachable_count;
-  T.focus_json_text = kept->focus_json_text;
-  T.layout_json_text = kept->layout_json_text;
-  T.action_json_text = kept->action_json_text;
-  T.template_name = kept->template_name;
-  T.page_path = kept->page_path;
-  T.built = kept->built;
-  T.current = kept->current;
-  T.default_focus = kept->default_focus;
+/* The generation stays: it already names the latest render. */
+static void list_move_back(const FocusList *kept) {
+  uint64_t generation = T.list.generation;
+  T.list = *kept;
+  T.list.generation = generation;
 }
 
 /* Frees the list and names there are and moves the kept ones back. */
-static void list_put_back(const TvState *kept) {
+static void list_put_back(const FocusList *kept) {
   tv_invalidate();
-  q_free(T.template_name);
-  q_free(T.page_path);
+  q_free(T.list.template_name);
+  q_free(T.list.page_path);
   list_move_back(kept);
 }
 
-static void list_kept_free(const TvState *kept) {
-  TvState current;
+static void list_kept_free(const FocusList *kept) {
+  FocusList current;
   list_set_aside(&current);
   list_put_back(kept);
   list_put_back(&current);
@@ -188,11 +170,11 @@ static void list_kept_free(const TvState *kept) {
 static int open_link(const char *templ, const char *page, const char *item) {
   int status = check_link(templ, page, item);
   if (status != 0) return status;
-  TvState shown;
+  FocusList shown;
   RenderKept render;
   list_set_aside(&shown);
   render_set_aside(&render);
-  int32_t base = T.nav_depth;
+  int32_t base = T.nav.depth;
   uint64_t errors = error_count();
   status = walk_link(templ, page, item);
   if (status == 0) {
@@ -206,7 +188,7 @@ static int open_link(const char *templ, const char *page, const char *item) {
   pop_to(base);
   list_put_back(&shown);
   render_put_back(&render);
-  T.generation = render_generation(); /* the list indexes the render put back */
+  T.list.generation = render_generation(); /* the list indexes the render put back */
   return status;
 }
 

@@ -5,9 +5,9 @@
 namespace qorel {
 
 static int apply_home(void) {
-  if (T.nav_depth == 0) return QOREL_APPLY_AT_ROOT;
-  while (T.nav_depth > 0) {
-    int status = qorel_focus_back();
+  if (T.nav.depth == 0) return QOREL_APPLY_AT_ROOT;
+  while (T.nav.depth > 0) {
+    int status = focus_back();
     if (status != QOREL_OK) return status;
   }
   return QOREL_APPLY_HANDLED;
@@ -19,7 +19,7 @@ static int apply_home(void) {
 static int current_has_node(void) {
   int count = 0;
   tv_nodes(&count);
-  return T.items[T.current].node < count;
+  return T.list.items[T.list.current].node < count;
 }
 
 }  // namespace qorel
@@ -33,24 +33,29 @@ int qorel_focus_apply(const char *action) {
   if (!action) return QOREL_APPLY_FAILED;
   int row = action_index(action);
   if (row < 0) return QOREL_APPLY_FAILED;
-  const char *dir = ACTS[row].direction;
-  if (!dir || !*dir) return QOREL_APPLY_NOT_HANDLED;
-  if (ascii_ieq(dir, "back")) {
-    /* Asked before the step: a rebuild that finds no template also answers
-     * not handled, and that is no reason to tell the host it is at the root. */
-    if (T.nav_depth == 0) return QOREL_APPLY_AT_ROOT;
-    return qorel_focus_back();
+  TvMove move = ACTS[row].move;
+  switch (move) {
+    case MOVE_NONE:
+      return QOREL_APPLY_NOT_HANDLED;
+    case MOVE_BACK:
+      /* Asked before the step: a rebuild that finds no template also answers
+       * not handled, and that is no reason to tell the host it is at the root. */
+      if (T.nav.depth == 0) return QOREL_APPLY_AT_ROOT;
+      return focus_back();
+    case MOVE_HOME:
+      return apply_home();
+    default:
+      break;
   }
-  if (ascii_ieq(dir, "home")) return apply_home();
-  if (!T.built || T.current < 0) return QOREL_APPLY_NOT_HANDLED;
-  if (ascii_ieq(dir, "confirm")) {
+  if (!T.list.built || T.list.current < 0) return QOREL_APPLY_NOT_HANDLED;
+  if (move == MOVE_CONFIRM) {
     if (!current_has_node()) return QOREL_APPLY_NOT_HANDLED;
-    int status = qorel_focus_enter(T.current);
+    int status = focus_enter(T.list.current);
     return status == QOREL_NOT_FOUND ? QOREL_APPLY_ACTIVATE : status;
   }
-  int to = qorel_focus_move(T.current, dir);
+  int to = focus_move(T.list.current, move);
   if (to < 0) return QOREL_APPLY_NOT_HANDLED;
-  T.current = to;
+  T.list.current = to;
   return QOREL_APPLY_HANDLED;
 }
 

@@ -1,18 +1,20 @@
-/* State of the opt-in TV features and its release. */
+/* Release of the state of the opt-in TV features. */
 #include <string.h>
 
 #include "tv.h"
 
 namespace qorel {
 
-TvExtra TX;
+void search_clear(void) {
+  q_free(T.search.hits);
+  dyn_free(&T.search.text);
+  memset(&T.search, 0, sizeof T.search);
+}
 
-void tv_extra_cleanup(void) {
-  q_free(TX.hits);
-  dyn_free(&TX.hit_text);
-  q_free(TX.focus_dir_text);
-  q_free(TX.layout_dir_text);
-  memset(&TX, 0, sizeof TX);
+void dir_clear(void) {
+  q_free(T.dir.focus_json_text);
+  q_free(T.dir.layout_json_text);
+  memset(&T.dir, 0, sizeof T.dir);
 }
 
 }  // namespace qorel

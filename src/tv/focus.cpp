@@ -16,13 +16,13 @@ enum { PARENT_PATH_MAX = 511, SUGGEST_COLS_MAX = 32, GRID_DEFAULT_COLS = 5 };
 static const RenderNode *item_node(int index) {
   int n = 0;
   const RenderNode *nodes = tv_nodes(&n);
-  int32_t node = T.items[index].node;
+  int32_t node = T.list.items[index].node;
   if (!nodes || node < 0 || node >= n) return NULL;
   return &nodes[node];
 }
 
 static int valid_item(int index) {
-  return T.built && index >= 0 && index < T.item_count;
+  return T.list.built && index >= 0 && index < T.list.item_count;
 }
 
 static const char *current_plat_name(void) {
@@ -36,34 +36,35 @@ static StrSlice plat_member(const ModelObject *o, const char *plat, const char *
 }
 
 int push_section(const char *key, int cols) {
-  FocusSection *grown = (FocusSection *)q_grow(T.sections, T.section_count, &T.section_capacity,
-                                               TV_SECTIONS_FIRST, sizeof(FocusSection));
+  FocusSection *grown =
+      (FocusSection *)q_grow(T.list.sections, T.list.section_count, &T.list.section_capacity,
+                             TV_SECTIONS_FIRST, sizeof(FocusSection));
   if (!grown) return -1;
-  T.sections = grown;
+  T.list.sections = grown;
   char *k = q_strdup(key ? key : "");
   if (!k) return -1;
-  FocusSection *s = &T.sections[T.section_count];
+  FocusSection *s = &T.list.sections[T.list.section_count];
   s->key = k;
   s->cols = cols >= 2 ? cols : 1;
   s->first = -1;
   s->count = 0;
-  return T.section_count++;
+  return T.list.section_count++;
 }
 
 static int push_item(int32_t node, int32_t section, int32_t row, int32_t col, const char *path) {
-  FocusItem *grown = (FocusItem *)q_grow(T.items, T.item_count, &T.item_capacity, TV_ITEMS_FIRST,
-                                         sizeof(FocusItem));
+  FocusItem *grown = (FocusItem *)q_grow(T.list.items, T.list.item_count, &T.list.item_capacity,
+                                         TV_ITEMS_FIRST, sizeof(FocusItem));
   if (!grown) return -1;
-  T.items = grown;
+  T.list.items = grown;
   char *copy = q_strdup(path ? path : "");
   if (!copy) return -1;
-  FocusItem *it = &T.items[T.item_count];
+  FocusItem *it = &T.list.items[T.list.item_count];
   it->node = node;
   it->section = section;
   it->row = row;
   it->col = col;
   it->path = copy;
-  return T.item_count++;
+  return T.list.item_count++;
 }
 
 /* Takes over a copy made earlier (NULL when it could not be made); 0 or -1. */
@@ -76,7 +77,7 @@ static int adopt_text(char **field, char *copy) {
 /* A positive setting wins; otherwise a grid page suggests its count through
  * the iOS extension, which the templates use for every platform. */
 static int choose_columns(void) {
-  if (T.columns > 0) return T.columns;
+  if (T.settings.columns > 0) return T.settings.columns;
   const ModelObject *g = tv_page_group();
   if (!g) return 1;
   StrSlice grid = obj_get(g, "UseGrid");
@@ -101,13 +102,13 @@ static int fill_list(const RenderNode *nodes, int n, int cols, const char *plat)
   for (int i = 0; i < n; i++) {
     const RenderNode *nd = &nodes[i];
     if (nd->depth != 0) continue;
-    if (nd->kind == 0) {
+    if (nd->kind == NODE_SECTION) {
       open = push_section(obj_get(nd->object, "Key").ptr, cols);
       if (open < 0) return -1;
       row = col = 0;
       continue;
     }
-    if (nd->kind != 1 || item_excluded(nd->object, plat)) continue;
+    if (nd->kind != NODE_ITEM || item_excluded(nd->object, plat)) continue;
     if (open < 0) {
       open = push_section("", cols);
       if (open < 0) return -1;
@@ -115,11 +116,11 @@ static int fill_list(const RenderNode *nodes, int n, int cols, const char *plat)
     }
     int idx = push_item(i, open, (int32_t)row, (int32_t)col, nd->path);
     if (idx < 0) return -1;
-    if (T.default_focus < 0) {
+    if (T.list.default_focus < 0) {
       StrSlice d = plat_member(nd->object, plat, "DefaultFocus");
-      if (ascii_is_true(d.ptr, d.len)) T.default_focus = idx;
+      if (ascii_is_true(d.ptr, d.len)) T.list.default_focus = idx;
     }
-    FocusSection *s = &T.sections[open];
+    FocusSection *s = &T.list.sections[open];
     if (s->first < 0) s->first = idx;
     s->count++;
     if (++col >= s->cols) {
@@ -136,8 +137,8 @@ const char *child_page_of(int index) {
   if (!nd || !obj_child(nd->object, SLOT_GROUP)) return tret("");
   StrSlice key = obj_get(nd->object, "Key");
   if (!key.ptr || key.len == 0) return tret("");
-  const char *page = T.page_path ? T.page_path : "";
-  const char *path = T.items[index].path;
+  const char *page = T.list.page_path ? T.list.page_path : "";
+  const char *path = T.list.items[index].path;
   if (!*page) return tret(path);
   size_t a = strlen(page), b = strlen(path), total;
   if (!q_add_ok(a, b, &total) || !q_add_ok(total, 2, &total)) return NULL;
@@ -153,8 +154,8 @@ const char *child_page_of(int index) {
 
 /* A field of the focus list itself (QT_TV), through the TV buffer. */
 static const char *list_field(int index, int rule, const ModelObject *o) {
-  const FocusItem *it = &T.items[index];
-  const FocusSection *s = &T.sections[it->section];
+  const FocusItem *it = &T.list.items[index];
+  const FocusSection *s = &T.list.sections[it->section];
   switch (rule) {
     case QR_TV_NODE:
       return tret_i(it->node);
@@ -167,7 +168,7 @@ static const char *list_field(int index, int rule, const ModelObject *o) {
     case QR_TV_SECTION_INDEX:
       return tret_i(it->section);
     case QR_TV_SECTIONS:
-      return tret_i(T.section_count);
+      return tret_i(T.list.section_count);
     case QR_TV_ROW:
       return tret_i(it->row);
     case QR_TV_COL:
@@ -185,21 +186,13 @@ static const char *list_field(int index, int rule, const ModelObject *o) {
     case QR_TV_CHILD_PAGE:
       return child_page_of(index);
     case QR_TV_FOCUSED:
-      return tret_i(index == T.current);
+      return tret_i(index == T.list.current);
     default:
       return NULL;
   }
 }
 
-}  // namespace qorel
-
-using namespace qorel;
-
-extern "C" {
-
-int qorel_focus_build(const char *template_name, const char *page) {
-  tv_init();
-  if (!template_name) return QOREL_FAILED;
+int focus_build(const char *template_name, const char *page) {
   /* Copied before the render, which may free the texts they point into. */
   char *templ = q_strdup(template_name);
   char *page_copy = q_strdup(page ? page : "");
@@ -209,8 +202,8 @@ int qorel_focus_build(const char *template_name, const char *page) {
     q_free(page_copy);
     return status;
   }
-  int names = adopt_text(&T.template_name, templ);
-  if (adopt_text(&T.page_path, page_copy) != 0) names = -1;
+  int names = adopt_text(&T.list.template_name, templ);
+  if (adopt_text(&T.list.page_path, page_copy) != 0) names = -1;
   int cols = choose_columns();
   tv_invalidate();
   if (names != QOREL_OK) return QOREL_FAILED;
@@ -222,39 +215,62 @@ int qorel_focus_build(const char *template_name, const char *page) {
       tv_invalidate();
       return QOREL_FAILED;
     }
-    if (T.default_focus < 0 && T.item_count > 0) T.default_focus = 0;
+    if (T.list.default_focus < 0 && T.list.item_count > 0) T.list.default_focus = 0;
   }
-  T.built = 1;
-  T.current = T.default_focus;
+  T.list.built = 1;
+  T.list.current = T.list.default_focus;
   return QOREL_OK;
+}
+
+int focus_find(const char *path) {
+  if (!T.list.built) return -1;
+  for (int32_t i = 0; i < T.list.item_count; i++)
+    if (strcmp(T.list.items[i].path, path) == 0) return i;
+  return -1;
+}
+
+int tv_columns(void) {
+  if (T.list.built && T.list.section_count > 0) return T.list.sections[0].cols;
+  return T.settings.columns >= 2 ? T.settings.columns : 1;
+}
+
+}  // namespace qorel
+
+using namespace qorel;
+
+extern "C" {
+
+int qorel_focus_build(const char *template_name, const char *page) {
+  tv_init();
+  if (!template_name) return QOREL_FAILED;
+  return focus_build(template_name, page);
 }
 
 int qorel_focus_count(void) {
   tv_init();
-  return T.built ? T.item_count : 0;
+  return T.list.built ? T.list.item_count : 0;
 }
 
 int qorel_focus_default(void) {
   tv_init();
-  return T.built ? T.default_focus : -1;
+  return T.list.built ? T.list.default_focus : -1;
 }
 
 int qorel_focus_index(void) {
   tv_init();
-  return T.built ? T.current : -1;
+  return T.list.built ? T.list.current : -1;
 }
 
 int qorel_focus_set(int index) {
   tv_init();
   if (!valid_item(index)) return QOREL_NOT_FOUND;
-  T.current = index;
+  T.list.current = index;
   return QOREL_OK;
 }
 
 int qorel_tv_columns(void) {
   tv_init();
-  if (T.built && T.section_count > 0) return T.sections[0].cols;
-  return T.columns >= 2 ? T.columns : 1;
+  return tv_columns();
 }
 
 int qorel_tv_rows(void) {
@@ -280,22 +296,20 @@ const char *qorel_focus_child_page(int index) {
 
 int qorel_focus_find(const char *path) {
   tv_init();
-  if (!path || !T.built) return -1;
-  for (int32_t i = 0; i < T.item_count; i++)
-    if (strcmp(T.items[i].path, path) == 0) return i;
-  return -1;
+  if (!path) return -1;
+  return focus_find(path);
 }
 
 int qorel_focus_parent(int index) {
   tv_init();
   if (!valid_item(index)) return -1;
-  const char *path = T.items[index].path;
+  const char *path = T.list.items[index].path;
   const char *slash = strrchr(path, '/');
   if (!slash) return -1;
   size_t n = (size_t)(slash - path);
   if (n > PARENT_PATH_MAX) return -1;
-  for (int32_t i = 0; i < T.item_count; i++) {
-    const char *p = T.items[i].path;
+  for (int32_t i = 0; i < T.list.item_count; i++) {
+    const char *p = T.list.items[i].path;
     if (strncmp(p, path, n) == 0 && p[n] == 0) return i;
   }
   return -1;

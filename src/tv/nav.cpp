@@ -18,10 +18,10 @@ void free_frame(NavFrame *f) {
 /* Pushes a frame of copies; the new depth, or -1 with the stack unchanged. */
 static int nav_push_raw(const char *templ, const char *page, const char *focus_path,
                         int32_t focus_index) {
-  NavFrame *grown =
-      (NavFrame *)q_grow(T.nav, T.nav_depth, &T.nav_capacity, TV_FRAMES_FIRST, sizeof(NavFrame));
+  NavFrame *grown = (NavFrame *)q_grow(T.nav.frames, T.nav.depth, &T.nav.capacity, TV_FRAMES_FIRST,
+                                       sizeof(NavFrame));
   if (!grown) return -1;
-  T.nav = grown;
+  T.nav.frames = grown;
   NavFrame f;
   f.templ = q_strdup(templ ? templ : "");
   f.page = q_strdup(page ? page : "");
@@ -33,8 +33,8 @@ static int nav_push_raw(const char *templ, const char *page, const char *focus_p
     free_frame(&f);
     return -1;
   }
-  T.nav[T.nav_depth] = f;
-  return ++T.nav_depth;
+  T.nav.frames[T.nav.depth] = f;
+  return ++T.nav.depth;
 }
 
 }  // namespace qorel
@@ -50,28 +50,24 @@ int qorel_nav_push(const char *template_name, const char *page, const char *focu
 
 int qorel_nav_depth(void) {
   tv_init();
-  return T.nav_depth;
+  return T.nav.depth;
 }
 
 void qorel_nav_clear(void) {
   tv_init();
-  for (int32_t i = 0; i < T.nav_depth; i++) free_frame(&T.nav[i]);
-  T.nav_depth = 0;
-  q_free(T.popped_path);
-  T.popped_path = NULL;
-  T.popped_index = -1;
+  nav_clear();
 }
 
 const char *qorel_nav_field(int index, const char *name) {
   tv_init();
   if (index < 0 || !name) return NULL;
-  if (index == T.nav_depth) {
-    if (strcmp(name, "popped_path") == 0) return tret(T.popped_path ? T.popped_path : "");
-    if (strcmp(name, "popped_index") == 0) return tret_i(T.popped_index);
+  if (index == T.nav.depth) {
+    if (strcmp(name, "popped_path") == 0) return tret(T.nav.popped_path ? T.nav.popped_path : "");
+    if (strcmp(name, "popped_index") == 0) return tret_i(T.nav.popped_index);
     return NULL;
   }
-  if (index > T.nav_depth) return NULL;
-  const NavFrame *f = &T.nav[index];
+  if (index > T.nav.depth) return NULL;
+  const NavFrame *f = &T.nav.frames[index];
   if (strcmp(name, "template") == 0) return tret(f->templ);
   if (strcmp(name, "page") == 0) return tret(f->page);
   if (strcmp(name, "focus_path") == 0) return tret(f->focus_path);
@@ -81,68 +77,85 @@ const char *qorel_nav_field(int index, const char *name) {
 
 const char *qorel_focus_root(void) {
   tv_init();
-  if (T.nav_depth > 0) return tret(T.nav[0].templ);
-  return tret(T.template_name ? T.template_name : "");
+  if (T.nav.depth > 0) return tret(T.nav.frames[0].templ);
+  return tret(T.list.template_name ? T.list.template_name : "");
 }
 
-int qorel_focus_enter(int index) {
-  tv_init();
-  if (!T.built || index < 0 || index >= T.item_count) return QOREL_FAILED;
+} /* extern "C" */
+
+namespace qorel {
+
+int focus_enter(int index) {
+  if (!T.list.built || index < 0 || index >= T.list.item_count) return QOREL_FAILED;
   const char *child = child_page_of(index);
   if (!child) return QOREL_FAILED;
   if (!*child) return QOREL_NOT_FOUND;
   /* The build replaces the names and the returned-text buffer. */
   char *page = q_strdup(child);
-  char *templ = q_strdup(T.template_name ? T.template_name : "");
+  char *templ = q_strdup(T.list.template_name ? T.list.template_name : "");
   if (!page || !templ) {
     q_free(page);
     q_free(templ);
     return QOREL_FAILED;
   }
-  int32_t saved = T.current;
-  if (nav_push_raw(T.template_name, T.page_path, T.items[index].path, index) < 0) {
+  int32_t saved = T.list.current;
+  if (nav_push_raw(T.list.template_name, T.list.page_path, T.list.items[index].path, index) < 0) {
     q_free(page);
     q_free(templ);
     return QOREL_FAILED;
   }
   /* Without it the way back falls back to the default focus, as always. */
-  NavFrame *top = &T.nav[T.nav_depth - 1];
-  if (TX.keep_neighbour) top->order = capture_order(&top->order_count);
-  int status = qorel_focus_build(templ, page);
+  NavFrame *top = &T.nav.frames[T.nav.depth - 1];
+  if (T.settings.keep_neighbour) top->order = capture_order(&top->order_count);
+  int status = focus_build(templ, page);
   q_free(page);
   q_free(templ);
   if (status == QOREL_OK) return QOREL_OK;
-  free_frame(&T.nav[--T.nav_depth]);
+  free_frame(&T.nav.frames[--T.nav.depth]);
   /* A failed render keeps the old list; a failure after it leaves none. */
-  if (T.built) T.current = saved;
+  if (T.list.built) T.list.current = saved;
   return status;
 }
 
-int qorel_focus_back(void) {
-  tv_init();
-  if (T.nav_depth == 0) return QOREL_NOT_FOUND;
-  NavFrame f = T.nav[--T.nav_depth];
-  int status = qorel_focus_build(f.templ, f.page[0] ? f.page : NULL);
+int focus_back(void) {
+  if (T.nav.depth == 0) return QOREL_NOT_FOUND;
+  NavFrame f = T.nav.frames[--T.nav.depth];
+  int status = focus_build(f.templ, f.page[0] ? f.page : NULL);
   if (status != QOREL_OK) {
     free_frame(&f);
     return status;
   }
-  int idx = f.focus_path[0] ? qorel_focus_find(f.focus_path) : -1;
+  int idx = f.focus_path[0] ? focus_find(f.focus_path) : -1;
   if (idx < 0 && f.focus_path[0] && f.order)
     idx = nearest_surviving(f.order, f.order_count, f.focus_path);
-  if (idx < 0) idx = T.default_focus;
+  if (idx < 0) idx = T.list.default_focus;
   free_frame(&f);
-  T.current = idx;
-  char *popped = q_strdup(idx >= 0 ? T.items[idx].path : "");
+  T.list.current = idx;
+  char *popped = q_strdup(idx >= 0 ? T.list.items[idx].path : "");
   if (!popped) return QOREL_FAILED;
-  q_free(T.popped_path);
-  T.popped_path = popped;
-  T.popped_index = idx;
+  q_free(T.nav.popped_path);
+  T.nav.popped_path = popped;
+  T.nav.popped_index = idx;
   return QOREL_OK;
 }
 
+}  // namespace qorel
+
+extern "C" {
+
+int qorel_focus_enter(int index) {
+  tv_init();
+  return focus_enter(index);
+}
+
+int qorel_focus_back(void) {
+  tv_init();
+  return focus_back();
+}
+
 int qorel_nav_back(void) {
-  return qorel_focus_back();
+  tv_init();
+  return focus_back();
 }
 
 } /* extern "C" */

@@ -56,8 +56,8 @@ static int language_is_rtl(const char *lang) {
 }
 
 int tv_rtl(void) {
-  if (TX.direction == TV_DIR_AUTO) return language_is_rtl(tv_language());
-  return TX.direction == TV_DIR_RTL;
+  if (T.dir.mode == TV_DIR_AUTO) return language_is_rtl(tv_language());
+  return T.dir.mode == TV_DIR_RTL;
 }
 
 /* {"dir":"rtl", followed by the rest of a view's text. */
@@ -89,7 +89,7 @@ int qorel_set_tv_direction(const char *mode) {
   }
   for (int i = 0; i < 3; i++)
     if (ascii_ieq(mode, DIR_NAMES[i])) {
-      TX.direction = i;
+      T.dir.mode = i;
       return 0;
     }
   tv_error("unknown direction %s", mode);
@@ -105,17 +105,18 @@ const char *qorel_tv_direction(void) {
 
 const char *qorel_focus_json_dir(void) {
   tv_init();
-  q_free(TX.focus_dir_text);
-  TX.focus_dir_text = with_dir(qorel_focus_json());
-  if (!TX.focus_dir_text) tv_error(T.built ? "out of memory" : "no focus list is built");
-  return TX.focus_dir_text;
+  q_free(T.dir.focus_json_text);
+  T.dir.focus_json_text = with_dir(focus_json());
+  if (!T.dir.focus_json_text) tv_error(T.list.built ? "out of memory" : "no focus list is built");
+  return T.dir.focus_json_text;
 }
 
 const char *qorel_tv_layout_json_dir(void) {
-  q_free(TX.layout_dir_text);
-  TX.layout_dir_text = with_dir(qorel_tv_layout_json());
-  if (!TX.layout_dir_text) tv_error("out of memory");
-  return TX.layout_dir_text;
+  tv_init();
+  q_free(T.dir.layout_json_text);
+  T.dir.layout_json_text = with_dir(layout_json());
+  if (!T.dir.layout_json_text) tv_error("out of memory");
+  return T.dir.layout_json_text;
 }
 
 } /* extern "C" */

@@ -16,7 +16,7 @@ enum { RANK_EXACT = 0, RANK_PREFIX = 1, RANK_SUBSTRING = 2, RANK_COUNT = 3, HITS
 /* Strings-table key suffix of an item's extra search words. */
 static const char KEYWORDS_SUFFIX[] = ".keywords";
 
-/* The fields of a hit, kept one after the other in TX.hit_text. */
+/* The fields of a hit, kept one after the other in T.search.text. */
 static const char *const HIT_FIELDS[] = {"template", "page", "item", "text", "section", "rank"};
 enum { HIT_FIELD_COUNT = 6 };
 static const char *const RANK_TEXTS[RANK_COUNT] = {"0", "1", "2"};
@@ -239,17 +239,17 @@ static int item_rank(Walk *w, StrSlice text, StrSlice key) {
 static const DynGrowth HIT_TEXT_GROWTH = {1, 4096, 0};
 
 static void add_hit(Walk *w, StrSlice sect, StrSlice key, StrSlice text, int rank) {
-  SearchHit *grown =
-      (SearchHit *)q_grow(TX.hits, TX.hit_count, &TX.hit_capacity, HITS_FIRST, sizeof(SearchHit));
+  SearchHit *grown = (SearchHit *)q_grow(T.search.hits, T.search.count, &T.search.capacity,
+                                         HITS_FIRST, sizeof(SearchHit));
   if (!grown) {
     w->failed = 1;
     return;
   }
-  TX.hits = grown;
+  T.search.hits = grown;
   const StrSlice parts[HIT_FIELD_COUNT] = {
       {w->templ, strlen(w->templ)}, {w->page.data, w->page.len}, key, text, sect,
       {RANK_TEXTS[rank], 1}};
-  DynBuf *texts = &TX.hit_text;
+  DynBuf *texts = &T.search.text;
   size_t total = 0;
   for (int i = 0; i < HIT_FIELD_COUNT; i++)
     if (!q_add_ok(total, parts[i].len + 1, &total)) total = SIZE_MAX;
@@ -258,7 +258,7 @@ static void add_hit(Walk *w, StrSlice sect, StrSlice key, StrSlice text, int ran
     w->failed = 1;
     return;
   }
-  TX.hits[TX.hit_count].fields = texts->len;
+  T.search.hits[T.search.count].fields = texts->len;
   char *at = texts->data + texts->len;
   for (int i = 0; i < HIT_FIELD_COUNT; i++) {
     if (parts[i].len) memcpy(at, parts[i].ptr, parts[i].len);
@@ -266,8 +266,8 @@ static void add_hit(Walk *w, StrSlice sect, StrSlice key, StrSlice text, int ran
     *at++ = 0;
   }
   dyn_commit(texts, at);
-  TX.hits[TX.hit_count].rank = rank;
-  TX.hit_count++;
+  T.search.hits[T.search.count].rank = rank;
+  T.search.count++;
 }
 
 static void walk_group(Walk *w, const ModelObject *group) {
@@ -317,20 +317,20 @@ static void walk_group(Walk *w, const ModelObject *group) {
 }
 
 static void clear_hits(void) {
-  TX.hit_count = 0;
-  dyn_reset(&TX.hit_text);
+  T.search.count = 0;
+  dyn_reset(&T.search.text);
 }
 
 /* Orders the hits by rank, keeping the walk order within a rank. */
 static int sort_hits(void) {
-  if (TX.hit_count < 2) return 0;
-  SearchHit *sorted = (SearchHit *)q_malloc((size_t)TX.hit_count * sizeof(SearchHit));
+  if (T.search.count < 2) return 0;
+  SearchHit *sorted = (SearchHit *)q_malloc((size_t)T.search.count * sizeof(SearchHit));
   if (!sorted) return -1;
   int32_t n = 0;
   for (int rank = 0; rank < RANK_COUNT; rank++)
-    for (int32_t i = 0; i < TX.hit_count; i++)
-      if (TX.hits[i].rank == rank) sorted[n++] = TX.hits[i];
-  memcpy(TX.hits, sorted, (size_t)n * sizeof(SearchHit));
+    for (int32_t i = 0; i < T.search.count; i++)
+      if (T.search.hits[i].rank == rank) sorted[n++] = T.search.hits[i];
+  memcpy(T.search.hits, sorted, (size_t)n * sizeof(SearchHit));
   q_free(sorted);
   return 0;
 }
@@ -397,16 +397,16 @@ int qorel_search(const char *template_name, const char *query) {
     clear_hits();
     return -1;
   }
-  return TX.hit_count;
+  return T.search.count;
 }
 
 const char *qorel_search_field(int index, const char *name) {
   tv_init();
-  if (index < 0 || index >= TX.hit_count) {
+  if (index < 0 || index >= T.search.count) {
     tv_error("no search result %d", index);
     return NULL;
   }
-  const char *p = TX.hit_text.data + TX.hits[index].fields;
+  const char *p = T.search.text.data + T.search.hits[index].fields;
   for (int i = 0; name && i < HIT_FIELD_COUNT; i++, p += strlen(p) + 1)
     if (strcmp(name, HIT_FIELDS[i]) == 0) return p;
   tv_error("no search field %s", name ? name : "(null)");

@@ -118,7 +118,7 @@ static void add_value(Speech *s, const ModelObject *o, Role role) {
 static const RenderNode *node_of(int index) {
   int n = 0;
   const RenderNode *nodes = tv_nodes(&n);
-  int32_t node = T.items[index].node;
+  int32_t node = T.list.items[index].node;
   return nodes && node >= 0 && node < n ? &nodes[node] : NULL;
 }
 
@@ -138,11 +138,11 @@ extern "C" {
 
 const char *qorel_focus_speech(int index, int from) {
   tv_init();
-  if (!T.built) {
+  if (!T.list.built) {
     tv_error("no focus list is built");
     return NULL;
   }
-  if (index < 0 || index >= T.item_count) {
+  if (index < 0 || index >= T.list.item_count) {
     tv_error("no focus item %d", index);
     return NULL;
   }
@@ -151,10 +151,10 @@ const char *qorel_focus_speech(int index, int from) {
     tv_error("the page of focus item %d is no longer rendered", index);
     return NULL;
   }
-  const FocusItem *it = &T.items[index];
-  const FocusSection *sec = &T.sections[it->section];
+  const FocusItem *it = &T.list.items[index];
+  const FocusSection *sec = &T.list.sections[it->section];
   Speech s = {DYN_INIT, 0};
-  int entered = from < 0 || from >= T.item_count || T.items[from].section != it->section;
+  int entered = from < 0 || from >= T.list.item_count || T.list.items[from].section != it->section;
   if (entered) add_slice(&s, tv_text_slice(nd->section));
   add_slice(&s, tv_text_slice(nd->object));
   Role role = role_of(nd->object);
@@ -166,12 +166,12 @@ const char *qorel_focus_speech(int index, int from) {
 
 const char *qorel_page_announcement(void) {
   tv_init();
-  if (!T.built) {
+  if (!T.list.built) {
     tv_error("no focus list is built");
     return NULL;
   }
   int sections = 0;
-  for (int32_t i = 0; i < T.section_count; i++) sections += T.sections[i].count > 0;
+  for (int32_t i = 0; i < T.list.section_count; i++) sections += T.list.sections[i].count > 0;
   Speech s = {DYN_INIT, 0};
   add_slice(&s, tv_text_slice(tv_page_group()));
   if (sections == 1)

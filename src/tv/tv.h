@@ -21,6 +21,28 @@ enum {
   TV_MAX_INSET = 25
 };
 
+/* What an action does to the focus. The first eight are the moves of
+ * qorel_focus_move; the texts (MOVE_NAMES) appear only at the public edge:
+ * its direction argument, the actions' "direction" field and JSON. */
+typedef enum TvMove {
+  MOVE_NONE,
+  MOVE_UP,
+  MOVE_DOWN,
+  MOVE_LEFT,
+  MOVE_RIGHT,
+  MOVE_PAGEUP,
+  MOVE_PAGEDOWN,
+  MOVE_FIRST,
+  MOVE_LAST,
+  MOVE_CONFIRM,
+  MOVE_BACK,
+  MOVE_HOME,
+  MOVE_COUNT
+} TvMove;
+
+/* Texts of the moves, "" for MOVE_NONE. */
+extern const char *const MOVE_NAMES[MOVE_COUNT];
+
 typedef struct FocusItem {
   int32_t node;
   int32_t section;
@@ -45,12 +67,25 @@ typedef struct NavFrame {
   int32_t order_count;
 } NavFrame;
 
-typedef struct TvState {
-  int32_t initialized;
+enum { TV_DIR_LTR = 0, TV_DIR_RTL = 1, TV_DIR_AUTO = 2 };
+
+typedef struct SearchHit {
+  size_t fields; /* offset in T.search.text: template, page, item, text, section, NUL-ended */
+  int32_t rank;  /* 0 exact, 1 word prefix, 2 substring */
+} SearchHit;
+
+/* What the host set: the grid's shape and the fallback of going back. */
+typedef struct TvSettings {
   int32_t form_factor; /* 0 handheld, 1 desktop, 2 tv */
   int32_t columns;
   int32_t rows;
   int32_t safe_inset;
+  int32_t keep_neighbour; /* going back falls back to the nearest neighbour (1.2) */
+} TvSettings;
+
+/* The focus list of the shown page and the views written from it, discarded
+ * together (tv_invalidate); the page's names outlive a discarded list. */
+typedef struct FocusList {
   int32_t built;
   FocusItem *items;
   int32_t item_count;
@@ -67,13 +102,43 @@ typedef struct TvState {
   char *action_json_text;
   char *template_name;
   char *page_path;
-  NavFrame *nav;
-  int32_t nav_depth;
-  int32_t nav_capacity;
+  uint64_t generation; /* render_generation() the list belongs to */
+} FocusList;
+
+/* The pages entered, the innermost last, and the focus the last step back
+ * restored (nav_clear). */
+typedef struct NavStack {
+  NavFrame *frames;
+  int32_t depth;
+  int32_t capacity;
   char *popped_path;
   int32_t popped_index;
-  DynBuf ret_text;
-  uint64_t generation; /* render_generation() the focus list belongs to */
+} NavStack;
+
+/* The results of the last search (1.2; search_clear). */
+typedef struct SearchResults {
+  SearchHit *hits;
+  int32_t count;
+  int32_t capacity;
+  DynBuf text; /* the texts of every hit, one after the other */
+} SearchResults;
+
+/* Right to left (1.2; dir_clear): the mode and the two direction-aware views. */
+typedef struct TvDirection {
+  int32_t mode; /* TV_DIR_* */
+  char *focus_json_text;
+  char *layout_json_text;
+} TvDirection;
+
+/* Every piece of TV state, by what it is about. */
+typedef struct TvState {
+  int32_t initialized;
+  TvSettings settings;
+  FocusList list;
+  NavStack nav;
+  SearchResults search;
+  TvDirection dir;
+  DynBuf ret_text; /* the TV buffer */
 } TvState;
 
 extern TvState T;
@@ -89,6 +154,9 @@ void tv_init(void);
 void tv_sync(void);
 /* Discards the focus list (its render is gone); keeps settings and stack. */
 void tv_invalidate(void);
+/* Empties the navigation stack (keeping its array) and forgets the last
+ * restored focus. */
+void nav_clear(void);
 /* Frees all TV state; the next TV call starts from the defaults. */
 void tv_cleanup(void);
 /* Copy into T.ret_text, or NULL. */
@@ -98,6 +166,24 @@ const char *tret_i(int n);
 int parse_int(const char *text);
 /* Effective rows (the setting, 10 when not positive). */
 int tv_rows_eff(void);
+
+/* ---- Internal entry points ------------------------------------------------
+ * A public call is tv_init, its own argument checks, then one of these; the
+ * TV code calls these directly, so that nothing is checked or synced twice. */
+/* qorel_focus_build of a non-NULL template name (focus.cpp). */
+int focus_build(const char *template_name, const char *page);
+/* qorel_focus_find of a non-NULL path (focus.cpp). */
+int focus_find(const char *path);
+/* qorel_tv_columns (focus.cpp). */
+int tv_columns(void);
+/* qorel_focus_enter, qorel_focus_back (nav.cpp). */
+int focus_enter(int index);
+int focus_back(void);
+/* qorel_focus_move of a move (move.cpp): -1 for none of the eight moves. */
+int focus_move(int index, TvMove move);
+/* qorel_focus_json, qorel_tv_layout_json (views.cpp). */
+const char *focus_json(void);
+const char *layout_json(void);
 
 /* ---- Focus list (focus.cpp) ---------------------------------------------- */
 int push_section(const char *key, int cols);
@@ -117,7 +203,7 @@ static inline void tv_json_str(DynBuf *b, const char *text) {
 typedef struct ActionDef {
   const char *name;
   const char *legacy;
-  const char *direction;
+  TvMove move;
   const char *family;
   const char *description;
 } ActionDef;
@@ -145,30 +231,9 @@ int name_code(const KeyNameEntry *table, const char *name);
 const char *key_family_name(int i);
 
 /* ---- 1.2 features (deeplink, rebuild, rtl, speech, search) --------------- */
-enum { TV_DIR_LTR = 0, TV_DIR_RTL = 1, TV_DIR_AUTO = 2 };
-
-typedef struct SearchHit {
-  size_t fields; /* offset in TX.hit_text: template, page, item, text, section, NUL-ended */
-  int32_t rank;  /* 0 exact, 1 word prefix, 2 substring */
-} SearchHit;
-
-/* State of the opt-in features, kept apart from T so that a host that uses
- * none of them runs exactly the 1.1 code paths. */
-typedef struct TvExtra {
-  int32_t direction;      /* TV_DIR_* */
-  int32_t keep_neighbour; /* going back falls back to the nearest neighbour */
-  char *focus_dir_text;
-  char *layout_dir_text;
-  SearchHit *hits;
-  int32_t hit_count;
-  int32_t hit_capacity;
-  DynBuf hit_text; /* the texts of every hit, one after the other */
-} TvExtra;
-
-extern TvExtra TX;
-
-/* Frees everything of TX and returns it to the defaults (tv_cleanup). */
-void tv_extra_cleanup(void);
+/* Free and empty the search results and the direction's views (extra_state.cpp). */
+void search_clear(void);
+void dir_clear(void);
 /* Frees the texts of a frame (nav.cpp). */
 void free_frame(NavFrame *f);
 /* 1 when the item is left out of the focus list (focus.cpp). */

@@ -13,7 +13,7 @@ TvState T;
 const char *const FORM_NAMES[3] = {"handheld", "desktop", "tv"};
 
 void tv_sync(void) {
-  if (T.initialized && T.generation != render_generation()) tv_invalidate();
+  if (T.initialized && T.list.generation != render_generation()) tv_invalidate();
 }
 
 void tv_init(void) {
@@ -27,51 +27,59 @@ void tv_init(void) {
   memset(&T, 0, sizeof T);
   T.ret_text = keep_text;
   T.initialized = 1;
-  T.form_factor = 1;
-  T.rows = TV_DEFAULT_ROWS;
-  T.safe_inset = TV_DEFAULT_INSET;
-  T.current = -1;
-  T.default_focus = -1;
-  T.popped_index = -1;
-  T.generation = render_generation();
+  T.settings.form_factor = 1;
+  T.settings.rows = TV_DEFAULT_ROWS;
+  T.settings.safe_inset = TV_DEFAULT_INSET;
+  T.list.current = -1;
+  T.list.default_focus = -1;
+  T.nav.popped_index = -1;
+  T.list.generation = render_generation();
 }
 
 void tv_invalidate(void) {
-  for (int32_t i = 0; i < T.item_count; i++) q_free(T.items[i].path);
-  q_free(T.items);
-  T.items = NULL;
-  T.item_count = 0;
-  T.item_capacity = 0;
-  for (int32_t i = 0; i < T.section_count; i++) q_free(T.sections[i].key);
-  q_free(T.sections);
-  T.sections = NULL;
-  T.section_count = 0;
-  T.section_capacity = 0;
-  q_free(T.unreachable);
-  T.unreachable = NULL;
-  T.unreachable_count = 0;
-  q_free(T.focus_json_text);
-  q_free(T.layout_json_text);
-  q_free(T.action_json_text);
-  T.focus_json_text = NULL;
-  T.layout_json_text = NULL;
-  T.action_json_text = NULL;
-  T.built = 0;
-  T.current = -1;
-  T.default_focus = -1;
-  T.generation = render_generation();
+  for (int32_t i = 0; i < T.list.item_count; i++) q_free(T.list.items[i].path);
+  q_free(T.list.items);
+  T.list.items = NULL;
+  T.list.item_count = 0;
+  T.list.item_capacity = 0;
+  for (int32_t i = 0; i < T.list.section_count; i++) q_free(T.list.sections[i].key);
+  q_free(T.list.sections);
+  T.list.sections = NULL;
+  T.list.section_count = 0;
+  T.list.section_capacity = 0;
+  q_free(T.list.unreachable);
+  T.list.unreachable = NULL;
+  T.list.unreachable_count = 0;
+  q_free(T.list.focus_json_text);
+  q_free(T.list.layout_json_text);
+  q_free(T.list.action_json_text);
+  T.list.focus_json_text = NULL;
+  T.list.layout_json_text = NULL;
+  T.list.action_json_text = NULL;
+  T.list.built = 0;
+  T.list.current = -1;
+  T.list.default_focus = -1;
+  T.list.generation = render_generation();
+}
+
+void nav_clear(void) {
+  for (int32_t i = 0; i < T.nav.depth; i++) free_frame(&T.nav.frames[i]);
+  T.nav.depth = 0;
+  q_free(T.nav.popped_path);
+  T.nav.popped_path = NULL;
+  T.nav.popped_index = -1;
 }
 
 void tv_cleanup(void) {
   tv_invalidate();
-  for (int32_t i = 0; i < T.nav_depth; i++) free_frame(&T.nav[i]);
-  q_free(T.nav);
-  q_free(T.popped_path);
-  q_free(T.template_name);
-  q_free(T.page_path);
+  q_free(T.list.template_name);
+  q_free(T.list.page_path);
+  nav_clear();
+  q_free(T.nav.frames);
+  search_clear();
+  dir_clear();
   dyn_free(&T.ret_text);
   memset(&T, 0, sizeof T);
-  tv_extra_cleanup();
 }
 
 /* A text of n bytes takes n + 128: room for the next few without a move. */
@@ -79,7 +87,7 @@ static const DynGrowth TRET_GROWTH = {0, 0, 127};
 
 const char *tret(const char *text) {
   if (!text) return NULL;
-  T.ret_text.growth = &TRET_GROWTH;
+  T.ret_text.growth = &TRET_GROWTH; /* T is zeroed at cleanup */
   return dyn_set(&T.ret_text, text, strlen(text));
 }
 
@@ -126,7 +134,7 @@ int parse_int(const char *text) {
 }
 
 int tv_rows_eff(void) {
-  return T.rows > 0 ? T.rows : TV_DEFAULT_ROWS;
+  return T.settings.rows > 0 ? T.settings.rows : TV_DEFAULT_ROWS;
 }
 
 }  // namespace qorel
@@ -140,7 +148,7 @@ int qorel_set_form_factor(const char *name) {
   if (!name) return QOREL_FAILED;
   for (int i = 0; i < 3; i++) {
     if (ascii_ieq(name, FORM_NAMES[i])) {
-      T.form_factor = i;
+      T.settings.form_factor = i;
       tv_invalidate();
       return QOREL_OK;
     }
@@ -150,26 +158,26 @@ int qorel_set_form_factor(const char *name) {
 
 const char *qorel_form_factor(void) {
   tv_init();
-  return tret(FORM_NAMES[T.form_factor]);
+  return tret(FORM_NAMES[T.settings.form_factor]);
 }
 
 int qorel_set_tv_columns(int n) {
   tv_init();
-  T.columns = n > 0 ? n : 0;
+  T.settings.columns = n > 0 ? n : 0;
   tv_invalidate();
   return QOREL_OK;
 }
 
 int qorel_set_tv_rows(int n) {
   tv_init();
-  T.rows = n > 0 ? n : TV_DEFAULT_ROWS;
+  T.settings.rows = n > 0 ? n : TV_DEFAULT_ROWS;
   tv_invalidate();
   return QOREL_OK;
 }
 
 int qorel_set_tv_safe_inset(int n) {
   tv_init();
-  T.safe_inset = n < 0 ? 0 : (n > TV_MAX_INSET ? TV_MAX_INSET : n);
+  T.settings.safe_inset = n < 0 ? 0 : (n > TV_MAX_INSET ? TV_MAX_INSET : n);
   return QOREL_OK;
 }
 

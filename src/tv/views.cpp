@@ -45,6 +45,57 @@ static void layout_section(DynBuf *b, const FocusSection *s, int rows) {
   dyn_append_z(b, "}");
 }
 
+const char *focus_json(void) {
+  q_free(T.list.focus_json_text);
+  T.list.focus_json_text = NULL;
+  if (!T.list.built) return NULL;
+  /* The form name goes out through the returned-text buffer, as the other
+   * form readers do; without it the text cannot be written. */
+  const char *form = tret(FORM_NAMES[T.settings.form_factor]);
+  if (!form) return NULL;
+  DynBuf b = DYN_INIT;
+  dyn_append_z(&b, "{\"form\":");
+  tv_json_str(&b, form);
+  put_int(&b, ",\"columns\":", tv_columns());
+  put_int(&b, ",\"rows\":", tv_rows_eff());
+  put_int(&b, ",\"default\":", T.list.default_focus);
+  put_int(&b, ",\"current\":", T.list.current);
+  dyn_append_z(&b, ",\"sections\":[");
+  for (int32_t i = 0; i < T.list.section_count; i++) {
+    if (i) dyn_append_z(&b, ",");
+    focus_section(&b, &T.list.sections[i]);
+  }
+  dyn_append_z(&b, "],\"nodes\":[");
+  for (int32_t i = 0; i < T.list.item_count; i++) {
+    if (i) dyn_append_z(&b, ",");
+    focus_node(&b, &T.list.items[i]);
+  }
+  dyn_append_z(&b, "]}");
+  T.list.focus_json_text = dyn_take(&b);
+  return T.list.focus_json_text;
+}
+
+const char *layout_json(void) {
+  q_free(T.list.layout_json_text);
+  T.list.layout_json_text = NULL;
+  int rows = tv_rows_eff();
+  DynBuf b = DYN_INIT;
+  dyn_append_z(&b, "{\"form\":");
+  tv_json_str(&b, FORM_NAMES[T.settings.form_factor]);
+  put_int(&b, ",\"columns\":", tv_columns());
+  put_int(&b, ",\"rows\":", rows);
+  put_int(&b, ",\"safe_inset\":", T.settings.safe_inset);
+  dyn_append_z(&b, ",\"sections\":[");
+  int32_t sections = T.list.built ? T.list.section_count : 0;
+  for (int32_t i = 0; i < sections; i++) {
+    if (i) dyn_append_z(&b, ",");
+    layout_section(&b, &T.list.sections[i], rows);
+  }
+  dyn_append_z(&b, "]}");
+  T.list.layout_json_text = dyn_take(&b);
+  return T.list.layout_json_text;
+}
+
 }  // namespace qorel
 
 using namespace qorel;
@@ -53,55 +104,12 @@ extern "C" {
 
 const char *qorel_focus_json(void) {
   tv_init();
-  q_free(T.focus_json_text);
-  T.focus_json_text = NULL;
-  if (!T.built) return NULL;
-  /* The form name goes out through the returned-text buffer, as the other
-   * form readers do; without it the text cannot be written. */
-  const char *form = tret(FORM_NAMES[T.form_factor]);
-  if (!form) return NULL;
-  DynBuf b = DYN_INIT;
-  dyn_append_z(&b, "{\"form\":");
-  tv_json_str(&b, form);
-  put_int(&b, ",\"columns\":", qorel_tv_columns());
-  put_int(&b, ",\"rows\":", tv_rows_eff());
-  put_int(&b, ",\"default\":", T.default_focus);
-  put_int(&b, ",\"current\":", T.current);
-  dyn_append_z(&b, ",\"sections\":[");
-  for (int32_t i = 0; i < T.section_count; i++) {
-    if (i) dyn_append_z(&b, ",");
-    focus_section(&b, &T.sections[i]);
-  }
-  dyn_append_z(&b, "],\"nodes\":[");
-  for (int32_t i = 0; i < T.item_count; i++) {
-    if (i) dyn_append_z(&b, ",");
-    focus_node(&b, &T.items[i]);
-  }
-  dyn_append_z(&b, "]}");
-  T.focus_json_text = dyn_take(&b);
-  return T.focus_json_text;
+  return focus_json();
 }
 
 const char *qorel_tv_layout_json(void) {
   tv_init();
-  q_free(T.layout_json_text);
-  T.layout_json_text = NULL;
-  int rows = tv_rows_eff();
-  DynBuf b = DYN_INIT;
-  dyn_append_z(&b, "{\"form\":");
-  tv_json_str(&b, FORM_NAMES[T.form_factor]);
-  put_int(&b, ",\"columns\":", qorel_tv_columns());
-  put_int(&b, ",\"rows\":", rows);
-  put_int(&b, ",\"safe_inset\":", T.safe_inset);
-  dyn_append_z(&b, ",\"sections\":[");
-  int32_t sections = T.built ? T.section_count : 0;
-  for (int32_t i = 0; i < sections; i++) {
-    if (i) dyn_append_z(&b, ",");
-    layout_section(&b, &T.sections[i], rows);
-  }
-  dyn_append_z(&b, "]}");
-  T.layout_json_text = dyn_take(&b);
-  return T.layout_json_text;
+  return layout_json();
 }
 
 } /* extern "C" */

@@ -10,7 +10,16 @@
 
 namespace qt {
 
-const std::vector<std::string> kPlatforms = {"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"};
+const std::vector<const char *> &device_platforms() {
+  static const std::vector<const char *> names = [] {
+    std::vector<const char *> out;
+    for (int i = 0; const char *name = qorel_platform_name(i); ++i) out.push_back(name);
+    return out;
+  }();
+  return names;
+}
+
+const std::vector<std::string> kPlatforms(device_platforms().begin(), device_platforms().end());
 
 int fail(const std::string &what) {
   std::cerr << "qorel: " << what << ": " << str(qorel_last_error()) << "\n";
@@ -62,11 +71,12 @@ std::string syntax_error_at(const std::string &entry) {
 
 std::string warning_for(int index, const std::string &entry) {
   std::string w = str(qorel_warning(index));
+  const std::string id = str(qorel_warning_id(index));
   if (w.starts_with("template: ")) w.replace(0, 8, entry);
   // Syntax warnings name a byte of the entry's text; say where that is.
-  if (w.find(" at byte ") != std::string::npos && qorel_has_template(entry.c_str()))
+  if ((id == "invalid-json" || id == "trailing-data") && qorel_has_template(entry.c_str()))
     w = with_line_column(w, str(qorel_entry_text(entry.c_str())));
-  if (w.starts_with("strings.json is not valid JSON")) w += syntax_error_at("strings.json");
+  if (id == "strings-invalid") w += syntax_error_at("strings.json");
   return w;
 }
 

@@ -15,7 +15,9 @@ namespace qt {
 
 enum Exit { kOk = 0, kProblem = 1, kUsage = 2 };
 
-// The platforms a device runs, in the engine's order.
+// The platforms a device runs, in the engine's order (qorel_platform_name):
+// the library's static texts, and copies of them.
+const std::vector<const char *> &device_platforms();
 extern const std::vector<std::string> kPlatforms;
 
 // A subcommand: its parser and what runs when it was chosen.

@@ -1,6 +1,6 @@
 #include "json.h"
 
-#include <yyjson.h>
+#include "yyjson_read.h"
 
 #include <algorithm>
 #include <cstring>

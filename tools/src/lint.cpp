@@ -17,23 +17,15 @@ namespace {
 
 // The engine reads nothing deeper than this many levels.
 const int kParseDepth = 256;
-// Platforms a device can run (Common is no platform).
-const char *const kDevicePlatforms[] = {"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"};
 // Members the verdict reads from a platform object.
 const char *const kVerdictMembers[] = {"Enabled", "MinVersion", "MaxVersion", "Plat",
                                        "PlatEdition"};
 
-// Parser warnings that lint reports itself, with the member's place.
+// Ids of the parser warnings that lint reports itself, with the member's place.
 const char *const kCoveredWarnings[] = {
-    " is an object/array (legacy throws) — treated as null",
-    " is not an object (legacy throws) — treated as null",
-    " is not an array (legacy throws) — treated as null",
-    " is not an object (legacy throws) — kept as null",
-    "RuntimeSettings/RuntimeFlags value '",
-    "Newtonsoft metadata property '",
-    "invalid JSON at byte ",
-    "trailing data after the JSON value at byte ",
-    "strings.json is not valid JSON",
+    "member-not-scalar",        "member-not-object", "member-not-array", "element-not-object",
+    "runtime-value-not-scalar", "metadata-ignored",  "invalid-json",     "trailing-data",
+    "strings-invalid",
 };
 
 std::string in_quotes(const std::string &s) {
@@ -290,10 +282,11 @@ class Linter {
 
   void parser_warnings() {
     for (int i = 0; i < qorel_warning_count(); ++i) {
-      std::string w = str(qorel_warning(i));
+      const std::string id = str(qorel_warning_id(i));
       bool covered = false;
-      for (const char *c : kCoveredWarnings) covered = covered || w.find(c) != std::string::npos;
+      for (const char *c : kCoveredWarnings) covered = covered || id == c;
       if (covered) continue;
+      std::string w = str(qorel_warning(i));
       if (w.starts_with("template: ")) w.erase(0, 10);
       add({entry_, 0, "", ""}, Severity::Warning, "parser-warning", w,
           "change the member it names; the engine goes on without it", false);
@@ -754,7 +747,7 @@ class Linter {
       if (page.items == 0) continue;
       std::string empty_on, why;
       int empty = 0;
-      for (const char *platform : kDevicePlatforms) {
+      for (const char *platform : device_platforms()) {
         if (items_shown(page.path, platform) > 0) continue;
         empty_on += (empty_on.empty() ? "" : ", ") + std::string(platform);
         ++empty;

@@ -17,7 +17,6 @@ namespace qt {
 
 namespace {
 
-const char *const kPlatforms[] = {"UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"};
 // The engine's grid: a suggestion outside this range gives way to its fallback.
 const int kMinColumns = 1, kMaxColumns = 32;
 
@@ -273,7 +272,7 @@ bool valid_version(const std::string &v) {
 }
 
 void min_above_max(const std::string &entry, const ItemRef &r, std::vector<Finding> &out) {
-  for (const char *platform : kPlatforms) {
+  for (const char *platform : device_platforms()) {
     Reached lo = reach(*r.item, {"Extension", platform, "MinVersion"}, r.path);
     Reached hi = reach(*r.item, {"Extension", platform, "MaxVersion"}, r.path);
     if (lo.m == nullptr || hi.m == nullptr) continue;
@@ -362,13 +361,13 @@ void empty_sub_page(const std::string &entry, const PageRef &page, std::vector<F
 void unfocusable_page(const std::string &entry, const PageRef &page, std::vector<Finding> &out) {
   if (page.items == 0) return;
   std::vector<std::string> on;
-  for (const char *platform : kPlatforms)
+  for (const char *platform : device_platforms())
     if (focus_count(entry, page, platform) == 0 && items_shown() > 0) on.push_back(platform);
   if (on.empty()) return;
   out.push_back(finding(
       entry, page.pos, page.member, "", Severity::Warning, "no-focusable-item",
       page_name(page) + " shows items on " +
-          (on.size() == std::size(kPlatforms) ? "every platform" : list_of(on)) +
+          (on.size() == device_platforms().size() ? "every platform" : list_of(on)) +
           " but none can take the TV focus: the TV opens a page where nothing can be chosen",
       "let one item take the focus: no Focusable other than \"true\" for that platform, and a "
       "Type that does not end in PreProcess"));
@@ -377,7 +376,7 @@ void unfocusable_page(const std::string &entry, const PageRef &page, std::vector
 void default_focus(const std::string &entry, const PageRef &page, std::vector<Finding> &out) {
   std::vector<ItemRef> items;
   collect_items(*page.group, page.member, 0, false, items);
-  for (const char *platform : kPlatforms) {
+  for (const char *platform : device_platforms()) {
     std::vector<std::pair<const ItemRef *, Reached>> marked;
     for (const auto &r : items) {
       Reached d = reach(*r.item, {"Extension", platform, "DefaultFocus"}, r.path);

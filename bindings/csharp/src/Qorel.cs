@@ -65,6 +65,10 @@ namespace QorelSharp
         public static IReadOnlyList<string> Warnings =>
             List(QorelNative.WarningCount, QorelNative.Warning);
 
+        /// <summary>Stable ids of the warnings, in the order of Warnings.</summary>
+        public static IReadOnlyList<string> WarningIds =>
+            List(QorelNative.WarningCount, QorelNative.WarningId);
+
         /// <summary>Languages of the bundle's strings table.</summary>
         public static IReadOnlyList<string> Languages =>
             List(QorelNative.LanguageCount, QorelNative.LanguageName);
@@ -79,6 +83,18 @@ namespace QorelSharp
 
         /// <summary>The text of a translation key, or the key itself.</summary>
         public static string Translate(string key) => QorelNative.Translate(key);
+
+        /// <summary>The platforms SetPlatform takes, the default first.</summary>
+        public static IReadOnlyList<string> Platforms
+        {
+            get
+            {
+                var list = new List<string>();
+                string name;
+                while ((name = QorelNative.PlatformName(list.Count)) != null) list.Add(name);
+                return list;
+            }
+        }
 
         /// <summary>"UWP", "iOS", "tvOS", "Droid" or "SkiaMacOS".</summary>
         public static void SetPlatform(string platform) =>

@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 
 namespace QorelSharp
 {
-    /// <summary>The 109 functions of the C interface, one to one: texts go in as
+    /// <summary>The 111 functions of the C interface, one to one: texts go in as
     /// UTF-8 and come back as managed strings copied at once (null for NULL), ints that
     /// are statuses come back as enums. Calls are serialised on one lock.</summary>
     public static partial class QorelNative
@@ -892,6 +892,24 @@ namespace QorelSharp
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         static extern IntPtr qorel_schema_json(byte[] which);
+
+        /// <summary>Id of warning index, as qorel_warning counts them (static), NULL when out of range.</summary>
+        public static string WarningId(int index)
+        {
+            lock (Sync) return Utf8.Out(qorel_warning_id(index));
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_warning_id(int index);
+
+        /// <summary>Name of platform index, "UWP" for 0 (static), NULL past the last.</summary>
+        public static string PlatformName(int index)
+        {
+            lock (Sync) return Utf8.Out(qorel_platform_name(index));
+        }
+
+        [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
+        static extern IntPtr qorel_platform_name(int index);
 
         /// <summary>Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1.</summary>
         public static Status FocusOpen(string templateName, string page, string item)

@@ -92,6 +92,8 @@ namespace QorelSharp.Tests
             Qorel.Render("holes.json");
             Assert.AreEqual(1, Qorel.Warnings.Count);
             StringAssert.Contains("Settings[0] is null", Qorel.Warnings[0]);
+            CollectionAssert.AreEqual(new[] { "null-setting" }, Qorel.WarningIds);
+            CollectionAssert.AreEqual(new[] { "UWP", "iOS", "tvOS", "Droid", "SkiaMacOS" }, Qorel.Platforms);
         }
 
         [Test]

@@ -24,8 +24,8 @@ Path = Union[str, "os.PathLike[str]"]
 
 __all__ = ["native", "Status", "ApplyResult", "QorelError", "Node", "FocusItem", "focus",
            "version", "library_version", "last_error", "reset", "load_bundle", "load_bundle_file",
-           "add_template", "parse_template", "templates", "warnings", "languages",
-           "language", "set_language", "translate", "set_platform", "set_device",
+           "add_template", "parse_template", "templates", "warnings", "warning_ids", "languages",
+           "language", "set_language", "translate", "platforms", "set_platform", "set_device",
            "set_edition", "set_app_version", "set_flag", "render", "render_section",
            "result_json", "page_title", "set_memory_limit", "memory_used", "memory_peak", "HiddenItem",
            "set_explain", "hidden", "schema", "SearchResult", "search",
@@ -154,6 +154,11 @@ def warnings() -> List[Optional[str]]:
     return _list(native.warning_count, native.warning)
 
 
+def warning_ids() -> List[Optional[str]]:
+    """Stable ids of the warnings, in the order of warnings()."""
+    return _list(native.warning_count, native.warning_id)
+
+
 def languages() -> List[Optional[str]]:
     return _list(native.language_count, native.language_name)
 
@@ -170,6 +175,14 @@ def set_language(name: str) -> bool:
 
 def translate(key: str) -> Optional[str]:
     return native.translate(key)
+
+
+def platforms() -> List[str]:
+    """The platforms set_platform takes, the default first."""
+    out: List[str] = []
+    while (name := native.platform_name(len(out))) is not None:
+        out.append(name)
+    return out
 
 
 def set_platform(name: str) -> None:

@@ -83,6 +83,15 @@ class Explain(WithBundle):
                           "tvOS.MinVersion 2.4 > version 2.3"),
                          (b.key, b.path, b.at, b.rule, b.member, b.value, b.reason))
 
+    def test_warnings_with_their_ids(self):
+        qorel.add_template("holes.json", '{"Settings":[null,{"Key":"s","Items":[{"Key":"a"}]}]}')
+        qorel.render("holes.json")
+        self.assertIn("Settings[0] is null", qorel.warnings()[0])
+        self.assertEqual(qorel.warning_ids(), ["null-setting"])
+
+    def test_platforms_in_the_librarys_order(self):
+        self.assertEqual(qorel.platforms(), ["UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"])
+
     def test_schema(self):
         self.assertIn("MinVersion", json.loads(qorel.schema())["$defs"]["PlatformExtension"]
                       ["properties"])

@@ -669,6 +669,16 @@ static jbyteArray j_qorel_schema_json(JNIEnv *env, jclass cls, jbyteArray which)
   return r;
 }
 
+/* Id of warning index, as qorel_warning counts them (static), NULL when out of range. */
+static jbyteArray j_qorel_warning_id(JNIEnv *env, jclass cls, jint index) {
+  return jq_out(env, qorel_warning_id(index));
+}
+
+/* Name of platform index, "UWP" for 0 (static), NULL past the last. */
+static jbyteArray j_qorel_platform_name(JNIEnv *env, jclass cls, jint index) {
+  return jq_out(env, qorel_platform_name(index));
+}
+
 /* Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1. */
 static jint j_qorel_focus_open(JNIEnv *env, jclass cls, jbyteArray template_name, jbyteArray page,
                                jbyteArray item) {
@@ -846,6 +856,8 @@ static const JNINativeMethod METHODS[] = {
     {"qorel_hidden_field", "(I[B)[B", (void *)j_qorel_hidden_field},
     {"qorel_page_title", "()[B", (void *)j_qorel_page_title},
     {"qorel_schema_json", "([B)[B", (void *)j_qorel_schema_json},
+    {"qorel_warning_id", "(I)[B", (void *)j_qorel_warning_id},
+    {"qorel_platform_name", "(I)[B", (void *)j_qorel_platform_name},
     {"qorel_focus_open", "([B[B[B)I", (void *)j_qorel_focus_open},
     {"qorel_set_focus_fallback", "(I)I", (void *)j_qorel_set_focus_fallback},
     {"qorel_focus_rebuild", "()I", (void *)j_qorel_focus_rebuild},

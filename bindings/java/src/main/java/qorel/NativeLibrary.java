@@ -39,8 +39,13 @@ final class NativeLibrary {
 
   /** "linux-x86_64", "linux-aarch64", "linux-arm", "windows-x86_64", ... */
   static String platform() {
-    String os = System.getProperty("os.name", "").toLowerCase(Locale.ROOT);
-    String arch = System.getProperty("os.arch", "").toLowerCase(Locale.ROOT);
+    return platform(System.getProperty("os.name", ""), System.getProperty("os.arch", ""));
+  }
+
+  /** The folder under natives/ for these values of os.name and os.arch. */
+  static String platform(String name, String architecture) {
+    String os = name.toLowerCase(Locale.ROOT);
+    String arch = architecture.toLowerCase(Locale.ROOT);
     String osName = os.startsWith("windows") ? "windows" : os.startsWith("mac") ? "macos" : "linux";
     String archName;
     if (arch.equals("amd64") || arch.equals("x86_64")) {

@@ -99,6 +99,11 @@ public final class Qorel {
     return list(QorelNative::warningCount, QorelNative::warning);
   }
 
+  /** Stable ids of the warnings, in the order of warnings(). */
+  public static List<String> warningIds() {
+    return list(QorelNative::warningCount, QorelNative::warningId);
+  }
+
   /** Languages of the bundle's strings table. */
   public static List<String> languages() {
     return list(QorelNative::languageCount, QorelNative::languageName);
@@ -123,6 +128,13 @@ public final class Qorel {
   }
 
   /** "UWP", "iOS", "tvOS", "Droid" or "SkiaMacOS". */
+  /** The platforms setPlatform takes, the default first. */
+  public static List<String> platforms() {
+    List<String> out = new ArrayList<>();
+    for (String name; (name = QorelNative.platformName(out.size())) != null; ) out.add(name);
+    return out;
+  }
+
   public static void setPlatform(String platform) {
     run("set platform", () -> QorelNative.setPlatform(platform), false);
   }

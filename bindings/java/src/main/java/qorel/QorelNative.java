@@ -2,7 +2,7 @@
 package qorel;
 
 /**
- * The 109 functions of the C interface, one to one: texts go in as UTF-8 and come
+ * The 111 functions of the C interface, one to one: texts go in as UTF-8 and come
  * back as strings copied at once (null for NULL), ints that are statuses come back as enums.
  * Calls are serialised on this class.
  */
@@ -698,6 +698,20 @@ public final class QorelNative {
   }
 
   private static native byte[] qorel_schema_json(byte[] which);
+
+  /** Id of warning index, as qorel_warning counts them (static), NULL when out of range. */
+  public static synchronized String warningId(int index) {
+    return Utf8.out(qorel_warning_id(index));
+  }
+
+  private static native byte[] qorel_warning_id(int index);
+
+  /** Name of platform index, "UWP" for 0 (static), NULL past the last. */
+  public static synchronized String platformName(int index) {
+    return Utf8.out(qorel_platform_name(index));
+  }
+
+  private static native byte[] qorel_platform_name(int index);
 
   /** Opens page ("" root) focusing item ("" default); 0, 1 not found (nothing changed), -1. */
   public static synchronized Status focusOpen(String templateName, String page, String item) {

@@ -108,6 +108,8 @@ public class RenderTest extends WithBundle {
     Qorel.render("holes.json");
     assertEquals(1, Qorel.warnings().size());
     assertTrue(Qorel.warnings().get(0), Qorel.warnings().get(0).contains("Settings[0] is null"));
+    assertEquals(Arrays.asList("null-setting"), Qorel.warningIds());
+    assertEquals(Arrays.asList("UWP", "iOS", "tvOS", "Droid", "SkiaMacOS"), Qorel.platforms());
   }
 
   @Test
