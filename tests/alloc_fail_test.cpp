@@ -527,9 +527,7 @@ void tv_explained() {
 void explained_fresh_buffer() {
   tv_explained();
   qorel_render("main.json", nullptr);
-  q_free(G.ret_buf);
-  G.ret_buf = NULL;
-  G.ret_cap = 0;
+  dyn_free(&G.ret);
   mark_error();
 }
 

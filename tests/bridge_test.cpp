@@ -107,7 +107,7 @@ TEST_F(BridgeTest, TextIsTheTranslatableText) {
 TEST_F(BridgeTest, SharedBufferCannotGrow) {
   int count = 0;
   const RenderNode *nodes = tv_nodes(&count);
-  ASSERT_EQ(G.ret_cap, 0u);  // nothing has been returned yet
+  ASSERT_EQ(G.ret.cap, 0u);  // nothing has been returned yet
   struct Case {
     const char *what;
     std::function<const char *()> read;
@@ -127,7 +127,7 @@ TEST_F(BridgeTest, SharedBufferCannotGrow) {
     ASSERT_NE(r, nullptr);
     EXPECT_STREQ(r, "");
     EXPECT_EQ(g_last_null, c.null_flag);
-    EXPECT_EQ(G.ret_buf, nullptr);
+    EXPECT_EQ(G.ret.data, nullptr);
   }
   // A buffer that has grown keeps its text when it cannot grow further.
   const std::string big(300, 'b');
@@ -136,7 +136,7 @@ TEST_F(BridgeTest, SharedBufferCannotGrow) {
   EXPECT_STREQ(tv_ret(big.data(), big.size()), "");
   q_alloc_fail_at(0, 0);
   EXPECT_STREQ(kept, "keep");
-  EXPECT_EQ(G.ret_cap, 256u);
+  EXPECT_EQ(G.ret.cap, 256u);
 }
 
 // The bridges may run after a cleanup: a shared buffer grown on the

@@ -28,7 +28,7 @@ struct RefBuild {
 // A field read through the shared buffer; the static empty text in place of
 // the buffer means the buffer could not grow.
 const char *ref_field(RefBuild *b, const char *text) {
-  if (text && text != G.ret_buf) b->ok = false;
+  if (text && text != G.ret.data) b->ok = false;
   return text;
 }
 
@@ -88,11 +88,12 @@ struct After {
 // Both builders start from the same state: a shared buffer of 40 bytes
 // holding a marker, and a null flag that no read sets.
 void reset_shared_buffer() {
-  q_free(G.ret_buf);
-  G.ret_buf = (char *)q_malloc(40);
-  ASSERT_NE(G.ret_buf, nullptr);
-  strcpy(G.ret_buf, "marker");
-  G.ret_cap = 40;
+  q_free(G.ret.data);
+  G.ret.data = (char *)q_malloc(40);
+  ASSERT_NE(G.ret.data, nullptr);
+  strcpy(G.ret.data, "marker");
+  G.ret.len = strlen("marker");
+  G.ret.cap = 40;
   g_last_null = 7;
 }
 
@@ -105,8 +106,8 @@ After after_call(bool reference) {
     const char *t = qorel_result_json();
     a.text = t ? t : "(null)";
   }
-  a.buffer = G.ret_buf;
-  a.capacity = G.ret_cap;
+  a.buffer = G.ret.data;
+  a.capacity = G.ret.cap;
   a.null_flag = g_last_null;
   return a;
 }

@@ -241,7 +241,7 @@ TEST_F(ResultJsonTest, SharedBufferGrowthFailure) {
     qorel_init();
     ASSERT_EQ(qorel_add_template("long.json", templ.c_str()), 0);
     ASSERT_EQ(qorel_render("long.json", nullptr), 0);
-    ASSERT_EQ(G.ret_cap, 0u);
+    ASSERT_EQ(G.ret.cap, 0u);
   };
   prepare();
   const std::string expected = qorel_result_json();
@@ -297,10 +297,10 @@ TEST_F(ResultJsonTest, LeavesTheSharedBufferAsTheFieldReadsDo) {
     ASSERT_STREQ(earlier, "section");
     g_last_null = -1;
     ASSERT_NE(qorel_result_json(), nullptr);
-    EXPECT_STREQ(G.ret_buf, c.buffer);
-    if (c.capacity == 256) EXPECT_EQ(earlier, G.ret_buf);  // not moved: overwritten
+    EXPECT_STREQ(G.ret.data, c.buffer);
+    if (c.capacity == 256) EXPECT_EQ(earlier, G.ret.data);  // not moved: overwritten
     EXPECT_EQ(g_last_null, c.null_flag);
-    EXPECT_EQ(G.ret_cap, c.capacity);
+    EXPECT_EQ(G.ret.cap, c.capacity);
   }
   qorel_init();
   g_last_null = -1;

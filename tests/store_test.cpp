@@ -85,11 +85,11 @@ TEST_F(Store, SharedBufferGrowsAndIsReused) {
   ASSERT_EQ(qorel_add_template("s.json", "{}"), 0);
   const char *first = qorel_entry_name(0);
   EXPECT_EQ(strlen(first), 300u);
-  EXPECT_EQ(G.ret_cap, 301u);
+  EXPECT_EQ(G.ret.cap, 301u);
   const char *second = qorel_entry_name(1);
   EXPECT_EQ(first, second);  // same buffer, overwritten
   EXPECT_STREQ(second, "s.json");
-  EXPECT_EQ(G.ret_cap, 301u);
+  EXPECT_EQ(G.ret.cap, 301u);
 }
 
 TEST_F(Store, SharedBufferFailureGivesStaticEmptyText) {

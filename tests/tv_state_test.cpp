@@ -225,7 +225,7 @@ TEST(TvStateRaw, InvalidateAndCleanupOnUninitialisedState) {
   tv_invalidate();
   tv_cleanup();
   EXPECT_EQ(0, T.initialized);
-  EXPECT_EQ(nullptr, T.ret_text);
+  EXPECT_EQ(nullptr, T.ret_text.data);
 }
 
 TEST_F(TvState_, ParseInt) {
@@ -265,22 +265,22 @@ TEST_F(TvState_, ReturnedTextBuffer) {
   EXPECT_EQ(nullptr, tret(nullptr));
   const char *a = tret("abc");
   ASSERT_STREQ("abc", a);
-  EXPECT_EQ(3u + 128u, T.ret_text_capacity);
+  EXPECT_EQ(3u + 128u, T.ret_text.cap);
   // A longer text that still fits keeps the buffer where it is.
   EXPECT_EQ(a, tret(std::string(100, 'x').c_str()));
-  EXPECT_EQ(131u, T.ret_text_capacity);
+  EXPECT_EQ(131u, T.ret_text.cap);
   EXPECT_STREQ("-2147483647", tret_i(-2147483647));
   // A text read back from the buffer itself.
-  EXPECT_STREQ("-2147483647", tret(T.ret_text));
+  EXPECT_STREQ("-2147483647", tret(T.ret_text.data));
 
   std::string big(500, 'y');
   q_alloc_fail_at(1, 0);
   EXPECT_EQ(nullptr, tret(big.c_str()));
   q_alloc_fail_at(0, 0);
-  EXPECT_STREQ("-2147483647", T.ret_text);
-  EXPECT_EQ(131u, T.ret_text_capacity);
+  EXPECT_STREQ("-2147483647", T.ret_text.data);
+  EXPECT_EQ(131u, T.ret_text.cap);
   EXPECT_STREQ(big.c_str(), tret(big.c_str()));
-  EXPECT_EQ(628u, T.ret_text_capacity);
+  EXPECT_EQ(628u, T.ret_text.cap);
 }
 
 TEST_F(TvState_, FormFactorReaderFailsOnlyWithoutBuffer) {

@@ -258,9 +258,7 @@ TEST_F(Views, UnderAllocationFailure) {
       for (long n = 1;; n++) {
         SCOPED_TRACE(testing::Message() << v.name << " " << n << " " << persistent);
         // Without a TV buffer the focus view has to allocate it too.
-        q_free(T.ret_text);
-        T.ret_text = nullptr;
-        T.ret_text_capacity = 0;
+        dyn_free(&T.ret_text);
         q_alloc_fail_at(n, persistent);
         const char *got = v.call();
         long failures = q_alloc_failures();

@@ -4,6 +4,7 @@
 #define QOREL_INT_H
 
 #include "../../include/qorel.h"
+#include "../model/jsonw.h"
 #include "core.h"
 
 namespace qorel {
@@ -77,8 +78,7 @@ typedef struct LibState {
   const ModelObject *page_group;
   WarnList warnings;
   char last_error[ERR_SIZE];
-  char *ret_buf;
-  uint64_t ret_cap;
+  DynBuf ret; /* the shared buffer */
   char *result_json;
   char version_text[VERSION_TEXT_SIZE];
   char *schema_json; /* text of the last qorel_schema_json */

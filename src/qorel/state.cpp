@@ -44,24 +44,13 @@ void set_err(const char *fmt, ...) {
   memcpy(G.last_error, msg, strlen(msg) + 1);
 }
 
-/* Makes room for n bytes plus a terminator; 0 when the buffer cannot grow. */
-static int ret_reserve(size_t n) {
-  size_t need;
-  if (!q_add_ok(n, 1, &need)) return 0;
-  if (G.ret_cap >= need) return 1;
-  if (need < RET_MIN) need = RET_MIN;
-  char *buf = (char *)q_realloc(G.ret_buf, need);
-  if (!buf) return 0;
-  G.ret_buf = buf;
-  G.ret_cap = need;
-  return 1;
-}
+/* Grown to the text and its terminator, at least RET_MIN. */
+static const DynGrowth RET_GROWTH = {0, RET_MIN, 0};
 
 const char *ret_n(const char *ptr, size_t len) {
-  if (!ret_reserve(len)) return s_empty;
-  if (len) memmove(G.ret_buf, ptr, len); /* ptr may be an earlier result */
-  G.ret_buf[len] = 0;
-  return G.ret_buf;
+  G.ret.growth = &RET_GROWTH; /* G is zeroed at init and cleanup */
+  const char *text = dyn_set(&G.ret, ptr, len);
+  return text ? text : s_empty;
 }
 
 int ret_lost(const char *text) {
@@ -115,7 +104,7 @@ void core_cleanup(void) {
   q_free(G.ctx.edition);
   q_free(G.ctx.app_version);
   q_free(G.language);
-  q_free(G.ret_buf);
+  dyn_free(&G.ret);
   result_json_free();
   q_free(G.schema_json);
   memset(&G, 0, sizeof G);

@@ -4,18 +4,18 @@
 
 namespace qorel {
 
-static void append_action(JsonBuf *b, const ActionDef *a) {
-  jb_lit(b, "{\"name\":");
-  jb_str(b, a->name);
-  jb_lit(b, ",\"legacy\":");
-  jb_str(b, a->legacy);
-  jb_lit(b, ",\"direction\":");
-  jb_str(b, MOVE_NAMES[a->move]);
-  jb_lit(b, ",\"family\":");
-  jb_str(b, a->family);
-  jb_lit(b, ",\"description\":");
-  jb_str(b, a->description);
-  jb_lit(b, "}");
+static void append_action(DynBuf *b, const ActionDef *a) {
+  dyn_append_z(b, "{\"name\":");
+  tv_json_str(b, a->name);
+  dyn_append_z(b, ",\"legacy\":");
+  tv_json_str(b, a->legacy);
+  dyn_append_z(b, ",\"direction\":");
+  tv_json_str(b, MOVE_NAMES[a->move]);
+  dyn_append_z(b, ",\"family\":");
+  tv_json_str(b, a->family);
+  dyn_append_z(b, ",\"description\":");
+  tv_json_str(b, a->description);
+  dyn_append_z(b, "}");
 }
 
 }  // namespace qorel
@@ -28,19 +28,19 @@ const char *qorel_action_json(void) {
   tv_init();
   q_free(T.list.action_json_text);
   T.list.action_json_text = NULL;
-  JsonBuf b = {NULL, 0, 0, 0};
-  jb_lit(&b, "{\"actions\":[");
+  DynBuf b = DYN_INIT;
+  dyn_append_z(&b, "{\"actions\":[");
   for (int i = 0; i < ACTION_COUNT; i++) {
-    if (i) jb_lit(&b, ",");
+    if (i) dyn_append_z(&b, ",");
     append_action(&b, &ACTS[i]);
   }
-  jb_lit(&b, "],\"maps\":[");
+  dyn_append_z(&b, "],\"maps\":[");
   for (int i = 0; key_family_name(i); i++) {
-    if (i) jb_lit(&b, ",");
-    jb_str(&b, key_family_name(i));
+    if (i) dyn_append_z(&b, ",");
+    tv_json_str(&b, key_family_name(i));
   }
-  jb_lit(&b, "]}");
-  T.list.action_json_text = jb_take(&b);
+  dyn_append_z(&b, "]}");
+  T.list.action_json_text = dyn_take(&b);
   return T.list.action_json_text;
 }
 

@@ -7,7 +7,7 @@ namespace qorel {
 
 void search_clear(void) {
   q_free(T.search.hits);
-  q_free(T.search.text);
+  dyn_free(&T.search.text);
   memset(&T.search, 0, sizeof T.search);
 }
 

@@ -52,26 +52,6 @@ static uint32_t next_cp(const unsigned char *p, size_t n, size_t *used) {
   return cp;
 }
 
-/* A folded text; grown once per text to the most it can take. */
-typedef struct FoldBuf {
-  char *data;
-  size_t len;
-  size_t cap;
-} FoldBuf;
-
-static int fold_reserve(FoldBuf *b, size_t n) {
-  size_t need;
-  if (n > SIZE_MAX / FOLD_MAX_GROWTH || !q_add_ok(n * FOLD_MAX_GROWTH, 1, &need)) return -1;
-  if (need <= b->cap) return 0;
-  size_t cap = b->cap ? b->cap : 256;
-  while (cap < need) cap = cap > SIZE_MAX / 2 ? need : cap * 2;
-  char *grown = (char *)q_realloc(b->data, cap);
-  if (!grown) return -1;
-  b->data = grown;
-  b->cap = cap;
-  return 0;
-}
-
 static size_t put_cp(char *u, uint32_t cp) {
   if (cp < 0x80) {
     u[0] = (char)cp;
@@ -91,10 +71,11 @@ static size_t put_cp(char *u, uint32_t cp) {
   return 4;
 }
 
-/* Replaces b's text by the fold of the text; 0, or -1 when out of memory. */
-static int fold_into(FoldBuf *b, const char *text, size_t n) {
-  b->len = 0;
-  if (fold_reserve(b, n) != 0) return -1;
+/* Replaces b's text by the fold of the text; 0, or -1 when out of memory.
+ * The room is made once per text, for the most it can take. */
+static int fold_into(DynBuf *b, const char *text, size_t n) {
+  dyn_reset(b);
+  if (n > SIZE_MAX / FOLD_MAX_GROWTH || !dyn_room(b, n * FOLD_MAX_GROWTH)) return -1;
   const unsigned char *p = (const unsigned char *)text;
   char *out = b->data;
   for (size_t i = 0, used; i < n; i += used) {
@@ -111,7 +92,7 @@ static int fold_into(FoldBuf *b, const char *text, size_t n) {
     }
     for (uint16_t k = 0; k < e->len; k++) out += put_cp(out, FOLD_SEQ[e->start + k]);
   }
-  b->len = (size_t)(out - b->data);
+  dyn_commit(b, out);
   return 0;
 }
 
@@ -121,7 +102,7 @@ static int is_word_break(char c) {
 }
 
 /* Best rank of the folded needle in the folded text, or -1. */
-static int rank_in(const FoldBuf *hay, const FoldBuf *needle) {
+static int rank_in(const DynBuf *hay, const DynBuf *needle) {
   size_t h = hay->len, n = needle->len;
   if (n == 0 || h < n) return -1;
   if (h == n && memcmp(hay->data, needle->data, n) == 0) return RANK_EXACT;
@@ -138,10 +119,10 @@ static int rank_in(const FoldBuf *hay, const FoldBuf *needle) {
 
 typedef struct Walk {
   const char *templ;
-  JsonBuf page;  /* page path of the group being walked */
-  FoldBuf query; /* folded */
-  FoldBuf fold;
-  JsonBuf words_key;
+  DynBuf page;  /* page path of the group being walked */
+  DynBuf query; /* folded */
+  DynBuf fold;
+  DynBuf words_key;
   uint64_t *seen; /* key hashes of the items with sub-pages, per group on the way */
   int32_t seen_count;
   int32_t seen_capacity;
@@ -208,7 +189,7 @@ static int is_ascii(const char *text, size_t n) {
 
 /* rank_in for an ASCII text, folded while it is compared: most texts are
  * ASCII, and they fold to themselves but for letter case. */
-static int rank_ascii(const char *t, size_t h, const FoldBuf *needle) {
+static int rank_ascii(const char *t, size_t h, const DynBuf *needle) {
   size_t n = needle->len;
   const unsigned char *q = (const unsigned char *)needle->data;
   int best = -1;
@@ -241,9 +222,9 @@ static int item_rank(Walk *w, StrSlice text, StrSlice key) {
   int r = rank_text(w, text.ptr, text.len);
   if (r != RANK_EXACT) r = better(r, rank_text(w, key.ptr, key.len));
   if (r == RANK_EXACT) return r;
-  w->words_key.len = 0;
-  jb_raw(&w->words_key, key.ptr, key.len);
-  jb_raw(&w->words_key, KEYWORDS_SUFFIX, sizeof KEYWORDS_SUFFIX);
+  dyn_reset(&w->words_key);
+  dyn_append(&w->words_key, key.ptr, key.len);
+  dyn_append(&w->words_key, KEYWORDS_SUFFIX, sizeof KEYWORDS_SUFFIX);
   if (w->words_key.failed) {
     w->failed = 1;
     return -1;
@@ -254,17 +235,8 @@ static int item_rank(Walk *w, StrSlice text, StrSlice key) {
   return r;
 }
 
-/* Room for n bytes of hit texts, doubling from 4 KiB. */
-static int hit_text_reserve(size_t n) {
-  if (n <= T.search.text_cap) return 0;
-  size_t cap = T.search.text_cap ? T.search.text_cap : 4096;
-  while (cap < n) cap = cap > SIZE_MAX / 2 ? n : cap * 2;
-  char *grown = (char *)q_realloc(T.search.text, cap);
-  if (!grown) return -1;
-  T.search.text = grown;
-  T.search.text_cap = cap;
-  return 0;
-}
+/* The hits' texts double from 4 KiB. */
+static const DynGrowth HIT_TEXT_GROWTH = {1, 4096, 0};
 
 static void add_hit(Walk *w, StrSlice sect, StrSlice key, StrSlice text, int rank) {
   SearchHit *grown = (SearchHit *)q_grow(T.search.hits, T.search.count, &T.search.capacity,
@@ -277,21 +249,23 @@ static void add_hit(Walk *w, StrSlice sect, StrSlice key, StrSlice text, int ran
   const StrSlice parts[HIT_FIELD_COUNT] = {
       {w->templ, strlen(w->templ)}, {w->page.data, w->page.len}, key, text, sect,
       {RANK_TEXTS[rank], 1}};
-  size_t total = T.search.text_len;
+  DynBuf *texts = &T.search.text;
+  size_t total = 0;
   for (int i = 0; i < HIT_FIELD_COUNT; i++)
     if (!q_add_ok(total, parts[i].len + 1, &total)) total = SIZE_MAX;
-  if (total == SIZE_MAX || hit_text_reserve(total) != 0) {
+  texts->growth = &HIT_TEXT_GROWTH;
+  if (!dyn_room(texts, total)) {
     w->failed = 1;
     return;
   }
-  T.search.hits[T.search.count].fields = T.search.text_len;
-  char *at = T.search.text + T.search.text_len;
+  T.search.hits[T.search.count].fields = texts->len;
+  char *at = texts->data + texts->len;
   for (int i = 0; i < HIT_FIELD_COUNT; i++) {
     if (parts[i].len) memcpy(at, parts[i].ptr, parts[i].len);
     at += parts[i].len;
     *at++ = 0;
   }
-  T.search.text_len = total;
+  dyn_commit(texts, at);
   T.search.hits[T.search.count].rank = rank;
   T.search.count++;
 }
@@ -331,20 +305,20 @@ static void walk_group(Walk *w, const ModelObject *group) {
       /* No page path holds a key with "/" in it. */
       if (!names_page || w->failed || memchr(key.ptr, '/', key.len)) continue;
       size_t keep = w->page.len;
-      if (keep) jb_raw(&w->page, "/", 1);
-      jb_raw(&w->page, key.ptr, key.len);
+      if (keep) dyn_append(&w->page, "/", 1);
+      dyn_append(&w->page, key.ptr, key.len);
       if (w->page.failed) w->failed = 1;
       int32_t seen = w->seen_count;
       if (!w->failed) walk_group(w, sub);
       w->seen_count = seen;
-      w->page.len = keep;
+      dyn_truncate(&w->page, keep);
     }
   }
 }
 
 static void clear_hits(void) {
   T.search.count = 0;
-  T.search.text_len = 0;
+  dyn_reset(&T.search.text);
 }
 
 /* Orders the hits by rank, keeping the walk order within a rank. */
@@ -367,7 +341,7 @@ static int search_template(Walk *w, const char *name, int must) {
   /* Among all templates a broken one has nothing to find; memory is another matter. */
   if (!root) return must || status == -1 ? -1 : 0;
   w->templ = name;
-  w->page.len = 0;
+  dyn_reset(&w->page);
   walk_group(w, root);
   return w->failed ? -1 : 0;
 }
@@ -388,10 +362,10 @@ static int search_all(const char *templ, const char *query) {
   }
   if (status == 0) status = sort_hits();
   if (status != 0 && error_count() == errors) tv_error("out of memory");
-  q_free(w.page.data);
-  q_free(w.query.data);
-  q_free(w.fold.data);
-  q_free(w.words_key.data);
+  dyn_free(&w.page);
+  dyn_free(&w.query);
+  dyn_free(&w.fold);
+  dyn_free(&w.words_key);
   q_free(w.seen);
   return status;
 }
@@ -432,7 +406,7 @@ const char *qorel_search_field(int index, const char *name) {
     tv_error("no search result %d", index);
     return NULL;
   }
-  const char *p = T.search.text + T.search.hits[index].fields;
+  const char *p = T.search.text.data + T.search.hits[index].fields;
   for (int i = 0; name && i < HIT_FIELD_COUNT; i++, p += strlen(p) + 1)
     if (strcmp(name, HIT_FIELDS[i]) == 0) return p;
   tv_error("no search field %s", name ? name : "(null)");

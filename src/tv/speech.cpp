@@ -31,14 +31,14 @@ static const char *word(const char *key, const char *english) {
 
 /* A growable text; after the first failed growth it stays failed. */
 typedef struct Speech {
-  JsonBuf b;
+  DynBuf b;
   int parts;
 } Speech;
 
 static void add_bytes(Speech *s, const char *p, size_t n) {
   if (n == 0) return;
-  if (s->parts++) jb_lit(&s->b, word("qorel.separator", ", "));
-  jb_raw(&s->b, p, n);
+  if (s->parts++) dyn_append_z(&s->b, word("qorel.separator", ", "));
+  dyn_append(&s->b, p, n);
 }
 
 static void add_slice(Speech *s, StrSlice t) {
@@ -52,7 +52,7 @@ static void add_text(Speech *s, const char *t) {
 /* A pattern with "{index}" and "{count}" put in; anything else is copied. */
 static void add_pattern(Speech *s, const char *pattern, int index, int count) {
   if (!*pattern) return;
-  if (s->parts++) jb_lit(&s->b, word("qorel.separator", ", "));
+  if (s->parts++) dyn_append_z(&s->b, word("qorel.separator", ", "));
   /* Straight into the growable text: a translated pattern may be of any
    * length, and a fixed buffer would cut it, even inside a character. */
   const char *run = pattern, *p = pattern;
@@ -64,12 +64,12 @@ static void add_pattern(Speech *s, const char *pattern, int index, int count) {
     }
     char num[16];
     int k = snprintf(num, sizeof num, "%d", is_index ? index : count);
-    jb_raw(&s->b, run, (size_t)(p - run));
-    jb_raw(&s->b, num, (size_t)k);
+    dyn_append(&s->b, run, (size_t)(p - run));
+    dyn_append(&s->b, num, (size_t)k);
     p += 7;
     run = p;
   }
-  jb_raw(&s->b, run, (size_t)(p - run));
+  dyn_append(&s->b, run, (size_t)(p - run));
 }
 
 static int has_word(StrSlice t, const char *w) {
@@ -123,9 +123,9 @@ static const RenderNode *node_of(int index) {
 }
 
 static const char *finish(Speech *s) {
-  jb_raw(&s->b, "", 1);
+  dyn_append(&s->b, "", 1);
   const char *r = s->b.failed ? NULL : tret(s->b.data ? s->b.data : "");
-  q_free(s->b.data);
+  dyn_free(&s->b);
   if (!r) tv_error("out of memory");
   return r;
 }
@@ -153,7 +153,7 @@ const char *qorel_focus_speech(int index, int from) {
   }
   const FocusItem *it = &T.list.items[index];
   const FocusSection *sec = &T.list.sections[it->section];
-  Speech s = {{NULL, 0, 0, 0}, 0};
+  Speech s = {DYN_INIT, 0};
   int entered = from < 0 || from >= T.list.item_count || T.list.items[from].section != it->section;
   if (entered) add_slice(&s, tv_text_slice(nd->section));
   add_slice(&s, tv_text_slice(nd->object));
@@ -172,7 +172,7 @@ const char *qorel_page_announcement(void) {
   }
   int sections = 0;
   for (int32_t i = 0; i < T.list.section_count; i++) sections += T.list.sections[i].count > 0;
-  Speech s = {{NULL, 0, 0, 0}, 0};
+  Speech s = {DYN_INIT, 0};
   add_slice(&s, tv_text_slice(tv_page_group()));
   if (sections == 1)
     add_text(&s, word("qorel.page.section", "1 section"));

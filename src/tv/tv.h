@@ -5,6 +5,7 @@
 #define QOREL_TV_H
 
 #include "../../include/qorel.h"
+#include "../model/jsonw.h"
 #include "../qorel/core.h"
 
 #include <string.h>
@@ -17,8 +18,7 @@ enum {
   TV_FRAMES_FIRST = 16,
   TV_DEFAULT_ROWS = 10,
   TV_DEFAULT_INSET = 5,
-  TV_MAX_INSET = 25,
-  JB_FIRST = 256
+  TV_MAX_INSET = 25
 };
 
 /* What an action does to the focus. The first eight are the moves of
@@ -120,9 +120,7 @@ typedef struct SearchResults {
   SearchHit *hits;
   int32_t count;
   int32_t capacity;
-  char *text; /* the texts of every hit, one after the other */
-  size_t text_len;
-  size_t text_cap;
+  DynBuf text; /* the texts of every hit, one after the other */
 } SearchResults;
 
 /* Right to left (1.2; dir_clear): the mode and the two direction-aware views. */
@@ -140,8 +138,7 @@ typedef struct TvState {
   NavStack nav;
   SearchResults search;
   TvDirection dir;
-  char *ret_text; /* the TV buffer */
-  size_t ret_text_capacity;
+  DynBuf ret_text; /* the TV buffer */
 } TvState;
 
 extern TvState T;
@@ -196,48 +193,11 @@ const char *child_page_of(int index);
 int move_ud(int index, int step);
 int compute_unreachable(void);
 
-/* ---- JSON text buffer (jsonbuf.cpp) -------------------------------------- */
-typedef struct JsonBuf {
-  char *data;
-  size_t cap;
-  size_t len;
-  int failed; /* set at the first failed growth: later appends do nothing */
-} JsonBuf;
-
-/* Makes room for n more bytes plus the terminator; 0 when the buffer is or
- * becomes failed. */
-int jb_reserve(JsonBuf *b, size_t n);
-
-/* The appends are inline, so that the views' fixed texts are measured by the
- * compiler and an append that fits costs a copy. */
-static inline void jb_raw(JsonBuf *b, const char *bytes, size_t n) {
-  if (b->failed || n >= b->cap - b->len) { /* cap - len is 0 without storage */
-    if (!jb_reserve(b, n)) return;
-  }
-  if (n) memcpy(b->data + b->len, bytes, n);
-  b->len += n;
-  b->data[b->len] = 0;
+/* ---- JSON text ------------------------------------------------------------ */
+/* A text as a JSON string, escaped as the TV views always have been; "" for NULL. */
+static inline void tv_json_str(DynBuf *b, const char *text) {
+  json_str(b, text, text ? strlen(text) : 0, &JSON_ESC_TV);
 }
-
-/* jb_raw of a NUL-terminated text. */
-static inline void jb_lit(JsonBuf *b, const char *z) {
-  if (z) jb_raw(b, z, strlen(z));
-}
-
-static inline void jb_int(JsonBuf *b, int32_t v) {
-  char tmp[12], *p = tmp + sizeof tmp;
-  uint32_t u = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
-  do {
-    *--p = (char)('0' + u % 10);
-    u /= 10;
-  } while (u);
-  if (v < 0) *--p = '-';
-  jb_raw(b, p, (size_t)(tmp + sizeof tmp - p));
-}
-
-void jb_str(JsonBuf *b, const char *text);
-/* Hands the text over (NULL when it never got storage or failed); resets b. */
-char *jb_take(JsonBuf *b);
 
 /* ---- Actions and key maps (actions.cpp, keymaps.cpp) --------------------- */
 typedef struct ActionDef {

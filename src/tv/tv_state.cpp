@@ -23,11 +23,9 @@ void tv_init(void) {
   }
   /* The returned-text buffer is used by the catalogue calls before any
    * initialisation, so it survives it. */
-  char *keep_text = T.ret_text;
-  size_t keep_cap = T.ret_text_capacity;
+  DynBuf keep_text = T.ret_text;
   memset(&T, 0, sizeof T);
   T.ret_text = keep_text;
-  T.ret_text_capacity = keep_cap;
   T.initialized = 1;
   T.settings.form_factor = 1;
   T.settings.rows = TV_DEFAULT_ROWS;
@@ -80,24 +78,17 @@ void tv_cleanup(void) {
   q_free(T.nav.frames);
   search_clear();
   dir_clear();
-  q_free(T.ret_text);
+  dyn_free(&T.ret_text);
   memset(&T, 0, sizeof T);
 }
 
+/* A text of n bytes takes n + 128: room for the next few without a move. */
+static const DynGrowth TRET_GROWTH = {0, 0, 127};
+
 const char *tret(const char *text) {
   if (!text) return NULL;
-  size_t n = strlen(text);
-  if (T.ret_text_capacity < n + 1) {
-    size_t cap;
-    if (!q_add_ok(n, 128, &cap)) return NULL;
-    char *p = (char *)q_realloc(T.ret_text, cap);
-    if (!p) return NULL;
-    T.ret_text = p;
-    T.ret_text_capacity = cap;
-  }
-  /* The text may already lie in the buffer (a field read back). */
-  memmove(T.ret_text, text, n + 1);
-  return T.ret_text;
+  T.ret_text.growth = &TRET_GROWTH; /* T is zeroed at cleanup */
+  return dyn_set(&T.ret_text, text, strlen(text));
 }
 
 const char *tret_i(int n) {

@@ -11,38 +11,38 @@ static int32_t section_pages(const FocusSection *s, int rows) {
   return (int32_t)(((int64_t)s->count + size - 1) / size);
 }
 
-static void put_int(JsonBuf *b, const char *label, int32_t v) {
-  jb_lit(b, label);
-  jb_int(b, v);
+static void put_int(DynBuf *b, const char *label, int32_t v) {
+  dyn_append_z(b, label);
+  json_int(b, v);
 }
 
-static void focus_section(JsonBuf *b, const FocusSection *s) {
-  jb_lit(b, "{\"key\":");
-  jb_str(b, s->key);
+static void focus_section(DynBuf *b, const FocusSection *s) {
+  dyn_append_z(b, "{\"key\":");
+  tv_json_str(b, s->key);
   put_int(b, ",\"cols\":", s->cols);
   put_int(b, ",\"items\":", s->count);
   put_int(b, ",\"first\":", s->first);
-  jb_lit(b, "}");
+  dyn_append_z(b, "}");
 }
 
-static void focus_node(JsonBuf *b, const FocusItem *it) {
-  jb_lit(b, "{\"path\":");
-  jb_str(b, it->path);
+static void focus_node(DynBuf *b, const FocusItem *it) {
+  dyn_append_z(b, "{\"path\":");
+  tv_json_str(b, it->path);
   put_int(b, ",\"row\":", it->row);
   put_int(b, ",\"col\":", it->col);
   put_int(b, ",\"section\":", it->section);
-  jb_lit(b, "}");
+  dyn_append_z(b, "}");
 }
 
-static void layout_section(JsonBuf *b, const FocusSection *s, int rows) {
-  jb_lit(b, "{\"key\":");
-  jb_str(b, s->key);
+static void layout_section(DynBuf *b, const FocusSection *s, int rows) {
+  dyn_append_z(b, "{\"key\":");
+  tv_json_str(b, s->key);
   put_int(b, ",\"cols\":", s->cols);
   put_int(b, ",\"rows\":", rows);
   put_int(b, ",\"items\":", s->count);
   put_int(b, ",\"pages\":", section_pages(s, rows));
   put_int(b, ",\"first\":", s->first);
-  jb_lit(b, "}");
+  dyn_append_z(b, "}");
 }
 
 const char *focus_json(void) {
@@ -53,25 +53,25 @@ const char *focus_json(void) {
    * form readers do; without it the text cannot be written. */
   const char *form = tret(FORM_NAMES[T.settings.form_factor]);
   if (!form) return NULL;
-  JsonBuf b = {NULL, 0, 0, 0};
-  jb_lit(&b, "{\"form\":");
-  jb_str(&b, form);
+  DynBuf b = DYN_INIT;
+  dyn_append_z(&b, "{\"form\":");
+  tv_json_str(&b, form);
   put_int(&b, ",\"columns\":", tv_columns());
   put_int(&b, ",\"rows\":", tv_rows_eff());
   put_int(&b, ",\"default\":", T.list.default_focus);
   put_int(&b, ",\"current\":", T.list.current);
-  jb_lit(&b, ",\"sections\":[");
+  dyn_append_z(&b, ",\"sections\":[");
   for (int32_t i = 0; i < T.list.section_count; i++) {
-    if (i) jb_lit(&b, ",");
+    if (i) dyn_append_z(&b, ",");
     focus_section(&b, &T.list.sections[i]);
   }
-  jb_lit(&b, "],\"nodes\":[");
+  dyn_append_z(&b, "],\"nodes\":[");
   for (int32_t i = 0; i < T.list.item_count; i++) {
-    if (i) jb_lit(&b, ",");
+    if (i) dyn_append_z(&b, ",");
     focus_node(&b, &T.list.items[i]);
   }
-  jb_lit(&b, "]}");
-  T.list.focus_json_text = jb_take(&b);
+  dyn_append_z(&b, "]}");
+  T.list.focus_json_text = dyn_take(&b);
   return T.list.focus_json_text;
 }
 
@@ -79,20 +79,20 @@ const char *layout_json(void) {
   q_free(T.list.layout_json_text);
   T.list.layout_json_text = NULL;
   int rows = tv_rows_eff();
-  JsonBuf b = {NULL, 0, 0, 0};
-  jb_lit(&b, "{\"form\":");
-  jb_str(&b, FORM_NAMES[T.settings.form_factor]);
+  DynBuf b = DYN_INIT;
+  dyn_append_z(&b, "{\"form\":");
+  tv_json_str(&b, FORM_NAMES[T.settings.form_factor]);
   put_int(&b, ",\"columns\":", tv_columns());
   put_int(&b, ",\"rows\":", rows);
   put_int(&b, ",\"safe_inset\":", T.settings.safe_inset);
-  jb_lit(&b, ",\"sections\":[");
+  dyn_append_z(&b, ",\"sections\":[");
   int32_t sections = T.list.built ? T.list.section_count : 0;
   for (int32_t i = 0; i < sections; i++) {
-    if (i) jb_lit(&b, ",");
+    if (i) dyn_append_z(&b, ",");
     layout_section(&b, &T.list.sections[i], rows);
   }
-  jb_lit(&b, "]}");
-  T.list.layout_json_text = jb_take(&b);
+  dyn_append_z(&b, "]}");
+  T.list.layout_json_text = dyn_take(&b);
   return T.list.layout_json_text;
 }
 
