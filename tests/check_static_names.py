@@ -6,7 +6,10 @@ stray `G` or `entry_find` would clash with its own or bind to the wrong one.
 
 Weak type descriptions (`typeinfo for bool (char const*)`) are allowed: UBSan's
 function check has the compiler emit them for function types, identical in
-every program that has them, so they merge instead of clashing.
+every program that has them, so they merge instead of clashing. So are the
+x86 position-independent code's `__x86.get_pc_thunk.*`: the compiler emits
+them in a COMDAT group of their own in every 32-bit object, and the linker
+keeps one.
 
 Usage: check_static_names.py NM ARCHIVE HEADER"""
 import re
@@ -15,6 +18,7 @@ import sys
 
 QOREL_PREFIXES = ("qorel::", "guard variable for qorel::")
 WEAK_TYPEINFO = ("typeinfo for ", "typeinfo name for ")
+PC_THUNK = re.compile(r"__x86\.get_pc_thunk\.[a-z]{2}$")
 
 
 def header_functions(path):
@@ -37,7 +41,7 @@ def global_symbols(nm, archive):
 
 
 def stray(kind, name, api):
-    if name.startswith(QOREL_PREFIXES) or name in api:
+    if name.startswith(QOREL_PREFIXES) or name in api or PC_THUNK.match(name):
         return False
     return not (kind in "VW" and name.startswith(WEAK_TYPEINFO))
 
