@@ -175,13 +175,16 @@ TEST(SearchRank, RankFirstThenPageOrder) {
   qorel_cleanup();
 }
 
+// The one result of "wlan" over home.json in German, field by field.
+const struct {
+  const char *name, *want;
+} kWlanFields[] = {{"template", "home.json"}, {"page", "network"},       {"item", "wifi"},
+                   {"text", "WLAN"},          {"section", "Verbindung"}, {"rank", "0"}};
+
 TEST_F(Search, ResultFieldsAndLinks) {
   ASSERT_EQ(qorel_set_language("de"), 0);
   ASSERT_EQ(qorel_search("home.json", "wlan"), 1);
-  const struct {
-    const char *name, *want;
-  } fields[] = {{"template", "home.json"}, {"page", "network"},       {"item", "wifi"},
-                {"text", "WLAN"},          {"section", "Verbindung"}, {"rank", "0"}};
+  const auto &fields = kWlanFields;
   for (const auto &f : fields) EXPECT_EQ(tv_str(qorel_search_field(0, f.name)), f.want) << f.name;
   EXPECT_EQ(qorel_search_field(0, "Page"), nullptr);
   EXPECT_EQ(qorel_search_field(0, nullptr), nullptr);
@@ -288,10 +291,7 @@ TEST(SearchLinks, RepeatedKeysGiveOnlyWhatALinkReaches) {
 TEST_F(Search, ResultFieldsStayValidTogetherUntilTheNextSearch) {
   ASSERT_EQ(qorel_set_language("de"), 0);
   ASSERT_EQ(qorel_search("home.json", "wlan"), 1);
-  const struct {
-    const char *name, *want;
-  } fields[] = {{"template", "home.json"}, {"page", "network"},       {"item", "wifi"},
-                {"text", "WLAN"},          {"section", "Verbindung"}, {"rank", "0"}};
+  const auto &fields = kWlanFields;
   const char *got[6];
   for (int i = 0; i < 6; i++) got[i] = qorel_search_field(0, fields[i].name);
   ASSERT_EQ(qorel_focus_build("home.json", nullptr), 0);
