@@ -169,14 +169,17 @@ if [ "$target" = win64 ]; then
     wineboot --init >/dev/null 2>&1
     wineserver --wait
   fi
-  # One server for the whole build and run, kept for 60 s after its last
-  # program: one that exits when idle (3 s by default) can race the next
-  # program's start ("wine client error: recvmsg: Connection reset by peer").
-  # A server already running for the prefix stays as it is. Wine's own
-  # processes (services, devices) start with the first program and keep its
-  # output open while they live, so they start here, on /dev/null: the test
-  # discovery and ctest wait for a program's output to close.
-  wineserver -p60 2>/dev/null || true
+  # One server for the whole build and run, stopped when this script ends:
+  # one that exits when idle can race the next program's start ("wine client
+  # error: recvmsg: Connection reset by peer"), and on two cores a long
+  # compile outlasts any idle time. A server already running for the prefix
+  # stays as it is, and is left running. Wine's own processes (services,
+  # devices) start with the first program and keep its output open while
+  # they live, so they start here, on /dev/null: the test discovery and
+  # ctest wait for a program's output to close.
+  if wineserver -p 2>/dev/null; then
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+  fi
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 fi
 

@@ -2,7 +2,8 @@
 # posix thread model, which C++20's <thread> and <mutex> in GoogleTest need),
 # zlib from libz-mingw-w64-dev and yyjson built from source for this
 # toolchain (scripts/cross-test.sh win64 does that). Test programs run under
-# wine; WINEPREFIX and WINEDEBUG come from the environment.
+# wine (through wine-run beside this file); WINEPREFIX and WINEDEBUG come
+# from the environment.
 #
 #   cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw64.cmake \
 #         -DCMAKE_PREFIX_PATH=/path/to/yyjson-prefix
@@ -29,4 +30,4 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # inside, so wine needs no DLL from the compiler's folders.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
