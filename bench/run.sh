@@ -4,6 +4,8 @@
 # prints ratios (its tables use the least time of each), then prints one
 # ratio table from the "ROW" lines of every program, in a fixed order.
 # Usage: bench/run.sh [program ...] (default: all of them).
+#        bench/run.sh --build-only   builds them and runs nothing (CI does, so
+#                                    that the benchmarks keep building)
 # BUILD_DIR (build-bench), CORE (0), SEED (0x5eed), REPS (9) and BENCH_ARGS
 # (extra Google Benchmark flags) change the defaults.
 set -euo pipefail
@@ -16,6 +18,10 @@ reps=${REPS:-9}
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQOREL_BENCH=ON -DQOREL_TESTS=OFF \
   -DQOREL_TOOLS=OFF >/dev/null
 cmake --build "$dir" -j2 >/dev/null
+if [ "${1:-}" = --build-only ]; then
+  echo "bench: built in $dir"
+  exit 0
+fi
 if [ $# -gt 0 ]; then
   programs=("$@")
 else
