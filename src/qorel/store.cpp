@@ -397,15 +397,17 @@ static uint64_t file_size(FILE *fp) {
   return st.st_size > 0 ? (uint64_t)st.st_size : 0;
 }
 
-/* Reads the whole file into *out (*len bytes): 0, 1 too large, -1 no memory.
- * The first block is the file's size and one byte to see its end, so a small
- * bundle costs no more than its bytes, and a file known to be too large is
- * refused before it is read; a file that grows meanwhile doubles from there. */
+/* Reads the whole file into *out (*len bytes, then yyjson's padding,
+ * zero-filled): 0, 1 too large, -1 no memory. The first block is the file's
+ * size and one byte to see its end, so a small bundle costs no more than its
+ * bytes, and a file known to be too large is refused before it is read; a
+ * file that grows meanwhile doubles from there. A block that grew gives back
+ * what the read left unused (a refused shrink keeps the larger block). */
 static int read_file(FILE *fp, char **out, size_t *len) {
   uint64_t size = file_size(fp);
   if (size >= FILE_LIMIT) return QOREL_NOT_FOUND;
   size_t cap = size > 0 ? (size_t)size + 1 : FILE_UNSIZED_FIRST, used = 0;
-  char *buf = (char *)q_malloc(cap);
+  char *buf = (char *)q_malloc(cap + YYJSON_PADDING_SIZE);
   if (!buf) return QOREL_FAILED;
   for (;;) {
     if (used == cap) {
@@ -414,7 +416,7 @@ static int read_file(FILE *fp, char **out, size_t *len) {
         return QOREL_NOT_FOUND;
       }
       size_t grown_cap = cap < FILE_LIMIT / 2 ? cap * 2 : FILE_LIMIT;
-      char *grown = (char *)q_realloc(buf, grown_cap);
+      char *grown = (char *)q_realloc(buf, grown_cap + YYJSON_PADDING_SIZE);
       if (!grown) {
         q_free(buf);
         return QOREL_FAILED;
@@ -426,6 +428,11 @@ static int read_file(FILE *fp, char **out, size_t *len) {
     if (n == 0) break;
     used += n;
   }
+  if (cap > used + 1) {
+    char *fit = (char *)q_realloc(buf, used + YYJSON_PADDING_SIZE);
+    if (fit) buf = fit;
+  }
+  memset(buf + used, 0, YYJSON_PADDING_SIZE);
   *out = buf;
   *len = used;
   return QOREL_OK;
@@ -507,7 +514,15 @@ int qorel_load_bundle_file(const char *path) {
     set_err("out of memory");
     return QOREL_FAILED;
   }
-  rc = qorel_load_bundle_bytes(buf, len);
+  if (len == 0) {
+    q_free(buf);
+    set_err("empty buffer");
+    return QOREL_FAILED;
+  }
+  /* a plain bundle is read in place in the file's buffer, which the store
+   * keeps, instead of in a copy of it */
+  if (!is_zlib((const unsigned char *)buf, len)) return load_bundle_buffer(buf, len);
+  rc = load_zlib_bundle((const unsigned char *)buf, len);
   q_free(buf);
   return rc;
 }
