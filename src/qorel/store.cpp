@@ -206,13 +206,36 @@ static int bundle_check(yyjson_doc *doc, const yyjson_read_err *err) {
   return bundle_validate(yyjson_doc_get_root(doc));
 }
 
+static int is_json_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+/* The bundle's document, read in place, or NULL and why not. A reader told
+ * to read the whole text reserves a value for every few bytes of it at once,
+ * where a bundle has a few values however long its texts are; one told to
+ * stop after the root starts small and grows. Only whitespace may follow the
+ * root, with the error a whole read gives. */
+static yyjson_doc *bundle_read(char *buf, size_t len, yyjson_read_err *err) {
+  const yyjson_read_flag flags =
+      BUNDLE_READ_FLAGS | YYJSON_READ_INSITU | YYJSON_READ_STOP_WHEN_DONE;
+  yyjson_doc *doc = yyjson_read_opts(buf, len, flags, &Q_ALC, err);
+  if (!doc) return NULL;
+  size_t pos = yyjson_doc_get_read_size(doc);
+  while (pos < len && is_json_space(buf[pos])) pos++;
+  if (pos == len) return doc;
+  yyjson_doc_free(doc);
+  err->code = YYJSON_READ_ERROR_UNEXPECTED_CONTENT;
+  err->msg = "unexpected content after document";
+  err->pos = pos;
+  return NULL;
+}
+
 /* Reads and stores a bundle from buf (len bytes, then yyjson's padding),
  * which it takes over. The reader works in place there and the store keeps
  * buf, so no entry's name or text is copied on its own. */
 static int load_bundle_buffer(char *buf, size_t len) {
   yyjson_read_err err;
-  yyjson_doc *doc =
-      yyjson_read_opts(buf, len, BUNDLE_READ_FLAGS | YYJSON_READ_INSITU, &Q_ALC, &err);
+  yyjson_doc *doc = bundle_read(buf, len, &err);
   int rc = bundle_check(doc, &err);
   if (rc != QOREL_OK) {
     yyjson_doc_free(doc);
