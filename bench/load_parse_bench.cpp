@@ -38,7 +38,7 @@ using namespace qorel;
 namespace {
 
 const yyjson_read_flag kTemplateFlags = 0x317e;  // the template reader's
-const yyjson_read_flag kBundleFlags = 324;       // the bundle reader's
+const yyjson_read_flag kBundleFlags = 324;       // the bundle reader's, as a whole read
 const char kTemplate[] = "t.json";
 constexpr int kLanguages = 6;
 constexpr int kTableKeys = 20000;  // per language, for the table rows

@@ -58,7 +58,7 @@ namespace {
 // ---- The bundle ----------------------------------------------------------
 
 const yyjson_read_flag kTemplateFlags = 0x317e;  // the template reader's
-const yyjson_read_flag kBundleFlags = 324;       // the bundle reader's
+const yyjson_read_flag kBundleFlags = 324;       // the bundle reader's, as a whole read
 const yyjson_write_flag kWriteFlags = YYJSON_WRITE_ALLOW_INVALID_UNICODE;
 const char kMain[] = "settings.json";
 const char kMainMin[] = "settings.min.json";

@@ -129,6 +129,10 @@ TEST_F(Store, RejectedBundlesKeepThePreviousStore) {
        "not a bundle: value of \"" + long_name.substr(0, 60) +
            "\" is not a string (is this a single template? use qorel_add_template)"},
       {"80", 1, "zlib inflate failed (corrupt or truncated stream)"},
+      {R"({"a.json":"{}"} x)", 1,
+       "bundle is not valid JSON (byte 16: unexpected content after document)"},
+      {std::string("{\"a.json\":\"{}\"}\r\n\0", 18), 1,
+       "bundle is not valid JSON (byte 17: unexpected content after document)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -163,6 +167,7 @@ TEST_F(Store, BundleReaderIsStrict) {
       {"{a:\"{}\"}", 1},
       {"{\"a.json\":NaN}", 1},
       {"{} {}", 1},
+      {"{\"a.json\":\"{}\"} \t\r\n", 0},  // whitespace after the root
   };
   for (const ReaderCase &c : cases) expect_read(c);
 }

@@ -206,13 +206,36 @@ static int bundle_check(yyjson_doc *doc, const yyjson_read_err *err) {
   return bundle_validate(yyjson_doc_get_root(doc));
 }
 
+static int is_json_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+/* The bundle's document, read in place, or NULL and why not. A reader told
+ * to read the whole text reserves a value for every few bytes of it at once,
+ * where a bundle has a few values however long its texts are; one told to
+ * stop after the root starts small and grows. Only whitespace may follow the
+ * root, with the error a whole read gives. */
+static yyjson_doc *bundle_read(char *buf, size_t len, yyjson_read_err *err) {
+  const yyjson_read_flag flags =
+      BUNDLE_READ_FLAGS | YYJSON_READ_INSITU | YYJSON_READ_STOP_WHEN_DONE;
+  yyjson_doc *doc = yyjson_read_opts(buf, len, flags, &Q_ALC, err);
+  if (!doc) return NULL;
+  size_t pos = yyjson_doc_get_read_size(doc);
+  while (pos < len && is_json_space(buf[pos])) pos++;
+  if (pos == len) return doc;
+  yyjson_doc_free(doc);
+  err->code = YYJSON_READ_ERROR_UNEXPECTED_CONTENT;
+  err->msg = "unexpected content after document";
+  err->pos = pos;
+  return NULL;
+}
+
 /* Reads and stores a bundle from buf (len bytes, then yyjson's padding),
  * which it takes over. The reader works in place there and the store keeps
  * buf, so no entry's name or text is copied on its own. */
 static int load_bundle_buffer(char *buf, size_t len) {
   yyjson_read_err err;
-  yyjson_doc *doc =
-      yyjson_read_opts(buf, len, BUNDLE_READ_FLAGS | YYJSON_READ_INSITU, &Q_ALC, &err);
+  yyjson_doc *doc = bundle_read(buf, len, &err);
   int rc = bundle_check(doc, &err);
   if (rc != QOREL_OK) {
     yyjson_doc_free(doc);
@@ -397,15 +420,17 @@ static uint64_t file_size(FILE *fp) {
   return st.st_size > 0 ? (uint64_t)st.st_size : 0;
 }
 
-/* Reads the whole file into *out (*len bytes): 0, 1 too large, -1 no memory.
- * The first block is the file's size and one byte to see its end, so a small
- * bundle costs no more than its bytes, and a file known to be too large is
- * refused before it is read; a file that grows meanwhile doubles from there. */
+/* Reads the whole file into *out (*len bytes, then yyjson's padding,
+ * zero-filled): 0, 1 too large, -1 no memory. The first block is the file's
+ * size and one byte to see its end, so a small bundle costs no more than its
+ * bytes, and a file known to be too large is refused before it is read; a
+ * file that grows meanwhile doubles from there. A block that grew gives back
+ * what the read left unused (a refused shrink keeps the larger block). */
 static int read_file(FILE *fp, char **out, size_t *len) {
   uint64_t size = file_size(fp);
   if (size >= FILE_LIMIT) return QOREL_NOT_FOUND;
   size_t cap = size > 0 ? (size_t)size + 1 : FILE_UNSIZED_FIRST, used = 0;
-  char *buf = (char *)q_malloc(cap);
+  char *buf = (char *)q_malloc(cap + YYJSON_PADDING_SIZE);
   if (!buf) return QOREL_FAILED;
   for (;;) {
     if (used == cap) {
@@ -414,7 +439,7 @@ static int read_file(FILE *fp, char **out, size_t *len) {
         return QOREL_NOT_FOUND;
       }
       size_t grown_cap = cap < FILE_LIMIT / 2 ? cap * 2 : FILE_LIMIT;
-      char *grown = (char *)q_realloc(buf, grown_cap);
+      char *grown = (char *)q_realloc(buf, grown_cap + YYJSON_PADDING_SIZE);
       if (!grown) {
         q_free(buf);
         return QOREL_FAILED;
@@ -426,6 +451,11 @@ static int read_file(FILE *fp, char **out, size_t *len) {
     if (n == 0) break;
     used += n;
   }
+  if (cap > used + 1) {
+    char *fit = (char *)q_realloc(buf, used + YYJSON_PADDING_SIZE);
+    if (fit) buf = fit;
+  }
+  memset(buf + used, 0, YYJSON_PADDING_SIZE);
   *out = buf;
   *len = used;
   return QOREL_OK;
@@ -507,7 +537,15 @@ int qorel_load_bundle_file(const char *path) {
     set_err("out of memory");
     return QOREL_FAILED;
   }
-  rc = qorel_load_bundle_bytes(buf, len);
+  if (len == 0) {
+    q_free(buf);
+    set_err("empty buffer");
+    return QOREL_FAILED;
+  }
+  /* a plain bundle is read in place in the file's buffer, which the store
+   * keeps, instead of in a copy of it */
+  if (!is_zlib((const unsigned char *)buf, len)) return load_bundle_buffer(buf, len);
+  rc = load_zlib_bundle((const unsigned char *)buf, len);
   q_free(buf);
   return rc;
 }
