@@ -8,6 +8,7 @@
 extern "C" {
 #include "qorel.h"
 }
+#include "model/jsonw.h"
 #include "model/model.h"
 #include "tv/tv.h"
 
@@ -63,9 +64,9 @@ void BM_JsonString(benchmark::State &state) {
   if (state.range(0))
     for (size_t i = 0; i < text.size(); i += 10) text[i] = '\n';
   for (auto _ : state) {
-    JsonBuf b = {nullptr, 0, 0, 0};
-    jb_str(&b, text.c_str());
-    q_free(jb_take(&b));
+    DynBuf b = DYN_INIT;
+    json_str(&b, text.data(), text.size(), &JSON_ESC_TV);
+    q_free(dyn_take(&b));
   }
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
 }
