@@ -227,11 +227,21 @@ static uint64_t load_short(const char *p, size_t r) {
   return x;
 }
 
+/* Up to eight bytes of text[0..n) from at, zeros above them; the end of a
+ * text of eight bytes or more is read as its last word, shifted. */
+static uint64_t load_tail(const char *text, size_t n, size_t at) {
+  size_t r = n - at;
+  if (r >= 8) return load_word(text + at);
+  if (r == 0) return 0;
+  if (n < 8) return load_short(text + at, r);
+  return load_word(text + n - 8) >> (8 * (8 - r));
+}
+
 static int is_ascii(const char *text, size_t n) {
   uint64_t any = 0;
   size_t i = 0;
   for (; i + 8 <= n; i += 8) any |= load_word(text + i);
-  return !((any | load_short(text + i, n - i)) & HIGHS);
+  return !((any | load_tail(text, n, i)) & HIGHS);
 }
 
 /* A word of ASCII bytes with A-Z made a-z; no byte carries into the next. */
@@ -257,7 +267,7 @@ static int rank_ascii(const char *t, size_t h, const DynBuf *needle) {
   const size_t last = h - n; /* the last place the needle fits */
   int best = -1;
   for (size_t i = 0; i <= last; i += 8) {
-    uint64_t x = h - i >= 8 ? load_word(t + i) : load_short(t + i, h - i);
+    uint64_t x = load_tail(t, h, i);
     uint64_t m = zero_bytes(lower_word(x) ^ first);
     if (last - i < 7) m &= ((uint64_t)1 << (8 * (last - i + 1))) - 1;
     for (; m; m &= m - 1) {
@@ -367,7 +377,7 @@ static void walk_group(Walk *w, const ModelObject *group) {
                                sub_page_item(group, key.ptr, key.len) == item);
       if (sub) take(w, &filter, h, TAKEN_AS_PAGE);
       if (w->failed || !item_focusable(item)) continue;
-      StrSlice text = tv_text_slice(item);
+      StrSlice text = tv_text_slice_keyed(item, key);
       int rank = item_rank(w, text, key);
       /* A link by the key focuses the first focusable item of it. */
       if (rank >= 0 && (!taken_as(w, seen_from, &filter, h, TAKEN_AS_TARGET) ||
