@@ -117,12 +117,12 @@ static int rank_in(const DynBuf *hay, const DynBuf *needle) {
   return best;
 }
 
-/* Where the hits of one section lie: the page path is a piece of
- * Walk.pages, kept from the section's first hit on. */
+/* Where the hits of one section lie: their first two fields, the template
+ * and the page path each with its NUL, are a piece of Walk.pages made at
+ * the section's first hit, copied whole into each hit. */
 typedef struct HitPlace {
-  StrSlice templ;
-  size_t page;
-  size_t page_len;
+  size_t head;
+  size_t head_len;
   StrSlice sect;
 } HitPlace;
 
@@ -143,7 +143,7 @@ typedef struct Walk {
   DynBuf query; /* folded */
   DynBuf fold;
   DynBuf words_key;
-  DynBuf pages;   /* the page paths of the places, one after the other */
+  DynBuf pages;   /* the heads of the places, one after the other */
   uint64_t *seen; /* key hashes of the items with sub-pages, per group on the way */
   int32_t seen_count;
   int32_t seen_capacity;
@@ -256,6 +256,15 @@ static uint64_t zero_bytes(uint64_t x) {
   return ~(((x & ~HIGHS) + ~HIGHS) | x) & HIGHS;
 }
 
+/* Whether p[0..n) holds a zero byte; keys are short, a call costs more. */
+static int has_nul(const char *p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (zero_bytes(load_word(p + i))) return 1;
+  size_t r = n - i;
+  return r && (zero_bytes(load_tail(p, n, i)) & (((uint64_t)1 << (8 * r)) - 1));
+}
+
 /* rank_in for an ASCII text, folded while it is compared: most texts are
  * ASCII, and they fold to themselves but for letter case. The places of
  * the needle's first byte are found a word at a time. */
@@ -327,12 +336,12 @@ static int32_t new_place(Walk *w, const ModelObject *setting) {
   }
   w->places = grown;
   HitPlace *pl = &w->places[w->place_count];
-  pl->templ.ptr = w->templ;
-  pl->templ.len = w->templ_len;
-  pl->page = w->pages.len;
-  pl->page_len = w->page.len;
+  pl->head = w->pages.len;
   pl->sect = tv_text_slice(setting);
+  dyn_append(&w->pages, w->templ, w->templ_len + 1);
   dyn_append(&w->pages, w->page.data, w->page.len);
+  dyn_append(&w->pages, "", 1);
+  pl->head_len = w->pages.len - pl->head;
   if (w->pages.failed) {
     w->failed = 1;
     return -1;
@@ -368,7 +377,7 @@ static void walk_group(Walk *w, const ModelObject *group) {
       const ModelObject *item = items->items[k];
       StrSlice key = obj_get(item, "Key");
       /* A result is a link: nothing reaches an item by an empty key. */
-      if (!key.ptr || key.len == 0 || memchr(key.ptr, 0, key.len)) continue;
+      if (!key.ptr || key.len == 0 || has_nul(key.ptr, key.len)) continue;
       const ModelObject *sub = obj_child(item, SLOT_GROUP);
       uint64_t h = key_print(key);
       /* Every item with a sub-page takes its key, reachable or not: a page
@@ -415,10 +424,9 @@ static int keep_hits(const Walk *w) {
   for (int32_t i = 0; i < count; i++) {
     const Found *f = &w->found[i];
     const HitPlace *pl = &w->places[f->place];
-    size_t sizes[HIT_FIELD_COUNT] = {pl->templ.len, pl->page_len, f->key.len,
-                                     f->text.len,   pl->sect.len, 1};
-    for (int k = 0; k < HIT_FIELD_COUNT; k++)
-      if (!q_add_ok(total, sizes[k] + 1, &total)) return -1;
+    const size_t sizes[] = {pl->head_len, f->key.len + 1, f->text.len + 1, pl->sect.len + 1, 2};
+    for (size_t k = 0; k < sizeof sizes / sizeof sizes[0]; k++)
+      if (!q_add_ok(total, sizes[k], &total)) return -1;
   }
   if (T.search.capacity < count) {
     SearchHit *grown = (SearchHit *)q_realloc(T.search.hits, (size_t)count * sizeof(SearchHit));
@@ -436,17 +444,19 @@ static int keep_hits(const Walk *w) {
       const Found *f = &w->found[i];
       if (f->rank != rank) continue;
       const HitPlace *pl = &w->places[f->place];
-      const StrSlice parts[HIT_FIELD_COUNT] = {pl->templ, {w->pages.data + pl->page, pl->page_len},
-                                               f->key,    f->text,
-                                               pl->sect,  {RANK_TEXTS[rank], 1}};
       T.search.hits[n].fields = (size_t)(at - start);
       T.search.hits[n].rank = rank;
       n++;
-      for (int k = 0; k < HIT_FIELD_COUNT; k++) {
-        if (parts[k].len) memcpy(at, parts[k].ptr, parts[k].len);
-        at += parts[k].len;
+      memcpy(at, w->pages.data + pl->head, pl->head_len);
+      at += pl->head_len;
+      const StrSlice parts[] = {f->key, f->text, pl->sect};
+      for (const StrSlice &part : parts) {
+        if (part.len) memcpy(at, part.ptr, part.len);
+        at += part.len;
         *at++ = 0;
       }
+      *at++ = RANK_TEXTS[rank][0];
+      *at++ = 0;
     }
   dyn_commit(texts, at);
   T.search.count = n;
