@@ -385,18 +385,25 @@ static void walk_group(Walk *w, const ModelObject *group) {
       int names_page = sub && (!taken_as(w, seen_from, &filter, h, TAKEN_AS_PAGE) ||
                                sub_page_item(group, key.ptr, key.len) == item);
       if (sub) take(w, &filter, h, TAKEN_AS_PAGE);
-      if (w->failed || !item_focusable(item)) continue;
+      if (w->failed) continue;
       StrSlice text = tv_text_slice_keyed(item, key);
       int rank = item_rank(w, text, key);
-      /* A link by the key focuses the first focusable item of it. */
-      if (rank >= 0 && (!taken_as(w, seen_from, &filter, h, TAKEN_AS_TARGET) ||
-                        link_item(group, key.ptr, key.len) == item)) {
+      /* No page path holds a key with "/" in it. */
+      int descends = names_page && !memchr(key.ptr, '/', key.len);
+      /* The verdict, the dearest part, only for an item that would be a
+       * hit or lead to a page. */
+      int focusable = (rank >= 0 || descends) && !w->failed && item_focusable(item);
+      /* A link by the key focuses the first focusable item of it. Every
+       * item takes its key: an earlier one that is not focusable only
+       * costs the exact look. */
+      if (focusable && rank >= 0 &&
+          (!taken_as(w, seen_from, &filter, h, TAKEN_AS_TARGET) ||
+           link_item(group, key.ptr, key.len) == item)) {
         if (place < 0) place = new_place(w, setting);
         if (place >= 0) add_hit(w, place, key, text, rank);
       }
       take(w, &filter, h, TAKEN_AS_TARGET);
-      /* No page path holds a key with "/" in it. */
-      if (!names_page || w->failed || memchr(key.ptr, '/', key.len)) continue;
+      if (!focusable || !descends || w->failed) continue;
       size_t keep = w->page.len;
       if (keep) dyn_append(&w->page, "/", 1);
       dyn_append(&w->page, key.ptr, key.len);
