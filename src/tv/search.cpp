@@ -192,7 +192,11 @@ static uint64_t key_print(StrSlice key) {
   size_t n = key.len < 8 ? key.len : 8;
   memcpy(&head, key.ptr, n);
   memcpy(&tail, key.ptr + key.len - n, n);
-  return (head ^ (tail * FNV_PRIME) ^ ((uint64_t)key.len << 40)) << 2;
+  /* Multiplies and shifts, so that every byte reaches the kept bits: keys
+   * of eight bytes that differed only in their last one used to share one. */
+  uint64_t h = (head ^ ((uint64_t)key.len << 56)) * 0x9E3779B97F4A7C15ull;
+  h = (h ^ (h >> 32) ^ tail) * 0xBF58476D1CE4E5B9ull;
+  return (h ^ (h >> 29)) << 2;
 }
 
 static void take(Walk *w, TakenFilter *f, uint64_t h, int role) {
