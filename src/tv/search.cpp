@@ -150,6 +150,7 @@ typedef struct Walk {
   Found *found;
   int32_t found_count;
   int32_t found_capacity;
+  int32_t rank_count[RANK_COUNT];
   HitPlace *places;
   int32_t place_count;
   int32_t place_capacity;
@@ -366,6 +367,7 @@ static void add_hit(Walk *w, int32_t place, StrSlice key, StrSlice text, int ran
   f->text = text;
   f->place = place;
   f->rank = rank;
+  w->rank_count[rank]++;
 }
 
 static void walk_group(Walk *w, const ModelObject *group) {
@@ -451,9 +453,10 @@ static int keep_hits(const Walk *w) {
   char *start = texts->data, *at = start + texts->len;
   int32_t n = 0;
   for (int rank = 0; rank < RANK_COUNT; rank++)
-    for (int32_t i = 0; i < count; i++) {
+    for (int32_t i = 0, left = w->rank_count[rank]; left > 0 && i < count; i++) {
       const Found *f = &w->found[i];
       if (f->rank != rank) continue;
+      left--;
       const HitPlace *pl = &w->places[f->place];
       T.search.hits[n].fields = (size_t)(at - start);
       T.search.hits[n].rank = rank;
