@@ -144,6 +144,16 @@ TEST(SearchRank, WordStartsAndTheBestOfSeveralMatches) {
       {"xwifi", "k", "wifi", "wifi", 0},    // the keywords are better than both
       {"wifi x", "k", "xwifi", "wifi", 1},  // the keywords are worse
       {"Other", "net_port", "", "port", 1},
+      // texts are read eight bytes at a step: matches across and at the ends
+      // of those steps, in texts of and around their lengths
+      {"Wireless", "k", "", "wireless", 0},
+      {"abcdefgPort", "k", "", "port", 2},
+      {"abcdefg port", "k", "", "port", 1},
+      {"abcdefg x", "k", "", "x", 1},
+      {"abcdefghijklmnoP", "k", "", "p", 2},
+      {"ABCDEFGHIJ-PORT", "k", "", "port", 1},
+      {"abcdefghijklmnopq-port", "k", "", "port", 1},
+      {"abcdefgh\u00e9 port", "k", "", "port", 1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.text) + " " + c.key + " " + c.query);

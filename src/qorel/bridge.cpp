@@ -102,4 +102,9 @@ StrSlice tv_text_slice(const ModelObject *o) {
   return translatable_text(o);
 }
 
+StrSlice tv_text_slice_keyed(const ModelObject *o, StrSlice key) {
+  lazy_init();
+  return o ? translated_text(key, obj_get(o, "DisplayName")) : ss_null();
+}
+
 }  // namespace qorel

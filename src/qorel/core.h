@@ -80,6 +80,8 @@ const char *tv_language(void);
 const char *tv_translate(const char *key);
 /* Translatable text of an object (borrowed). */
 StrSlice tv_text_slice(const ModelObject *o);
+/* tv_text_slice of an object whose Key the caller has read already. */
+StrSlice tv_text_slice_keyed(const ModelObject *o, StrSlice key);
 
 /* ---- Failures of the 1.2 TV features (bridge.cpp, state.cpp) ------------- */
 /* Sets the last error, formatted aside first (an argument may be the old text). */

@@ -117,15 +117,43 @@ static int rank_in(const DynBuf *hay, const DynBuf *needle) {
   return best;
 }
 
+/* Where the hits of one section lie: their first two fields, the template
+ * and the page path each with its NUL, are a piece of Walk.pages made at
+ * the section's first hit, copied whole into each hit. */
+typedef struct HitPlace {
+  size_t head;
+  size_t head_len;
+  StrSlice sect;
+} HitPlace;
+
+/* A hit while the walk runs: its texts are read from the model and the
+ * strings tables, which do not change under a search, and copied once the
+ * hits are counted. */
+typedef struct Found {
+  StrSlice key;
+  StrSlice text;
+  int32_t place;
+  int32_t rank;
+} Found;
+
 typedef struct Walk {
   const char *templ;
+  size_t templ_len;
   DynBuf page;  /* page path of the group being walked */
   DynBuf query; /* folded */
   DynBuf fold;
   DynBuf words_key;
+  DynBuf pages;   /* the heads of the places, one after the other */
   uint64_t *seen; /* key hashes of the items with sub-pages, per group on the way */
   int32_t seen_count;
   int32_t seen_capacity;
+  Found *found;
+  int32_t found_count;
+  int32_t found_capacity;
+  int32_t rank_count[RANK_COUNT];
+  HitPlace *places;
+  int32_t place_count;
+  int32_t place_capacity;
   int failed;
 } Walk;
 
@@ -133,7 +161,7 @@ typedef struct Walk {
  * the item of a page (the first focusable one of the key) and as the way to
  * a sub-page (the first of the key with one). A key's hash carries the role
  * in its two low bits. */
-enum { TAKEN_AS_TARGET = 1, TAKEN_AS_PAGE = 2, TAKEN_BITS = 3 };
+enum { TAKEN_AS_TARGET = 1, TAKEN_AS_PAGE = 2 };
 
 /* One bit per fingerprint of the keys a group took, so that most keys, met
  * once, skip the scan of the fingerprints. */
@@ -146,15 +174,15 @@ static unsigned filter_bit(uint64_t h) {
   return (unsigned)((h * 0x9E3779B97F4A7C15ull) >> 54); /* 10 bits: 1024 */
 }
 
-/* The roles the key's hash was seen in since from; hashes spare the exact
- * scan of the group for the keys not seen yet. */
-static int taken_roles(const Walk *w, int32_t from, const TakenFilter *f, uint64_t h) {
-  unsigned bit = filter_bit(h);
+/* Whether the key's hash was taken in the role since from; the filter,
+ * which holds hash and role together, spares the exact scan for most. */
+static int taken_as(const Walk *w, int32_t from, const TakenFilter *f, uint64_t h, int role) {
+  uint64_t want = h | (uint64_t)role;
+  unsigned bit = filter_bit(want);
   if (!(f->bits[bit / 64] >> (bit % 64) & 1)) return 0;
-  int taken = 0;
   for (int32_t i = from; i < w->seen_count; i++)
-    if ((w->seen[i] & ~(uint64_t)TAKEN_BITS) == h) taken |= (int)(w->seen[i] & TAKEN_BITS);
-  return taken;
+    if (w->seen[i] == want) return 1;
+  return 0;
 }
 
 /* A fingerprint of a key, cheaper than a hash of every byte: its length and
@@ -165,11 +193,15 @@ static uint64_t key_print(StrSlice key) {
   size_t n = key.len < 8 ? key.len : 8;
   memcpy(&head, key.ptr, n);
   memcpy(&tail, key.ptr + key.len - n, n);
-  return (head ^ (tail * FNV_PRIME) ^ ((uint64_t)key.len << 40)) << 2;
+  /* Multiplies and shifts, so that every byte reaches the kept bits: keys
+   * of eight bytes that differed only in their last one used to share one. */
+  uint64_t h = (head ^ ((uint64_t)key.len << 56)) * 0x9E3779B97F4A7C15ull;
+  h = (h ^ (h >> 32) ^ tail) * 0xBF58476D1CE4E5B9ull;
+  return (h ^ (h >> 29)) << 2;
 }
 
 static void take(Walk *w, TakenFilter *f, uint64_t h, int role) {
-  unsigned bit = filter_bit(h);
+  unsigned bit = filter_bit(h | (uint64_t)role);
   f->bits[bit / 64] |= (uint64_t)1 << (bit % 64);
   uint64_t *grown =
       (uint64_t *)q_grow(w->seen, w->seen_count, &w->seen_capacity, HITS_FIRST, sizeof(uint64_t));
@@ -181,25 +213,86 @@ static void take(Walk *w, TakenFilter *f, uint64_t h, int role) {
   w->seen[w->seen_count++] = h | (uint64_t)role;
 }
 
+/* Texts are looked through eight bytes at a step, as little-endian words. */
+static const uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+
+static uint64_t load_word(const char *p) {
+  uint64_t x;
+  memcpy(&x, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  x = __builtin_bswap64(x);
+#endif
+  return x;
+}
+
+/* The r < 8 bytes at p, zeros above them. */
+static uint64_t load_short(const char *p, size_t r) {
+  uint64_t x = 0;
+  for (size_t i = 0; i < r; i++) x |= (uint64_t)(unsigned char)p[i] << (8 * i);
+  return x;
+}
+
+/* Up to eight bytes of text[0..n) from at, zeros above them; the end of a
+ * text of eight bytes or more is read as its last word, shifted. */
+static uint64_t load_tail(const char *text, size_t n, size_t at) {
+  size_t r = n - at;
+  if (r >= 8) return load_word(text + at);
+  if (r == 0) return 0;
+  if (n < 8) return load_short(text + at, r);
+  return load_word(text + n - 8) >> (8 * (8 - r));
+}
+
 static int is_ascii(const char *text, size_t n) {
-  unsigned char any = 0;
-  for (size_t i = 0; i < n; i++) any |= (unsigned char)text[i];
-  return any < 0x80;
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) any |= load_word(text + i);
+  return !((any | load_tail(text, n, i)) & HIGHS);
+}
+
+/* A word of ASCII bytes with A-Z made a-z; no byte carries into the next. */
+static uint64_t lower_word(uint64_t x) {
+  uint64_t from_a = x + 0x3F * ONES; /* high bit: 'A' or above */
+  uint64_t past_z = x + 0x25 * ONES; /* high bit: above 'Z' */
+  return x | ((from_a & ~past_z & HIGHS) >> 2);
+}
+
+/* The high bit of each zero byte of x, exactly. */
+static uint64_t zero_bytes(uint64_t x) {
+  return ~(((x & ~HIGHS) + ~HIGHS) | x) & HIGHS;
+}
+
+/* Whether p[0..n) holds a zero byte; keys are short, a call costs more. */
+static int has_nul(const char *p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    if (zero_bytes(load_word(p + i))) return 1;
+  size_t r = n - i;
+  return r && (zero_bytes(load_tail(p, n, i)) & (((uint64_t)1 << (8 * r)) - 1));
 }
 
 /* rank_in for an ASCII text, folded while it is compared: most texts are
- * ASCII, and they fold to themselves but for letter case. */
+ * ASCII, and they fold to themselves but for letter case. The places of
+ * the needle's first byte are found a word at a time. */
 static int rank_ascii(const char *t, size_t h, const DynBuf *needle) {
   size_t n = needle->len;
   const unsigned char *q = (const unsigned char *)needle->data;
+  if (n == 0 || h < n) return -1;
+  const uint64_t first = q[0] * ONES;
+  const size_t last = h - n; /* the last place the needle fits */
   int best = -1;
-  for (size_t i = 0; i + n <= h; i++) {
-    size_t k = 0;
-    while (k < n && ascii_lower((unsigned char)t[i + k]) == q[k]) k++;
-    if (k < n) continue;
-    if (i == 0 && h == n) return RANK_EXACT;
-    if (i == 0 || is_word_break((char)ascii_lower((unsigned char)t[i - 1]))) return RANK_PREFIX;
-    best = RANK_SUBSTRING;
+  for (size_t i = 0; i <= last; i += 8) {
+    uint64_t x = load_tail(t, h, i);
+    uint64_t m = zero_bytes(lower_word(x) ^ first);
+    if (last - i < 7) m &= ((uint64_t)1 << (8 * (last - i + 1))) - 1;
+    for (; m; m &= m - 1) {
+      size_t at = i + (size_t)__builtin_ctzll(m) / 8;
+      size_t k = 1;
+      while (k < n && ascii_lower((unsigned char)t[at + k]) == q[k]) k++;
+      if (k < n) continue;
+      if (at == 0 && h == n) return RANK_EXACT;
+      if (at == 0 || is_word_break((char)ascii_lower((unsigned char)t[at - 1]))) return RANK_PREFIX;
+      best = RANK_SUBSTRING;
+    }
   }
   return best;
 }
@@ -238,36 +331,43 @@ static int item_rank(Walk *w, StrSlice text, StrSlice key) {
 /* The hits' texts double from 4 KiB. */
 static const DynGrowth HIT_TEXT_GROWTH = {1, 4096, 0};
 
-static void add_hit(Walk *w, StrSlice sect, StrSlice key, StrSlice text, int rank) {
-  SearchHit *grown = (SearchHit *)q_grow(T.search.hits, T.search.count, &T.search.capacity,
-                                         HITS_FIRST, sizeof(SearchHit));
+/* The place of the section's hits, made at its first hit; its index or -1. */
+static int32_t new_place(Walk *w, const ModelObject *setting) {
+  HitPlace *grown = (HitPlace *)q_grow(w->places, w->place_count, &w->place_capacity, HITS_FIRST,
+                                       sizeof(HitPlace));
+  if (!grown) {
+    w->failed = 1;
+    return -1;
+  }
+  w->places = grown;
+  HitPlace *pl = &w->places[w->place_count];
+  pl->head = w->pages.len;
+  pl->sect = tv_text_slice(setting);
+  dyn_append(&w->pages, w->templ, w->templ_len + 1);
+  dyn_append(&w->pages, w->page.data, w->page.len);
+  dyn_append(&w->pages, "", 1);
+  pl->head_len = w->pages.len - pl->head;
+  if (w->pages.failed) {
+    w->failed = 1;
+    return -1;
+  }
+  return w->place_count++;
+}
+
+static void add_hit(Walk *w, int32_t place, StrSlice key, StrSlice text, int rank) {
+  Found *grown =
+      (Found *)q_grow(w->found, w->found_count, &w->found_capacity, HITS_FIRST, sizeof(Found));
   if (!grown) {
     w->failed = 1;
     return;
   }
-  T.search.hits = grown;
-  const StrSlice parts[HIT_FIELD_COUNT] = {
-      {w->templ, strlen(w->templ)}, {w->page.data, w->page.len}, key, text, sect,
-      {RANK_TEXTS[rank], 1}};
-  DynBuf *texts = &T.search.text;
-  size_t total = 0;
-  for (int i = 0; i < HIT_FIELD_COUNT; i++)
-    if (!q_add_ok(total, parts[i].len + 1, &total)) total = SIZE_MAX;
-  texts->growth = &HIT_TEXT_GROWTH;
-  if (!dyn_room(texts, total)) {
-    w->failed = 1;
-    return;
-  }
-  T.search.hits[T.search.count].fields = texts->len;
-  char *at = texts->data + texts->len;
-  for (int i = 0; i < HIT_FIELD_COUNT; i++) {
-    if (parts[i].len) memcpy(at, parts[i].ptr, parts[i].len);
-    at += parts[i].len;
-    *at++ = 0;
-  }
-  dyn_commit(texts, at);
-  T.search.hits[T.search.count].rank = rank;
-  T.search.count++;
+  w->found = grown;
+  Found *f = &w->found[w->found_count++];
+  f->key = key;
+  f->text = text;
+  f->place = place;
+  f->rank = rank;
+  w->rank_count[rank]++;
 }
 
 static void walk_group(Walk *w, const ModelObject *group) {
@@ -278,32 +378,38 @@ static void walk_group(Walk *w, const ModelObject *group) {
   for (int32_t i = 0; settings && i < settings->count && !w->failed; i++) {
     const ModelObject *setting = settings->items[i];
     const ModelList *items = obj_list(setting, LIST_ITEMS);
-    StrSlice sect = {NULL, 0};
-    int sect_read = 0; /* translated at the section's first hit */
+    int32_t place = -1; /* made at the section's first hit */
     for (int32_t k = 0; items && k < items->count && !w->failed; k++) {
       const ModelObject *item = items->items[k];
       StrSlice key = obj_get(item, "Key");
       /* A result is a link: nothing reaches an item by an empty key. */
-      if (!key.ptr || key.len == 0 || memchr(key.ptr, 0, key.len)) continue;
+      if (!key.ptr || key.len == 0 || has_nul(key.ptr, key.len)) continue;
       const ModelObject *sub = obj_child(item, SLOT_GROUP);
       uint64_t h = key_print(key);
       /* Every item with a sub-page takes its key, reachable or not: a page
        * path names the first of them, as a render finds it. */
-      int names_page = sub && (!(taken_roles(w, seen_from, &filter, h) & TAKEN_AS_PAGE) ||
+      int names_page = sub && (!taken_as(w, seen_from, &filter, h, TAKEN_AS_PAGE) ||
                                sub_page_item(group, key.ptr, key.len) == item);
       if (sub) take(w, &filter, h, TAKEN_AS_PAGE);
-      if (w->failed || !item_focusable(item)) continue;
-      StrSlice text = tv_text_slice(item);
+      if (w->failed) continue;
+      StrSlice text = tv_text_slice_keyed(item, key);
       int rank = item_rank(w, text, key);
-      /* A link by the key focuses the first focusable item of it. */
-      if (rank >= 0 && (!(taken_roles(w, seen_from, &filter, h) & TAKEN_AS_TARGET) ||
-                        link_item(group, key.ptr, key.len) == item)) {
-        if (!sect_read++) sect = tv_text_slice(setting);
-        add_hit(w, sect, key, text, rank);
+      /* No page path holds a key with "/" in it. */
+      int descends = names_page && !memchr(key.ptr, '/', key.len);
+      /* The verdict, the dearest part, only for an item that would be a
+       * hit or lead to a page. */
+      int focusable = (rank >= 0 || descends) && !w->failed && item_focusable(item);
+      /* A link by the key focuses the first focusable item of it. Every
+       * item takes its key: an earlier one that is not focusable only
+       * costs the exact look. */
+      if (focusable && rank >= 0 &&
+          (!taken_as(w, seen_from, &filter, h, TAKEN_AS_TARGET) ||
+           link_item(group, key.ptr, key.len) == item)) {
+        if (place < 0) place = new_place(w, setting);
+        if (place >= 0) add_hit(w, place, key, text, rank);
       }
       take(w, &filter, h, TAKEN_AS_TARGET);
-      /* No page path holds a key with "/" in it. */
-      if (!names_page || w->failed || memchr(key.ptr, '/', key.len)) continue;
+      if (!focusable || !descends || w->failed) continue;
       size_t keep = w->page.len;
       if (keep) dyn_append(&w->page, "/", 1);
       dyn_append(&w->page, key.ptr, key.len);
@@ -321,17 +427,53 @@ static void clear_hits(void) {
   dyn_reset(&T.search.text);
 }
 
-/* Orders the hits by rank, keeping the walk order within a rank. */
-static int sort_hits(void) {
-  if (T.search.count < 2) return 0;
-  SearchHit *sorted = (SearchHit *)q_malloc((size_t)T.search.count * sizeof(SearchHit));
-  if (!sorted) return -1;
+/* Copies the texts of the hits into T.search in the order of their ranks,
+ * keeping the walk order within a rank, with the room for all of them made
+ * at once; 0 or -1. */
+static int keep_hits(const Walk *w) {
+  int32_t count = w->found_count;
+  if (count == 0) return 0;
+  size_t total = 0;
+  for (int32_t i = 0; i < count; i++) {
+    const Found *f = &w->found[i];
+    const HitPlace *pl = &w->places[f->place];
+    const size_t sizes[] = {pl->head_len, f->key.len + 1, f->text.len + 1, pl->sect.len + 1, 2};
+    for (size_t k = 0; k < sizeof sizes / sizeof sizes[0]; k++)
+      if (!q_add_ok(total, sizes[k], &total)) return -1;
+  }
+  if (T.search.capacity < count) {
+    SearchHit *grown = (SearchHit *)q_realloc(T.search.hits, (size_t)count * sizeof(SearchHit));
+    if (!grown) return -1;
+    T.search.hits = grown;
+    T.search.capacity = count;
+  }
+  DynBuf *texts = &T.search.text;
+  texts->growth = &HIT_TEXT_GROWTH;
+  if (!dyn_room(texts, total)) return -1;
+  char *start = texts->data, *at = start + texts->len;
   int32_t n = 0;
   for (int rank = 0; rank < RANK_COUNT; rank++)
-    for (int32_t i = 0; i < T.search.count; i++)
-      if (T.search.hits[i].rank == rank) sorted[n++] = T.search.hits[i];
-  memcpy(T.search.hits, sorted, (size_t)n * sizeof(SearchHit));
-  q_free(sorted);
+    for (int32_t i = 0, left = w->rank_count[rank]; left > 0 && i < count; i++) {
+      const Found *f = &w->found[i];
+      if (f->rank != rank) continue;
+      left--;
+      const HitPlace *pl = &w->places[f->place];
+      T.search.hits[n].fields = (size_t)(at - start);
+      T.search.hits[n].rank = rank;
+      n++;
+      memcpy(at, w->pages.data + pl->head, pl->head_len);
+      at += pl->head_len;
+      const StrSlice parts[] = {f->key, f->text, pl->sect};
+      for (const StrSlice &part : parts) {
+        if (part.len) memcpy(at, part.ptr, part.len);
+        at += part.len;
+        *at++ = 0;
+      }
+      *at++ = RANK_TEXTS[rank][0];
+      *at++ = 0;
+    }
+  dyn_commit(texts, at);
+  T.search.count = n;
   return 0;
 }
 
@@ -341,6 +483,7 @@ static int search_template(Walk *w, const char *name, int must) {
   /* Among all templates a broken one has nothing to find; memory is another matter. */
   if (!root) return must || status == -1 ? -1 : 0;
   w->templ = name;
+  w->templ_len = strlen(name);
   dyn_reset(&w->page);
   walk_group(w, root);
   return w->failed ? -1 : 0;
@@ -360,13 +503,16 @@ static int search_all(const char *templ, const char *query) {
       for (int i = 0, n = tv_entry_count(); status == 0 && i < n; i++)
         if (tv_template_entry(i)) status = search_template(&w, tv_template_entry(i), 0);
   }
-  if (status == 0) status = sort_hits();
+  if (status == 0) status = keep_hits(&w);
   if (status != 0 && error_count() == errors) tv_error("out of memory");
   dyn_free(&w.page);
   dyn_free(&w.query);
   dyn_free(&w.fold);
   dyn_free(&w.words_key);
+  dyn_free(&w.pages);
   q_free(w.seen);
+  q_free(w.found);
+  q_free(w.places);
   return status;
 }
 
