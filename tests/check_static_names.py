@@ -9,7 +9,9 @@ function check has the compiler emit them for function types, identical in
 every program that has them, so they merge instead of clashing. So are the
 x86 position-independent code's `__x86.get_pc_thunk.*`: the compiler emits
 them in a COMDAT group of their own in every 32-bit object, and the linker
-keeps one.
+keeps one. And GCC's AddressSanitizer marks each instrumented global `X` with
+an indicator `__odr_asan.X`, whose name is as much the library's as X's: it
+is allowed where X itself would be.
 
 Usage: check_static_names.py NM ARCHIVE HEADER"""
 import re
@@ -19,11 +21,20 @@ import sys
 QOREL_PREFIXES = ("qorel::", "guard variable for qorel::")
 WEAK_TYPEINFO = ("typeinfo for ", "typeinfo name for ")
 PC_THUNK = re.compile(r"__x86\.get_pc_thunk\.[a-z]{2}$")
+ODR_INDICATOR = "__odr_asan."
 
 
 def header_functions(path):
     text = open(path, encoding="utf-8").read()
     return set(re.findall(r"^QOREL_API\b[^;(]*?\b(qorel_\w+)\(", text, re.M))
+
+
+def demangle(name):
+    """nm -C leaves a mangled name behind a prefix as it is."""
+    if not name.startswith("_Z"):
+        return name
+    return subprocess.run(["c++filt", name], check=True, capture_output=True,
+                          text=True).stdout.strip()
 
 
 def global_symbols(nm, archive):
@@ -41,6 +52,8 @@ def global_symbols(nm, archive):
 
 
 def stray(kind, name, api):
+    if name.startswith(ODR_INDICATOR):
+        name = demangle(name[len(ODR_INDICATOR):])
     if name.startswith(QOREL_PREFIXES) or name in api or PC_THUNK.match(name):
         return False
     return not (kind in "VW" and name.startswith(WEAK_TYPEINFO))
