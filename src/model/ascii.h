@@ -1,11 +1,12 @@
 /* Text helpers every module shares: ASCII case folding and comparison, the
- * "true" test of template flags, and FNV-1a. Locale-free on purpose: names
+ * "true" test of template flags, FNV-1a and word reads of texts. Locale-free on purpose: names
  * in templates and key maps compare the same everywhere. */
 #ifndef QOREL_ASCII_H
 #define QOREL_ASCII_H
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 namespace qorel {
 
@@ -31,6 +32,22 @@ static inline uint64_t fnv1a_byte(uint64_t h, unsigned char c) {
 }
 /* 64-bit FNV-1a of a text up to its zero byte. */
 uint64_t fnv1a_z(const char *s);
+
+/* Texts read eight bytes at a step: the word at p, first byte lowest, on
+ * any byte order, and the r < 8 bytes at p with zeros above them. */
+static inline uint64_t text_word(const char *p) {
+  uint64_t x;
+  memcpy(&x, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  x = __builtin_bswap64(x);
+#endif
+  return x;
+}
+static inline uint64_t text_word_short(const char *p, size_t r) {
+  uint64_t x = 0;
+  for (size_t i = 0; i < r; i++) x |= (uint64_t)(unsigned char)p[i] << (8 * i);
+  return x;
+}
 
 }  // namespace qorel
 

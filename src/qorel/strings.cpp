@@ -33,14 +33,10 @@ static uint64_t key_hash(const char *s, size_t n) {
   const uint64_t mul = 0x9E3779B97F4A7C15ull;
   uint64_t h = (uint64_t)n * mul;
   for (; n >= 8; s += 8, n -= 8) {
-    uint64_t w;
-    memcpy(&w, s, 8);
-    h = (h ^ w) * mul;
+    h = (h ^ text_word(s)) * mul;
     h ^= h >> 29;
   }
-  uint64_t w = 0;
-  for (size_t i = 0; i < n; i++) w |= (uint64_t)(unsigned char)s[i] << (8 * i);
-  h = (h ^ w) * mul;
+  h = (h ^ text_word_short(s, n)) * mul;
   return h ^ (h >> 32);
 }
 

@@ -216,36 +216,20 @@ static void take(Walk *w, TakenFilter *f, uint64_t h, int role) {
 /* Texts are looked through eight bytes at a step, as little-endian words. */
 static const uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
 
-static uint64_t load_word(const char *p) {
-  uint64_t x;
-  memcpy(&x, p, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  x = __builtin_bswap64(x);
-#endif
-  return x;
-}
-
-/* The r < 8 bytes at p, zeros above them. */
-static uint64_t load_short(const char *p, size_t r) {
-  uint64_t x = 0;
-  for (size_t i = 0; i < r; i++) x |= (uint64_t)(unsigned char)p[i] << (8 * i);
-  return x;
-}
-
 /* Up to eight bytes of text[0..n) from at, zeros above them; the end of a
  * text of eight bytes or more is read as its last word, shifted. */
 static uint64_t load_tail(const char *text, size_t n, size_t at) {
   size_t r = n - at;
-  if (r >= 8) return load_word(text + at);
+  if (r >= 8) return text_word(text + at);
   if (r == 0) return 0;
-  if (n < 8) return load_short(text + at, r);
-  return load_word(text + n - 8) >> (8 * (8 - r));
+  if (n < 8) return text_word_short(text + at, r);
+  return text_word(text + n - 8) >> (8 * (8 - r));
 }
 
 static int is_ascii(const char *text, size_t n) {
   uint64_t any = 0;
   size_t i = 0;
-  for (; i + 8 <= n; i += 8) any |= load_word(text + i);
+  for (; i + 8 <= n; i += 8) any |= text_word(text + i);
   return !((any | load_tail(text, n, i)) & HIGHS);
 }
 
@@ -265,7 +249,7 @@ static uint64_t zero_bytes(uint64_t x) {
 static int has_nul(const char *p, size_t n) {
   size_t i = 0;
   for (; i + 8 <= n; i += 8)
-    if (zero_bytes(load_word(p + i))) return 1;
+    if (zero_bytes(text_word(p + i))) return 1;
   size_t r = n - i;
   return r && (zero_bytes(load_tail(p, n, i)) & (((uint64_t)1 << (8 * r)) - 1));
 }
