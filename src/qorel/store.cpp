@@ -495,6 +495,25 @@ int is_template_name(const char *name) {
   return n >= 5 && memcmp(name + n - 5, ".json", 5) == 0;
 }
 
+/* Loads the len bytes of a plain or zlib bundle at data. owned, when not
+ * NULL, is data's own buffer, with yyjson's padding, and is taken over: a
+ * plain bundle is read in place there, which the store keeps, instead of in
+ * a copy. */
+static int load_bundle_data(const char *data, size_t len, char *owned) {
+  if (len == 0) {
+    q_free(owned);
+    set_err("empty buffer");
+    return QOREL_FAILED;
+  }
+  const unsigned char *p = (const unsigned char *)data;
+  if (is_zlib(p, len)) {
+    int rc = load_zlib_bundle(p, len);
+    q_free(owned);
+    return rc;
+  }
+  return owned ? load_bundle_buffer(owned, len) : load_json_bundle(data, len);
+}
+
 }  // namespace qorel
 
 using namespace qorel;
@@ -503,7 +522,7 @@ extern "C" {
 
 int qorel_load_bundle_bytes(const void *data, uint64_t length) {
   lazy_init();
-  if (!data || length == 0) {
+  if (!data) {
     set_err("empty buffer");
     return QOREL_FAILED;
   }
@@ -511,9 +530,7 @@ int qorel_load_bundle_bytes(const void *data, uint64_t length) {
     set_err("out of memory");
     return QOREL_FAILED;
   }
-  const unsigned char *p = (const unsigned char *)data;
-  if (is_zlib(p, length)) return load_zlib_bundle(p, length);
-  return load_json_bundle((const char *)data, (size_t)length);
+  return load_bundle_data((const char *)data, (size_t)length, NULL);
 }
 
 int qorel_load_bundle_file(const char *path) {
@@ -537,17 +554,7 @@ int qorel_load_bundle_file(const char *path) {
     set_err("out of memory");
     return QOREL_FAILED;
   }
-  if (len == 0) {
-    q_free(buf);
-    set_err("empty buffer");
-    return QOREL_FAILED;
-  }
-  /* a plain bundle is read in place in the file's buffer, which the store
-   * keeps, instead of in a copy of it */
-  if (!is_zlib((const unsigned char *)buf, len)) return load_bundle_buffer(buf, len);
-  rc = load_zlib_bundle((const unsigned char *)buf, len);
-  q_free(buf);
-  return rc;
+  return load_bundle_data(buf, len, buf);
 }
 
 int qorel_add_template(const char *name, const char *json) {
